@@ -1,0 +1,33 @@
+#include "data/generator.h"
+
+#include "data/pictures.h"
+#include "platform/errors.h"
+#include "platform/jpeg.h"
+#include "platform/paths.h"
+#include "store/schema.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace orv::data {
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw FileError(QStringLiteral("Не удаётся записать файл «%1».").arg(path));
+}
+
+void writeDataFolder(const QString& folder) {
+    QDir().mkpath(folder);
+    QDir().mkpath(joinPath(folder, QStringLiteral("Menu1")));
+    QDir().mkpath(joinPath(folder, QStringLiteral("Menu2")));
+    writePictures(folder);
+    writeCursorsAndIcon(folder);
+    writeTexts(folder);
+    writeTemplateDatabase(joinPath(folder, QStringLiteral("New.bas")));
+    writeBytes(joinPath(folder, QStringLiteral("Autorun.dat")), QByteArrayLiteral("False\r\n"));
+    // Learning mode off, both sub-options ticked, the four activation options on.
+    writeBytes(joinPath(folder, QStringLiteral("Setting.dat")), QByteArray(1, char(0x7E)));
+}
+
+} // namespace orv::data

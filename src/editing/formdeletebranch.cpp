@@ -1,0 +1,13 @@
+#include "editing/formdeletebranch.h"
+
+#include "platform/placeholder.h"
+
+namespace orv {
+
+TFormDeleteBranch* FormDeleteBranch = nullptr;
+
+TFormDeleteBranch::TFormDeleteBranch(QWidget* parent) : QDialog(parent) {
+    setUpPendingDialog(this, QStringLiteral("Удаление ветви"));
+}
+
+} // namespace orv

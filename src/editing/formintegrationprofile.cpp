@@ -1,0 +1,13 @@
+#include "editing/formintegrationprofile.h"
+
+#include "platform/placeholder.h"
+
+namespace orv {
+
+TFormIntegrationProfile* FormIntegrationProfile = nullptr;
+
+TFormIntegrationProfile::TFormIntegrationProfile(QWidget* parent) : QDialog(parent) {
+    setUpPendingDialog(this, QStringLiteral("Интеграция профиля"));
+}
+
+} // namespace orv

@@ -1,0 +1,13 @@
+#include "editing/formnewplacebranch.h"
+
+#include "platform/placeholder.h"
+
+namespace orv {
+
+TFormNewPlaceBranch* FormNewPlaceBranch = nullptr;
+
+TFormNewPlaceBranch::TFormNewPlaceBranch(QWidget* parent) : QDialog(parent) {
+    setUpPendingDialog(this, QStringLiteral("Перенос ветви"));
+}
+
+} // namespace orv

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDialog>
+
+namespace orv {
+
+class TFormNewPlaceBranch : public QDialog {
+public:
+    explicit TFormNewPlaceBranch(QWidget* parent = nullptr);
+    quint8 Slot = 0; // free position the marked branch moves to
+};
+
+extern TFormNewPlaceBranch* FormNewPlaceBranch;
+
+} // namespace orv

@@ -1,0 +1,13 @@
+#include "editing/formreplacebranch.h"
+
+#include "platform/placeholder.h"
+
+namespace orv {
+
+TFormRePlaceBranch* FormRePlaceBranch = nullptr;
+
+TFormRePlaceBranch::TFormRePlaceBranch(QWidget* parent) : QDialog(parent) {
+    setUpPendingDialog(this, QStringLiteral("Обмен ветвей"));
+}
+
+} // namespace orv

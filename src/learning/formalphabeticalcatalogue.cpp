@@ -1,0 +1,13 @@
+#include "learning/formalphabeticalcatalogue.h"
+
+#include "platform/placeholder.h"
+
+namespace orv {
+
+TFormAlphabeticalCatalogue* FormAlphabeticalCatalogue = nullptr;
+
+TFormAlphabeticalCatalogue::TFormAlphabeticalCatalogue(QWidget* parent) : QDialog(parent) {
+    setUpPendingDialog(this, QStringLiteral("Алфавитный каталог"));
+}
+
+} // namespace orv

@@ -1,0 +1,13 @@
+#include "learning/formtesteditor.h"
+
+#include "platform/placeholder.h"
+
+namespace orv {
+
+TFormTestEditor* FormTestEditor = nullptr;
+
+TFormTestEditor::TFormTestEditor(QWidget* parent) : QDialog(parent) {
+    setUpPendingDialog(this, QStringLiteral("Редактор тестов"));
+}
+
+} // namespace orv

@@ -1,0 +1,39 @@
+#pragma once
+// Animated cursors: RIFF "ACON" files (.ani). Our reader turns one into QCursor frames;
+// a player steps through them on a widget with a timer.
+
+#include <QCursor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <vector>
+
+namespace orv {
+
+struct AnimatedCursor {
+    std::vector<QCursor> frames;
+    std::vector<int> delaysMs; // one per frame
+    bool isNull() const { return frames.empty(); }
+};
+
+// Raises FileError for a missing or damaged file.
+AnimatedCursor readAniCursor(const QString& path);
+
+// Shows one animated cursor on a widget; setting the one already shown keeps its frame.
+class CursorPlayer : public QObject {
+public:
+    explicit CursorPlayer(QWidget* target);
+    void play(const AnimatedCursor* cursor); // null: the widget's plain cursor
+    const AnimatedCursor* playing() const { return m_cursor; }
+
+private:
+    void step();
+    QPointer<QWidget> m_target;
+    const AnimatedCursor* m_cursor = nullptr;
+    size_t m_frame = 0;
+    QTimer m_timer;
+};
+
+} // namespace orv

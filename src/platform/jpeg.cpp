@@ -1,0 +1,214 @@
+#include "platform/jpeg.h"
+
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QHash>
+#include <csetjmp>
+#include <cstdio>
+#include <sys/stat.h>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace orv {
+
+namespace {
+
+// libjpeg's default handler calls exit(); ours jumps back and the caller throws.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void onError(j_common_ptr info) {
+    auto* err = reinterpret_cast<ErrorManager*>(info->err);
+    info->err->format_message(info, err->message);
+    longjmp(err->jump, 1);
+}
+
+// Warnings (level -1) are corrupt or truncated data: treated as errors, so a damaged
+// picture is never shown half grey.
+void onMessage(j_common_ptr info, int level) {
+    if (level < 0)
+        onError(info);
+}
+
+void installErrors(jpeg_common_struct* info, ErrorManager* err) {
+    info->err = jpeg_std_error(&err->pub);
+    err->pub.error_exit = onError;
+    err->pub.emit_message = onMessage;
+    err->message[0] = 0;
+}
+
+// The functions holding a setjmp keep only plain data in their frames.
+bool startDecode(jpeg_decompress_struct* cinfo, ErrorManager* err, const unsigned char* data,
+                 unsigned long size) {
+    if (setjmp(err->jump))
+        return false;
+    jpeg_create_decompress(cinfo);
+    jpeg_mem_src(cinfo, data, size);
+    jpeg_read_header(cinfo, TRUE);
+    if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK)
+        cinfo->out_color_space = JCS_CMYK;
+    else
+        cinfo->out_color_space = JCS_EXT_BGRX; // the byte order of RGB32 on little endian
+    jpeg_start_decompress(cinfo);
+    return true;
+}
+
+bool readLines(jpeg_decompress_struct* cinfo, ErrorManager* err, unsigned char* bits,
+               long bytesPerLine) {
+    if (setjmp(err->jump))
+        return false;
+    const bool cmyk = cinfo->out_color_space == JCS_CMYK;
+    const unsigned width = cinfo->output_width;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        unsigned char* line = bits + long(cinfo->output_scanline) * bytesPerLine;
+        JSAMPROW row = line;
+        jpeg_read_scanlines(cinfo, &row, 1);
+        if (cmyk) {
+            // Adobe writes inverted CMYK; convert in place to BGRX.
+            for (unsigned x = 0; x < width; ++x) {
+                unsigned char* p = line + 4 * x;
+                const int k = p[3];
+                const unsigned char r = (unsigned char)(p[0] * k / 255);
+                const unsigned char g = (unsigned char)(p[1] * k / 255);
+                const unsigned char b = (unsigned char)(p[2] * k / 255);
+                p[0] = b;
+                p[1] = g;
+                p[2] = r;
+                p[3] = 0xff;
+            }
+        }
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+bool compress(jpeg_compress_struct* cinfo, ErrorManager* err, const unsigned char* bits,
+              long bytesPerLine, int width, int height, int quality, unsigned char** out,
+              unsigned long* outSize) {
+    if (setjmp(err->jump))
+        return false;
+    jpeg_create_compress(cinfo);
+    jpeg_mem_dest(cinfo, out, outSize);
+    cinfo->image_width = (JDIMENSION)width;
+    cinfo->image_height = (JDIMENSION)height;
+    cinfo->input_components = 3;
+    cinfo->in_color_space = JCS_RGB;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, quality, TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+    while (cinfo->next_scanline < cinfo->image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(bits + long(cinfo->next_scanline) * bytesPerLine);
+        jpeg_write_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_compress(cinfo);
+    return true;
+}
+
+QString damaged(const QString& name, const char* detail) {
+    return QStringLiteral("Рисунок «%1» повреждён или не является файлом JPEG (%2).")
+        .arg(name, QString::fromLocal8Bit(detail));
+}
+
+} // namespace
+
+QImage decodeJpeg(const QByteArray& data, const QString& nameForErrors) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    installErrors(reinterpret_cast<jpeg_common_struct*>(&cinfo), &err);
+    if (!startDecode(&cinfo, &err, reinterpret_cast<const unsigned char*>(data.constData()),
+                     (unsigned long)data.size())) {
+        jpeg_destroy_decompress(&cinfo);
+        throw JpegError(damaged(nameForErrors, err.message));
+    }
+    QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    if (image.isNull()) {
+        jpeg_destroy_decompress(&cinfo);
+        throw JpegError(damaged(nameForErrors, "too large"));
+    }
+    const bool ok = readLines(&cinfo, &err, image.bits(), image.bytesPerLine());
+    jpeg_destroy_decompress(&cinfo);
+    if (!ok)
+        throw JpegError(damaged(nameForErrors, err.message));
+    return image;
+}
+
+QImage readJpeg(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Не удаётся открыть файл «%1»: %2.")
+                            .arg(path, file.errorString()));
+    return decodeJpeg(file.readAll(), path);
+}
+
+QByteArray encodeJpeg(const QImage& image, int quality) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    installErrors(reinterpret_cast<jpeg_common_struct*>(&cinfo), &err);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    const bool ok = compress(&cinfo, &err, rgb.constBits(), rgb.bytesPerLine(), rgb.width(),
+                             rgb.height(), quality, &out, &outSize);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes;
+    if (ok)
+        bytes = QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize));
+    free(out);
+    if (!ok)
+        throw JpegError(QStringLiteral("Не удаётся записать рисунок JPEG (%1).")
+                            .arg(QString::fromLocal8Bit(err.message)));
+    return bytes;
+}
+
+void writeJpeg(const QImage& image, const QString& path, int quality) {
+    const QByteArray bytes = encodeJpeg(image, quality);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush())
+        throw FileError(QStringLiteral("Не удаётся записать файл «%1»: %2.")
+                            .arg(path, file.errorString()));
+}
+
+namespace {
+struct CachedPicture {
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    QImage image;
+};
+QHash<QString, CachedPicture>& pictureCache() {
+    static QHash<QString, CachedPicture> cache;
+    return cache;
+}
+qint64 cachedBytes = 0;
+constexpr qint64 cacheLimit = 96ll << 20;
+} // namespace
+
+QImage loadPictureCached(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return readJpeg(path); // raises the file error with its message
+    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    auto& cache = pictureCache();
+    auto it = cache.constFind(path);
+    if (it != cache.constEnd() && it->size == st.st_size && it->mtimeNs == mtime)
+        return it->image;
+    QImage image = readJpeg(path);
+    if (cachedBytes > cacheLimit)
+        clearPictureCache();
+    cachedBytes += image.sizeInBytes();
+    cache.insert(path, CachedPicture{qint64(st.st_size), mtime, image});
+    return image;
+}
+
+void clearPictureCache() {
+    pictureCache().clear();
+    cachedBytes = 0;
+}
+
+} // namespace orv

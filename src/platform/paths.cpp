@@ -1,0 +1,71 @@
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv {
+
+QString joinPath(std::initializer_list<QString> parts) {
+    QString out;
+    for (const QString& raw : parts) {
+        QString part = raw;
+        while (part.size() > 1 && part.endsWith(u'/'))
+            part.chop(1);
+        if (part.isEmpty())
+            continue;
+        if (out.isEmpty()) {
+            out = part;
+            continue;
+        }
+        while (part.startsWith(u'/'))
+            part.remove(0, 1);
+        if (!out.endsWith(u'/'))
+            out += u'/';
+        out += part;
+    }
+    return out;
+}
+
+// stat() directly: these run hundreds of times per view rebuild.
+bool folderExists(const QString& path) {
+    struct stat st;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
+bool fileExists(const QString& path) {
+    struct stat st;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+QString currentDir() {
+    char buf[4096];
+    if (::getcwd(buf, sizeof buf))
+        return QFile::decodeName(buf);
+    return QDir::currentPath();
+}
+
+bool setCurrentDir(const QString& path) {
+    return !path.isEmpty() && ::chdir(QFile::encodeName(path).constData()) == 0;
+}
+
+QString executableFolder() {
+    QString p = QCoreApplication::applicationDirPath();
+    if (p.isEmpty()) {
+        char buf[4096];
+        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) {
+            buf[n] = 0;
+            p = QFileInfo(QFile::decodeName(buf)).absolutePath();
+        }
+    }
+    while (p.size() > 1 && p.endsWith(u'/'))
+        p.chop(1);
+    return p;
+}
+
+} // namespace orv

@@ -1,0 +1,13 @@
+#include "profiles/formeditprofile.h"
+
+#include "platform/placeholder.h"
+
+namespace orv {
+
+TFormEditProfile* FormEditProfile = nullptr;
+
+TFormEditProfile::TFormEditProfile(QWidget* parent) : QDialog(parent) {
+    setUpPendingDialog(this, QStringLiteral("Редактировать профиль"));
+}
+
+} // namespace orv

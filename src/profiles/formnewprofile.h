@@ -1,0 +1,30 @@
+#pragma once
+// Creates a profile: its folder, the root folder "1" and a copy of the template database.
+
+#include "store/dataset.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace orv {
+
+class TFormNewProfile : public QDialog {
+public:
+    explicit TFormNewProfile(QWidget* parent = nullptr);
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr; // profile name
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit2 = nullptr; // root object name
+    QPushButton* BitBtn1 = nullptr; // "OK"
+    QPushButton* BitBtn2 = nullptr; // "Отмена"
+    DataSet ADOTable1;
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+};
+
+extern TFormNewProfile* FormNewProfile;
+
+} // namespace orv

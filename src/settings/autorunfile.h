@@ -1,0 +1,17 @@
+#pragma once
+// "Autorun.dat": open a stored profile at start without asking.
+
+#include "store/state.h"
+
+#include <QString>
+
+namespace orv {
+
+// Reads the file into a TAutorun. A missing or unreadable file, or a third line that is
+// not a number, counts as autorun off.
+TAutorun ReadAutorunFile(const QString& path);
+// Writes the on form ("True", name, index) when on, else the off form ("False").
+// Raises InOutError when the file cannot be written.
+void WriteAutorunFile(const QString& path, bool on, const QString& profileName, int index);
+
+} // namespace orv

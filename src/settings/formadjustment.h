@@ -1,0 +1,31 @@
+#pragma once
+// The settings dialog. Its check boxes are the program's settings in memory: every part
+// that acts on a setting reads the box at the moment it needs it.
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+
+namespace orv {
+
+class TFormAdjustment : public QDialog {
+public:
+    explicit TFormAdjustment(QWidget* parent = nullptr);
+    QCheckBox* CheckBox1 = nullptr; // learning mode
+    QCheckBox* CheckBox2 = nullptr; // in learning mode, activate the object reached by a move
+    QCheckBox* CheckBox3 = nullptr; // in learning mode, test before leaving
+    QCheckBox* CheckBox4 = nullptr; // activation may start the object's program or file
+    QCheckBox* CheckBox5 = nullptr; // activation may open document 1
+    QCheckBox* CheckBox6 = nullptr; // activation may open document 2
+    QCheckBox* CheckBox7 = nullptr; // activation may open the object's folder
+    QPushButton* Button1 = nullptr; // "OK"
+
+    void SetSubMenu(bool enabled);
+    void LoadSettings(); // from "Setting.dat", at creation
+    void CheckBox1Click();
+    void Button1Click();
+};
+
+extern TFormAdjustment* FormAdjustment;
+
+} // namespace orv

@@ -1,0 +1,24 @@
+#pragma once
+// Starting with the desktop session: the autostart entry that stands in for the Run value.
+// The same three operations serve Orvanta, Setup and UnInstall.
+
+#include <QString>
+
+namespace orv {
+
+// $XDG_CONFIG_HOME/autostart (default ~/.config/autostart).
+QString autostartFolder();
+// The entry of a value name: autostartFolder()/<name>.desktop.
+QString runValueFile(const QString& valueName);
+
+// Creates or overwrites the entry so that it starts the given executable.
+// Raises FileError when it cannot be written.
+void WriteRunValue(const QString& valueName, const QString& executablePath);
+// True when the entry exists, whatever it holds.
+bool RunValueExists(const QString& valueName);
+// Removes the entry if it exists; reports nothing.
+void DeleteRunValue(const QString& valueName);
+
+inline const QString RunValueName = QStringLiteral("Orvanta_1_0");
+
+} // namespace orv

@@ -1,0 +1,114 @@
+#pragma once
+// The navigator: a borderless full-screen picture on which the object tree is drawn.
+
+#include "platform/anicursor.h"
+#include "shell/fractal.h"
+#include "shell/picmenu.h"
+#include "store/dataset.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+namespace orv {
+
+class TFormShell;
+
+// Image1: covers the whole form; paints the kept backing picture and hands its mouse
+// events to the form's handlers.
+class TNavigatorPicture : public QWidget {
+public:
+    explicit TNavigatorPicture(TFormShell* shell);
+    QImage Canvas; // the picture every drawing goes to, the size of the form
+    void resizeCanvas(const QSize& size);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    TFormShell* m_shell;
+};
+
+class TFormShell : public QWidget {
+public:
+    explicit TFormShell(QWidget* parent = nullptr);
+    ~TFormShell() override;
+
+    // Components.
+    QTimer* Timer1 = nullptr; // 40 ms, drives the move animation
+    TNavigatorPicture* Image1 = nullptr;
+    DataSet ADOTable1; // table Main of the open profile
+    DataSet ADOQuery1; // spare queries of the branch dialogs
+    DataSet ADOQuery2;
+    QMenu* PopupMenu1 = nullptr; // the tray menu
+    QAction* mnuAut = nullptr;
+    QAction* mnuHelp = nullptr;
+    QAction* mnuAboutProgram = nullptr;
+    QAction* mnuExit = nullptr;
+    QSystemTrayIcon* TrayIcon = nullptr;
+
+    // Resources loaded once at start.
+    NavigatorPictures Pictures; // FrameImages, MaskImages
+    QImage NavigatorImage;
+    QImage NavigatorMask; // pixel source of every sphere hit test
+    AnimatedCursor CustomCursor1; // over the centre sphere
+    AnimatedCursor CustomCursor2; // elsewhere on the navigator
+    std::unique_ptr<CursorPlayer> Cursors;
+    std::unique_ptr<TPicMenu1> PicMenu1;
+    std::unique_ptr<TPicMenu2> PicMenu2;
+    bool MouseAttached = false; // LoadProfile attaches the mouse handlers
+    bool StartHidden = false;
+
+    // Start-up and window (formshell.cpp).
+    void FormCreate();
+    void FormDestroy();
+    void FormKeyDown(int key);
+    void FormPaint();
+    void FormResize();
+    void LoadProfile();
+    void HideForm();
+    void RestoreForm();
+    void TrayIconMessage(int mouseEvent); // 513 left button down, 516 right button down
+    void mnuAutClick();
+    void mnuHelpClick();
+    void mnuAboutProgramClick();
+    void mnuExitClick();
+    // Shows the window over the whole screen, without relying on a window manager.
+    void ShowFullScreen();
+
+    // The one rebuild: new centre, new tree, drawn at rest (a missing folder changes nothing).
+    void LoadTree(const QString& objectId);
+    void DrawAtRest();
+    QImage& Canvas() { return Image1->Canvas; }
+    void Repaint();
+
+    // Mouse and animation (navigation.cpp).
+    void FormMouseMove(int X, int Y);
+    void FormMouseDown(Qt::MouseButton button, int X, int Y);
+    void Timer1Timer();
+    void ShowCursorFor(bool overCentre);
+    void CursorToMiddle();
+
+    // Picture-menu clicks and the command table (menucommands.cpp).
+    void PicMenu1Click(int X, int Y);
+    void PicMenu2Click(int X, int Y);
+
+    // Activation of the current object (editing/activation.cpp).
+    void ActuateObject(int mode);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+};
+
+extern TFormShell* FormShell;
+
+} // namespace orv

@@ -1,0 +1,174 @@
+#include "store/database.h"
+
+#include "platform/errors.h"
+
+#include <QCollator>
+#include <QFileInfo>
+#include <QHash>
+#include <sqlite3.h>
+
+namespace orv {
+
+namespace {
+
+QHash<QString, std::weak_ptr<Database>>& openDatabases() {
+    static QHash<QString, std::weak_ptr<Database>> dbs;
+    return dbs;
+}
+
+const QCollator& russianCollator() {
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        return c;
+    }();
+    return collator;
+}
+
+int collate(void*, int la, const void* a, int lb, const void* b) {
+    return compareText(QString::fromUtf8(static_cast<const char*>(a), la),
+                       QString::fromUtf8(static_cast<const char*>(b), lb));
+}
+
+QString keyOf(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+QString foldCase(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
+            return text.toCaseFolded();
+    return text; // plain digits and lower-case ASCII need no copy
+}
+
+int compareText(const QString& a, const QString& b) { return russianCollator().compare(a, b); }
+
+std::shared_ptr<Database> Database::openWith(const QString& path, int flags) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close(db);
+        throw DatabaseError(
+            QStringLiteral("Не удаётся открыть базу данных «%1»: %2.").arg(path, why));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 3000);
+    sqlite3_create_collation(db, "RUSSIAN", SQLITE_UTF8, nullptr, collate);
+    return std::shared_ptr<Database>(new Database(db, path));
+}
+
+Database::Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+
+Database::~Database() { sqlite3_close_v2(m_db); }
+
+std::shared_ptr<Database> Database::open(const QString& path) {
+    const QString key = keyOf(path);
+    if (auto existing = openDatabases().value(key).lock())
+        return existing;
+    if (!QFileInfo(path).isFile())
+        throw DatabaseError(
+            QStringLiteral("Не найден файл базы данных «%1».").arg(path));
+    auto db = openWith(path, SQLITE_OPEN_READWRITE);
+    // A damaged or foreign file shows here, before anything is read or written.
+    Statement probe(*db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    probe.step();
+    openDatabases().insert(key, db);
+    return db;
+}
+
+std::shared_ptr<Database> Database::create(const QString& path) {
+    auto db = openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    openDatabases().insert(keyOf(path), db);
+    return db;
+}
+
+void Database::exec(const QString& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
+        sqlite3_free(err);
+        throw DatabaseError(QStringLiteral("Ошибка базы данных «%1»: %2.").arg(m_path, why));
+    }
+}
+
+qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+void Database::fail(const QString& what) const {
+    throw DatabaseError(QStringLiteral("Ошибка базы данных «%1»: %2 (%3).")
+                            .arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db)), what));
+}
+
+Statement::Statement(Database& db, const QString& sql) : m_db(db) {
+    if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &m_stmt, nullptr) !=
+        SQLITE_OK)
+        db.fail(sql);
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+void Statement::bind(int index, const QVariant& value) {
+    int rc;
+    if (value.isNull())
+        rc = sqlite3_bind_null(m_stmt, index);
+    else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
+             value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Bool)
+        rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+    else {
+        const QByteArray text = value.toString().toUtf8();
+        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()),
+                               SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK)
+        m_db.fail(QStringLiteral("bind"));
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_db.fail(QString::fromUtf8(sqlite3_sql(m_stmt)));
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QString Statement::columnName(int i) const {
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+QString Statement::text(int i) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    if (!p)
+        return QString();
+    return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i));
+}
+
+qint64 Statement::integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+
+Transaction::Transaction(Database& db) : m_db(db) {
+    static int counter = 0;
+    m_name = QStringLiteral("change%1").arg(++counter);
+    m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
+}
+
+Transaction::~Transaction() {
+    if (m_done)
+        return;
+    // Never throw from here: the change is undone and the savepoint let go.
+    const QByteArray undo = ("ROLLBACK TO " + m_name + "; RELEASE " + m_name).toUtf8();
+    sqlite3_exec(m_db.handle(), undo.constData(), nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    m_db.exec(QStringLiteral("RELEASE ") + m_name);
+    m_done = true;
+}
+
+} // namespace orv

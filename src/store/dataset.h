@@ -1,0 +1,117 @@
+#pragma once
+// A static cursor over one table or query of a profile database: the rows are read when
+// it opens; a post is written to the database at once and stays visible in this data set.
+
+#include "store/database.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orv {
+
+// The rows of one table, optionally those of one object, optionally in one column's order.
+// Table and column names are program literals; values are bound, never pasted into SQL.
+struct Query {
+    QString table;
+    QStringList columns; // empty: every column
+    QString whereColumn; // empty: all rows
+    QString whereValue;
+    QString orderBy; // empty: table order
+};
+
+class DataSet {
+public:
+    DataSet() = default;
+    ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    // The database file; an empty string unbinds (closing the data set first).
+    void setConnection(const QString& databaseFile);
+    const QString& connection() const { return m_connection; }
+    void setTableName(const QString& table) { m_tableName = table; }
+
+    void openTable(); // all rows of the table named by setTableName
+    void openQuery(const Query& query);
+    void reopen(); // the same table or query again, cursor on the first row
+    void close();
+    bool active() const { return m_active; }
+    Database& database();
+
+    // Cursor moves; a move beyond either end leaves the cursor on the end row.
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    int recordCount() const { return int(m_view.size()); }
+    int recNo() const { return m_cursor; } // 0-based; -1 when empty
+    void setRecNo(int position);
+
+    // The first row whose field equals value without regard to case; when none is
+    // found the cursor stays where it was.
+    bool locate(const QString& field, const QString& value);
+
+    bool hasField(const QString& name) const;
+    QString fieldText(const QString& name) const; // empty or null reads as empty text
+    qint64 fieldInt(const QString& name) const;
+    void setField(const QString& name, const QString& value);
+    void setField(const QString& name, qint64 value);
+
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void remove(); // deletes the current row; the cursor moves to a neighbour
+    bool editing() const { return m_mode != Mode::Browse; }
+
+    // Rows whose column lies between lo and hi in text order (Russian, without case).
+    void setFilter(const QString& column, const QString& lo, const QString& hi);
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+private:
+    enum class Mode { Browse, Edit, Insert };
+    void requireActive() const;
+    void requireRow() const;
+    int column(const QString& name) const;
+    const QString& cell(int row, int col) const { return m_cells[size_t(row) * m_cols + col]; }
+    void load(Statement& st);
+    void rebuildView();
+    void dropIndexes() { m_indexes.clear(); }
+    QString sqlName(const QString& name) const;
+
+    QString m_connection;
+    QString m_tableName = QStringLiteral("Main");
+    std::shared_ptr<Database> m_db;
+    bool m_active = false;
+    std::optional<Query> m_query; // empty: opened as table
+
+    QString m_table; // the table rows are posted to
+    QStringList m_columnNames;
+    QHash<QString, int> m_columnIndex;
+    int m_cols = 0;
+    std::vector<qint64> m_rowids;
+    std::vector<QString> m_cells; // row-major
+    std::vector<int> m_view;      // rows in cursor order (all, or the filtered ones)
+    int m_cursor = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+
+    Mode m_mode = Mode::Browse;
+    std::vector<std::optional<QVariant>> m_buffer;
+
+    QString m_filterColumn, m_filterLo, m_filterHi;
+    bool m_filtered = false;
+
+    QHash<int, QHash<QString, int>> m_indexes; // column -> folded value -> view position
+};
+
+} // namespace orv

@@ -1,0 +1,46 @@
+#include "store/identifiers.h"
+
+#include "platform/errors.h"
+
+namespace orv {
+
+int FindRoot(const QString& objectId) {
+    int r = 0;
+    for (qsizetype i = 1; i < objectId.size(); ++i) {
+        const QChar c = objectId.at(i);
+        if (c < u'0' || c > u'9')
+            throw ConversionError(
+                QStringLiteral("«%1» не является числом.").arg(QString(c)));
+        r = (r + (c.unicode() - u'0') + 2) % 6;
+    }
+    return r;
+}
+
+int directionOfConnection(int connection, int rotation) { return (connection - 1 + rotation) % 6; }
+
+int connectionOfDirection(int direction, int rotation) {
+    return ((direction + 6 - rotation) % 6) + 1;
+}
+
+QString childObjectId(const QString& parentId, int connection) {
+    return parentId + QChar(u'0' + connection);
+}
+
+QString connectColumn(int connection) {
+    static const QString names[6] = {
+        QStringLiteral("ConnectObject1"), QStringLiteral("ConnectObject2"),
+        QStringLiteral("ConnectObject3"), QStringLiteral("ConnectObject4"),
+        QStringLiteral("ConnectObject5"), QStringLiteral("ConnectObject6")};
+    return names[connection - 1];
+}
+
+bool isLinkText(const QString& value) {
+    if (value.isEmpty())
+        return false;
+    for (QChar c : value)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+} // namespace orv

@@ -1,0 +1,22 @@
+#pragma once
+// Object identifiers spell the path from the root: "1", then one digit per connection.
+// The rotation FindRoot turns an object's connection numbers into screen directions.
+
+#include <QString>
+
+namespace orv {
+
+// Rotation r of an object: its connection k is drawn in direction (k - 1 + r) mod 6.
+// Raises ConversionError for a character that is not a digit.
+int FindRoot(const QString& objectId);
+int directionOfConnection(int connection, int rotation);
+// The connection number (1..6) that a free direction (slot) 0..5 of the object takes.
+int connectionOfDirection(int direction, int rotation);
+QString childObjectId(const QString& parentId, int connection);
+// "ConnectObject1" .. "ConnectObject6".
+QString connectColumn(int connection);
+inline int oppositeDirection(int d) { return (d + 3) % 6; }
+// A text that may be followed as a link: a non-empty string of decimal digits.
+bool isLinkText(const QString& value);
+
+} // namespace orv

@@ -1,0 +1,17 @@
+#pragma once
+// The three tables of a profile database and the template "New.bas".
+
+#include <QString>
+#include <QStringList>
+
+namespace orv {
+
+class Database;
+
+// The twelve text columns of Main, in table order.
+const QStringList& mainColumns();
+void createSchema(Database& db);
+// Writes the template: the three tables and exactly the root row "1" with six "0" links.
+void writeTemplateDatabase(const QString& path);
+
+} // namespace orv

@@ -1,0 +1,141 @@
+#include "tests/support/fixture.h"
+
+#include "data/generator.h"
+#include "platform/errors.h"
+#include "platform/jpeg.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "store/identifiers.h"
+#include "store/layout.h"
+#include "store/state.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace orv::test {
+
+static void copyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + src.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(dst);
+        else
+            QFile::copy(src, dst);
+    }
+}
+
+QString generatedDataFolder() {
+    static QTemporaryDir dir;
+    static bool done = false;
+    if (!done) {
+        data::writeDataFolder(dir.path() + QStringLiteral("/Data"));
+        done = true;
+    }
+    return dir.path() + QStringLiteral("/Data");
+}
+
+TempProgramFolder::TempProgramFolder() : m_savedCwd(currentDir()) {
+    copyTree(generatedDataFolder(), data());
+    QDir().mkpath(save());
+    resetProgramState();
+    clearPictureCache();
+    State.ProgramFolder = path();
+}
+
+TempProgramFolder::~TempProgramFolder() {
+    setCurrentDir(m_savedCwd);
+    resetProgramState();
+}
+
+QString TempProgramFolder::data() const { return path() + QStringLiteral("/Data"); }
+QString TempProgramFolder::save() const { return path() + QStringLiteral("/Save"); }
+
+ProfileBuilder::ProfileBuilder(const QString& name, const QString& rootName) : m_name(name) {
+    QDir().mkpath(folder() + QStringLiteral("/1"));
+    QFile::copy(dataFile(QStringLiteral("New.bas")), database());
+    setField(RootObjectID, QStringLiteral("ObjectName"), rootName);
+}
+
+ProfileBuilder::~ProfileBuilder() = default;
+
+QString ProfileBuilder::folder() const { return profileFolderOf(m_name); }
+QString ProfileBuilder::database() const { return connectionStringOf(m_name); }
+
+DataSet& ProfileBuilder::table() {
+    if (!m_table) {
+        m_table = std::make_unique<DataSet>();
+        m_table->setConnection(database());
+        m_table->openTable();
+    }
+    return *m_table;
+}
+
+void ProfileBuilder::release() { m_table.reset(); }
+
+QString ProfileBuilder::addChild(const QString& parent, int k, const QString& name,
+                                 bool makeFolder) {
+    DataSet& t = table();
+    const QString id = childObjectId(parent, k);
+    if (!t.locate(QStringLiteral("ObjectID"), parent))
+        throw Error(QStringLiteral("no parent ") + parent);
+    t.edit();
+    t.setField(connectColumn(k), id);
+    t.post();
+    t.append();
+    t.setField(QStringLiteral("ObjectID"), id);
+    t.setField(QStringLiteral("ObjectName"), name);
+    t.setField(connectColumn(1), parent);
+    for (int c = 2; c <= 6; ++c)
+        t.setField(connectColumn(c), NoLink);
+    t.post();
+    if (makeFolder)
+        QDir().mkpath(objectFolderIn(folder(), id));
+    return id;
+}
+
+void ProfileBuilder::setField(const QString& id, const QString& column, const QString& value) {
+    DataSet& t = table();
+    if (!t.locate(QStringLiteral("ObjectID"), id))
+        throw Error(QStringLiteral("no row ") + id);
+    t.edit();
+    t.setField(column, value);
+    t.post();
+}
+
+void ProfileBuilder::setPictogram(const QString& id, int level, const QImage& picture) {
+    const QString objFolder = objectFolderIn(folder(), id);
+    QDir().mkpath(pictogramFolder(objFolder));
+    writeJpeg(picture, pictogramFile(objFolder, level));
+}
+
+QImage solidPicture(int w, int h, QColor colour) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(colour);
+    return img;
+}
+
+UiRecorder::UiRecorder() {
+    UiHooks& h = uiHooks();
+    h.messageBox = [this](const QString& t) { messages << t; };
+    h.errorBox = [this](const QString& t) { errors << t; };
+    h.showModal = [this](QDialog* d) {
+        shown.push_back(d);
+        return onModal ? onModal(d) : int(QDialog::Rejected);
+    };
+    h.shellOpen = [this](const QString& t) { opened << t; };
+    h.shellStart = [this](const QString& p, const QString&) { started << p; };
+    h.setCursorPos = [this](const QPoint& p) { cursorMoves.push_back(p); };
+}
+
+UiRecorder::~UiRecorder() { uiHooks() = UiHooks{}; }
+
+CwdGuard::CwdGuard() : m_dir(currentDir()) {}
+CwdGuard::~CwdGuard() { setCurrentDir(m_dir); }
+
+} // namespace orv::test

@@ -1,0 +1,86 @@
+#pragma once
+// Test fixtures: a temporary program folder with a generated Data folder, profiles made in
+// code, and a recorder that answers the platform's message boxes and modal shows.
+
+#include "store/dataset.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orv::test {
+
+// <tmp>/Data (a copy of one generated Data folder) and <tmp>/Save; sets ProgramFolder and
+// resets the program state. Restores the current directory when it goes.
+class TempProgramFolder {
+public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+    QString path() const { return m_dir.path(); }
+    QString data() const;
+    QString save() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_savedCwd;
+};
+
+// The Data folder that make-data writes, generated once per test program.
+QString generatedDataFolder();
+
+// A profile made in code: folder, index.mdb from the template, objects with both links.
+class ProfileBuilder {
+public:
+    // Creates <Save>/<name> with its database and the root "1" (named rootName).
+    ProfileBuilder(const QString& name, const QString& rootName = QStringLiteral("Корень"));
+    ~ProfileBuilder();
+    QString folder() const;
+    QString database() const;
+    // A child of parent on connection k: its row, both links and its folder.
+    QString addChild(const QString& parent, int k, const QString& name, bool makeFolder = true);
+    void setField(const QString& id, const QString& column, const QString& value);
+    void setPictogram(const QString& id, int level, const QImage& picture);
+    // Closes the builder's own data set, so the database file is not held.
+    void release();
+
+private:
+    QString m_name;
+    std::unique_ptr<DataSet> m_table;
+    DataSet& table();
+};
+
+// A small picture for a pictogram, filled with one colour.
+QImage solidPicture(int w, int h, QColor colour);
+
+// Records message boxes, error boxes and shell opens; answers modal shows.
+class UiRecorder {
+public:
+    UiRecorder();
+    ~UiRecorder();
+    QStringList messages;
+    QStringList errors;
+    QStringList opened;
+    QStringList started;
+    std::vector<QPoint> cursorMoves;
+    // Called for a modal show; the default answers by rejecting the dialog.
+    std::function<int(QDialog*)> onModal;
+    std::vector<QDialog*> shown;
+};
+
+// Sets the current directory back when it goes.
+class CwdGuard {
+public:
+    CwdGuard();
+    ~CwdGuard();
+
+private:
+    QString m_dir;
+};
+
+} // namespace orv::test

@@ -166,11 +166,15 @@ void TFormShell::ShowFullScreen() {
 
 void TFormShell::resizeEvent(QResizeEvent*) { guarded([this] { FormResize(); }); }
 
-void TFormShell::FormResize() {
+void TFormShell::ApplySize() {
     State.ScaleX = width() / DesignWidth;
     State.ScaleY = height() / DesignHeight;
     Image1->setGeometry(rect());
     Image1->resizeCanvas(size());
+}
+
+void TFormShell::FormResize() {
+    ApplySize();
     // After the resize has been handled: the profile dialog is a nested event loop.
     QMetaObject::invokeMethod(
         this,
@@ -211,6 +215,10 @@ void TFormShell::LoadProfile() {
         close();
         return;
     }
+    OpenChosenProfile();
+}
+
+void TFormShell::OpenChosenProfile() {
     State.DatabasePath = databasePathOf(State.ProfileName);
     ADOTable1.close();
     FormTesting->ADOQuery1.close();

@@ -72,6 +72,10 @@ public:
     void FormPaint();
     void FormResize();
     void LoadProfile();
+    // Steps after the choice: open ProfileName's table, show its root, attach the mouse.
+    void OpenChosenProfile();
+    // Form size to scale, picture size and canvas (the first half of FormResize).
+    void ApplySize();
     void HideForm();
     void RestoreForm();
     void TrayIconMessage(int mouseEvent); // 513 left button down, 516 right button down

@@ -3,6 +3,7 @@
 // code, and a recorder that answers the platform's message boxes and modal shows.
 
 #include "store/dataset.h"
+#include "tests/support/qtprint.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,0 +1,210 @@
+#include "platform/errors.h"
+#include "store/database.h"
+#include "store/dataset.h"
+#include "store/schema.h"
+#include "tests/support/qtprint.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+// A fresh template database in a temporary folder, with a few extra rows.
+class DataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.path() + QStringLiteral("/index.mdb");
+        writeTemplateDatabase(path);
+        table.setConnection(path);
+        table.openTable();
+    }
+    void addRow(const QString& id, const QString& name) {
+        table.append();
+        table.setField(QStringLiteral("ObjectID"), id);
+        table.setField(QStringLiteral("ObjectName"), name);
+        table.post();
+    }
+    QTemporaryDir dir;
+    QString path;
+    DataSet table;
+};
+
+TEST_F(DataSetTest, TemplateHoldsExactlyTheRootRow) {
+    ASSERT_EQ(table.recordCount(), 1);
+    EXPECT_EQ(table.fieldText(QStringLiteral("ObjectID")), QStringLiteral("1"));
+    for (int k = 1; k <= 6; ++k)
+        EXPECT_EQ(table.fieldText(QStringLiteral("ConnectObject%1").arg(k)), QStringLiteral("0"));
+    EXPECT_EQ(table.fieldText(QStringLiteral("ObjectName")), QString());
+    for (const char* other : {"AlphabeticalaIndex", "Questions"}) {
+        DataSet q;
+        q.setConnection(path);
+        q.openQuery(Query{QString::fromLatin1(other)});
+        EXPECT_EQ(q.recordCount(), 0) << other;
+    }
+}
+
+TEST_F(DataSetTest, LocateIgnoresCaseAndLeavesCursorWhenNotFound) {
+    addRow(QStringLiteral("11"), QStringLiteral("Атом"));
+    addRow(QStringLiteral("12"), QStringLiteral("Ядро"));
+    ASSERT_TRUE(table.locate(QStringLiteral("ObjectName"), QStringLiteral("атом")));
+    EXPECT_EQ(table.fieldText(QStringLiteral("ObjectID")), QStringLiteral("11"));
+    EXPECT_TRUE(table.locate(QStringLiteral("ObjectName"), QStringLiteral("ЯДРО")));
+    EXPECT_FALSE(table.locate(QStringLiteral("ObjectName"), QStringLiteral("Яд")));
+    EXPECT_EQ(table.fieldText(QStringLiteral("ObjectID")), QStringLiteral("12"));
+}
+
+TEST_F(DataSetTest, PostIsVisibleInTheSameDataSetAndInANewOne) {
+    addRow(QStringLiteral("13"), QStringLiteral("Новый"));
+    EXPECT_EQ(table.recordCount(), 2);
+    ASSERT_TRUE(table.locate(QStringLiteral("ObjectID"), QStringLiteral("13")));
+    table.edit();
+    table.setField(QStringLiteral("ObjectName"), QStringLiteral("Переименован"));
+    table.post();
+    EXPECT_TRUE(table.locate(QStringLiteral("ObjectName"), QStringLiteral("переименован")));
+
+    DataSet other;
+    other.setConnection(path);
+    other.openTable();
+    ASSERT_TRUE(other.locate(QStringLiteral("ObjectID"), QStringLiteral("13")));
+    EXPECT_EQ(other.fieldText(QStringLiteral("ObjectName")), QStringLiteral("Переименован"));
+}
+
+TEST_F(DataSetTest, QuotesAndApostrophesAreStoredAndFoundAsTheyAre) {
+    const QString tricky = QStringLiteral("O'Brien \"ядро\"'; DROP TABLE Main; --");
+    addRow(QStringLiteral("14"), tricky);
+    DataSet q;
+    q.setConnection(path);
+    q.openQuery(Query{QStringLiteral("Main"), {}, QStringLiteral("ObjectName"), tricky});
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldText(QStringLiteral("ObjectName")), tricky);
+    EXPECT_TRUE(table.locate(QStringLiteral("ObjectName"), tricky));
+}
+
+TEST_F(DataSetTest, CursorMovesStopOnTheEndRows) {
+    addRow(QStringLiteral("11"), QStringLiteral("a"));
+    addRow(QStringLiteral("12"), QStringLiteral("b"));
+    table.last();
+    table.next();
+    EXPECT_TRUE(table.eof());
+    EXPECT_EQ(table.fieldText(QStringLiteral("ObjectID")), QStringLiteral("12"));
+    table.first();
+    table.prior();
+    EXPECT_TRUE(table.bof());
+    EXPECT_EQ(table.fieldText(QStringLiteral("ObjectID")), QStringLiteral("1"));
+}
+
+TEST_F(DataSetTest, DeleteMovesToANeighbourAndUpdatesCountAndLookups) {
+    addRow(QStringLiteral("11"), QStringLiteral("a"));
+    addRow(QStringLiteral("12"), QStringLiteral("b"));
+    addRow(QStringLiteral("13"), QStringLiteral("c"));
+    ASSERT_TRUE(table.locate(QStringLiteral("ObjectID"), QStringLiteral("12")));
+    table.remove();
+    EXPECT_EQ(table.recordCount(), 3);
+    EXPECT_EQ(table.fieldText(QStringLiteral("ObjectID")), QStringLiteral("13"));
+    EXPECT_FALSE(table.locate(QStringLiteral("ObjectID"), QStringLiteral("12")));
+    ASSERT_TRUE(table.locate(QStringLiteral("ObjectID"), QStringLiteral("13")));
+    table.remove(); // the last row: the cursor goes to the one before
+    EXPECT_EQ(table.fieldText(QStringLiteral("ObjectID")), QStringLiteral("11"));
+    table.reopen();
+    EXPECT_EQ(table.recordCount(), 2);
+}
+
+TEST_F(DataSetTest, FieldsReadAsTextOrInteger) {
+    DataSet q;
+    q.setConnection(path);
+    q.openQuery(Query{QStringLiteral("Questions")});
+    q.append();
+    q.setField(QStringLiteral("ObjectID"), QStringLiteral("1"));
+    q.setField(QStringLiteral("NumberOfTheQuestion"), qint64(3));
+    q.post();
+    q.reopen();
+    EXPECT_EQ(q.fieldInt(QStringLiteral("NumberOfTheQuestion")), 3);
+    EXPECT_EQ(q.fieldText(QStringLiteral("Question_F")), QString()); // null reads empty
+    EXPECT_EQ(q.fieldInt(QStringLiteral("NumberOfTheCorrectAnswer_F")), 0);
+    EXPECT_THROW(q.fieldText(QStringLiteral("NoSuchColumn")), DatabaseError);
+}
+
+TEST_F(DataSetTest, FilterKeepsRowsBetweenBoundsInRussianOrder) {
+    DataSet q;
+    q.setConnection(path);
+    q.openQuery(Query{QStringLiteral("AlphabeticalaIndex")});
+    for (const char* term : {"ёж", "Атом", "атлас", "Бор", "вода"}) {
+        q.append();
+        q.setField(QStringLiteral("ObjectID"), QStringLiteral("1"));
+        q.setField(QStringLiteral("Term"), QString::fromUtf8(term));
+        q.post();
+    }
+    q.openQuery(Query{QStringLiteral("AlphabeticalaIndex"), {}, {}, {}, QStringLiteral("Term")});
+    QStringList order;
+    for (q.first(); !q.eof(); q.next())
+        order << q.fieldText(QStringLiteral("Term"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("атлас"), QStringLiteral("Атом"),
+                                  QStringLiteral("Бор"), QStringLiteral("вода"),
+                                  QStringLiteral("ёж")}));
+    q.setFilter(QStringLiteral("Term"), QStringLiteral("а"), QStringLiteral("аяяя"));
+    q.setFiltered(true);
+    EXPECT_EQ(q.recordCount(), 2);
+    q.setFiltered(false);
+    EXPECT_EQ(q.recordCount(), 5);
+}
+
+TEST_F(DataSetTest, TransactionRollsBackAfterAnErrorInTheMiddle) {
+    try {
+        Transaction t(table.database());
+        addRow(QStringLiteral("15"), QStringLiteral("первый"));
+        addRow(QStringLiteral("15"), QStringLiteral("второй")); // unique ObjectID refuses it
+        t.commit();
+        FAIL() << "the duplicate identifier was accepted";
+    } catch (const DatabaseError&) {
+    }
+    DataSet fresh;
+    fresh.setConnection(path);
+    fresh.openTable();
+    EXPECT_EQ(fresh.recordCount(), 1);
+    EXPECT_FALSE(fresh.locate(QStringLiteral("ObjectID"), QStringLiteral("15")));
+}
+
+TEST(DatabaseOpen, MissingAndDamagedFilesRaiseAndWriteNothing) {
+    QTemporaryDir dir;
+    DataSet t;
+    t.setConnection(dir.path() + QStringLiteral("/none.mdb"));
+    EXPECT_THROW(t.openTable(), DatabaseError);
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/none.mdb")));
+
+    const QString damaged = dir.path() + QStringLiteral("/index.mdb");
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray junk(4096, 'x');
+    f.write(junk);
+    f.close();
+    t.setConnection(damaged);
+    EXPECT_THROW(t.openTable(), DatabaseError);
+    QFile again(damaged);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), junk);
+}
+
+TEST(DatabaseOpen, UnbindingEveryDataSetReleasesTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/index.mdb");
+    writeTemplateDatabase(path);
+    std::weak_ptr<Database> watch;
+    {
+        DataSet a, b;
+        a.setConnection(path);
+        b.setConnection(path);
+        a.openTable();
+        b.openTable();
+        EXPECT_EQ(&a.database(), &b.database()); // one connection per profile
+        watch = Database::open(path);
+        a.setConnection(QString());
+        EXPECT_FALSE(watch.expired());
+        b.setConnection(QString());
+    }
+    EXPECT_TRUE(watch.expired());
+}
+
+} // namespace

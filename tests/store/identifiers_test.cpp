@@ -1,0 +1,46 @@
+#include "platform/errors.h"
+#include "store/identifiers.h"
+#include "store/layout.h"
+#include "store/state.h"
+#include "tests/support/qtprint.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+TEST(FindRoot, RotationOfIdentifiers) {
+    const struct {
+        const char* id;
+        int rotation;
+    } cases[] = {{"1", 0}, {"11", 3}, {"13", 5}, {"14", 0}, {"132", 3}, {"135", 0}, {"1325", 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FindRoot(QString::fromLatin1(c.id)), c.rotation) << c.id;
+    EXPECT_THROW(FindRoot(QStringLiteral("1x")), ConversionError);
+}
+
+TEST(FindRoot, ParentIsDrawnOppositeTheChild) {
+    // A child lies in direction d from its parent; its own connection 1 points back.
+    for (const char* parent : {"1", "13", "132", "1325"}) {
+        const QString p = QString::fromLatin1(parent);
+        for (int k = (p == RootObjectID ? 1 : 2); k <= 6; ++k) {
+            const int d = directionOfConnection(k, FindRoot(p));
+            const QString child = childObjectId(p, k);
+            EXPECT_EQ(directionOfConnection(1, FindRoot(child)), oppositeDirection(d)) << child;
+            EXPECT_EQ(connectionOfDirection(d, FindRoot(p)), k);
+        }
+    }
+}
+
+TEST(Layout, PathsOfTheStore) {
+    resetProgramState();
+    State.ProgramFolder = QStringLiteral("/opt/orvanta");
+    State.ProfileName = QStringLiteral("Физика");
+    State.DatabasePath = databasePathOf(State.ProfileName);
+    EXPECT_EQ(objectFolder(QStringLiteral("13")), QStringLiteral("/opt/orvanta/Save/Физика/13"));
+    EXPECT_EQ(pictogramFile(objectFolder(QStringLiteral("13")), 2),
+              QStringLiteral("/opt/orvanta/Save/Физика/13/Qel_Data_file/navigator2.jpg"));
+    EXPECT_EQ(connectionString(), QStringLiteral("/opt/orvanta/Save/Физика/index.mdb"));
+    EXPECT_EQ(dataFile(QStringLiteral("Autorun.dat")),
+              QStringLiteral("/opt/orvanta/Data/Autorun.dat"));
+    resetProgramState();
+}

@@ -1,0 +1,183 @@
+#include "platform/instancelock.h"
+#include "platform/paths.h"
+#include "profiles/formchoiceprofile.h"
+#include "settings/runvalue.h"
+#include "shell/aboutbox.h"
+#include "store/layout.h"
+#include "store/state.h"
+#include "shell/forms.h"
+#include "tests/support/shellfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+// The profile dialog answered as if the user chose a profile.
+auto choose(const QString& name) {
+    return [name](QDialog*) {
+        State.ProfileName = name;
+        return int(QDialog::Accepted);
+    };
+}
+
+TEST(StartUp, LoadProfileOpensTheAutorunProfileWithoutAsking) {
+    ShellFixture f;
+    f.profile().addChild(QStringLiteral("1"), 1, QStringLiteral("Физика"));
+    f.profile().release();
+    f.shell().resize(1280, 960);
+    f.shell().ApplySize();
+    State.Autorun = TAutorun{true, QStringLiteral("Тест"), 0};
+    f.shell().LoadProfile();
+    EXPECT_TRUE(f.ui.shown.empty());
+    EXPECT_FALSE(State.Autorun.Active);
+    EXPECT_TRUE(FormChoiceProfile->AutorunCheckBox->isChecked());
+    EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
+    EXPECT_EQ(State.NeighbourIDs[0], QStringLiteral("11"));
+    EXPECT_TRUE(f.shell().ADOTable1.active());
+    EXPECT_TRUE(f.shell().MouseAttached);
+    EXPECT_TRUE(State.ShellReady);
+    EXPECT_EQ(QDir(currentDir()).canonicalPath(),
+              QDir(objectFolder(QStringLiteral("1"))).canonicalPath());
+}
+
+TEST(StartUp, AutorunProfileWithoutFolderAsksWithTheBoxTicked) {
+    ShellFixture f;
+    f.profile().release();
+    f.shell().resize(1280, 960);
+    f.shell().ApplySize();
+    State.Autorun = TAutorun{true, QStringLiteral("Удалённый"), 2};
+    bool tickedWhenAsked = false;
+    bool readyWhileAsked = true;
+    f.ui.onModal = [&](QDialog* d) {
+        tickedWhenAsked = FormChoiceProfile->AutorunCheckBox->isChecked();
+        readyWhileAsked = State.ShellReady;
+        return choose(QStringLiteral("Тест"))(d);
+    };
+    f.shell().LoadProfile();
+    ASSERT_EQ(f.ui.shown.size(), 1u);
+    EXPECT_EQ(f.ui.shown[0], FormChoiceProfile);
+    EXPECT_TRUE(tickedWhenAsked);
+    EXPECT_FALSE(readyWhileAsked);
+    EXPECT_TRUE(State.ShellReady);
+    EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
+}
+
+TEST(StartUp, NoProfileChosenClosesTheNavigator) {
+    ShellFixture f;
+    f.shell().show();
+    f.ui.onModal = choose(QString());
+    f.shell().LoadProfile();
+    EXPECT_FALSE(f.shell().isVisible());
+    EXPECT_FALSE(f.shell().ADOTable1.active());
+}
+
+TEST(StartUp, DamagedDatabaseRaisesAndLeavesTheFileAsItWas) {
+    ShellFixture f;
+    f.profile().release();
+    const QString db = f.profile().database();
+    QFile file(db);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(2048, '\x5a'));
+    file.close();
+    f.ui.onModal = choose(QStringLiteral("Тест"));
+    EXPECT_ANY_THROW(f.shell().LoadProfile());
+    EXPECT_TRUE(State.ShellReady);
+    EXPECT_FALSE(f.shell().MouseAttached);
+    QFile again(db);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray(2048, '\x5a'));
+}
+
+TEST(StartUp, TrayIgnoresClicksWhileTheShellIsBusy) {
+    ShellFixture f;
+    f.shell().hide();
+    State.ShellReady = false;
+    f.shell().TrayIconMessage(513);
+    EXPECT_FALSE(f.shell().isVisible());
+    State.ShellReady = true;
+    f.shell().TrayIconMessage(513);
+    EXPECT_TRUE(f.shell().isVisible());
+}
+
+TEST(StartUp, AboutBoxBlocksTheTrayWhileOpen) {
+    ShellFixture f;
+    bool readyInside = true;
+    f.ui.onModal = [&](QDialog* d) {
+        readyInside = State.ShellReady;
+        EXPECT_EQ(d, AboutBox);
+        return 0;
+    };
+    f.shell().mnuAboutProgramClick();
+    EXPECT_FALSE(readyInside);
+    EXPECT_TRUE(State.ShellReady);
+}
+
+TEST(StartUp, TrayAutorunItemSwitchesTheRunValueOnAndOff) {
+    ShellFixture f;
+    DeleteRunValue(RunValueName);
+    f.shell().mnuAutClick();
+    EXPECT_TRUE(RunValueExists(RunValueName));
+    f.shell().TrayIconMessage(516);
+    EXPECT_EQ(f.shell().mnuAut->text(), QStringLiteral("Автозапуск отменить"));
+    f.shell().PopupMenu1->hide();
+    f.shell().mnuAutClick();
+    EXPECT_FALSE(RunValueExists(RunValueName));
+    f.shell().TrayIconMessage(516);
+    EXPECT_EQ(f.shell().mnuAut->text(), QStringLiteral("Автозапуск включить"));
+    f.shell().PopupMenu1->hide();
+}
+
+TEST(StartUp, MissingPictureIsNamedAndTheProgramGoesOn) {
+    TempProgramFolder program;
+    QFile::remove(dataFile(QStringLiteral("frame12.jpg")));
+    UiRecorder ui;
+    createForms(program.path());
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("frame12.jpg")));
+    // Drawing and hit tests cope with what did load.
+    FormShell->resize(1280, 960);
+    FormShell->ApplySize();
+    FormShell->DrawAtRest();
+    destroyForms();
+}
+
+TEST(StartUp, EscapeClosesTheNavigator) {
+    ShellFixture f;
+    f.shell().show();
+    f.shell().FormKeyDown(Qt::Key_Space);
+    EXPECT_TRUE(f.shell().isVisible());
+    f.shell().FormKeyDown(Qt::Key_Escape);
+    EXPECT_FALSE(f.shell().isVisible());
+}
+
+TEST(StartUp, SecondInstanceExitsWithCodeOne) {
+    // This test process holds the lock, as a running copy would.
+    ASSERT_TRUE(acquireInstanceLock(QStringLiteral("MySemaphoreName")));
+    QProcess second;
+    second.start(QStringLiteral(ORVANTA_BINARY), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+
+    // With its own runtime folder nobody holds the lock: that copy keeps running.
+    QTemporaryDir runtime;
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(ORVANTA_BINARY), {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    EXPECT_FALSE(first.waitForFinished(1500));
+    first.kill();
+    first.waitForFinished(5000);
+}
+
+} // namespace

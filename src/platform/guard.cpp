@@ -17,6 +17,8 @@ QString describeException(std::exception_ptr error) {
     }
 }
 
-void reportException(std::exception_ptr error) { errorBox(describeException(error)); }
+void reportException(std::exception_ptr error) {
+    errorBox(describeException(error));
+}
 
 } // namespace orv

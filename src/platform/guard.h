@@ -33,9 +33,8 @@ namespace orv {
 // Connects a signal to a handler that runs inside the guard.
 template <class Sender, class Signal, class Receiver, class Handler>
 void connectGuarded(Sender* sender, Signal signal, Receiver* receiver, Handler handler) {
-    QObject::connect(sender, signal, receiver, [receiver, handler](auto&&...) {
-        guarded([&] { (receiver->*handler)(); });
-    });
+    QObject::connect(sender, signal, receiver,
+                     [receiver, handler](auto&&...) { guarded([&] { (receiver->*handler)(); }); });
 }
 
 } // namespace orv

@@ -141,8 +141,8 @@ QImage decodeJpeg(const QByteArray& data, const QString& nameForErrors) {
 QImage readJpeg(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Не удаётся открыть файл «%1»: %2.")
-                            .arg(path, file.errorString()));
+        throw FileError(
+            QStringLiteral("Не удаётся открыть файл «%1»: %2.").arg(path, file.errorString()));
     return decodeJpeg(file.readAll(), path);
 }
 
@@ -171,8 +171,8 @@ void writeJpeg(const QImage& image, const QString& path, int quality) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes) != bytes.size() || !file.flush())
-        throw FileError(QStringLiteral("Не удаётся записать файл «%1»: %2.")
-                            .arg(path, file.errorString()));
+        throw FileError(
+            QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, file.errorString()));
 }
 
 namespace {

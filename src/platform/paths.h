@@ -7,7 +7,9 @@
 namespace orv {
 
 QString joinPath(std::initializer_list<QString> parts);
-inline QString joinPath(const QString& a, const QString& b) { return joinPath({a, b}); }
+inline QString joinPath(const QString& a, const QString& b) {
+    return joinPath({a, b});
+}
 
 bool folderExists(const QString& path);
 bool fileExists(const QString& path);

@@ -44,8 +44,8 @@ int showModal(QDialog* dialog) {
 void shellOpen(const QString& target) {
     if (uiHooks().shellOpen)
         return uiHooks().shellOpen(target);
-    const QUrl url = target.contains(QStringLiteral("://")) ? QUrl(target)
-                                                             : QUrl::fromLocalFile(target);
+    const QUrl url =
+        target.contains(QStringLiteral("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
     QDesktopServices::openUrl(url);
 }
 
@@ -61,6 +61,8 @@ void setCursorPos(const QPoint& global) {
     QCursor::setPos(global);
 }
 
-QDateTime now() { return uiHooks().now ? uiHooks().now() : QDateTime::currentDateTime(); }
+QDateTime now() {
+    return uiHooks().now ? uiHooks().now() : QDateTime::currentDateTime();
+}
 
 } // namespace orv

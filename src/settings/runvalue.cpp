@@ -57,8 +57,12 @@ void WriteRunValue(const QString& valueName, const QString& executablePath) {
                         .arg(valueName, file, out.errorString()));
 }
 
-bool RunValueExists(const QString& valueName) { return QFile::exists(runValueFile(valueName)); }
+bool RunValueExists(const QString& valueName) {
+    return QFile::exists(runValueFile(valueName));
+}
 
-void DeleteRunValue(const QString& valueName) { QFile::remove(runValueFile(valueName)); }
+void DeleteRunValue(const QString& valueName) {
+    QFile::remove(runValueFile(valueName));
+}
 
 } // namespace orv

@@ -97,9 +97,13 @@ TFormShell::TFormShell(QWidget* parent) : QWidget(parent) {
     guarded([this] { FormCreate(); });
 }
 
-TFormShell::~TFormShell() { FormDestroy(); }
+TFormShell::~TFormShell() {
+    FormDestroy();
+}
 
-static QImage loadDataPicture(const QString& name) { return readJpeg(dataFile(name)); }
+static QImage loadDataPicture(const QString& name) {
+    return readJpeg(dataFile(name));
+}
 
 void TFormShell::FormCreate() {
     if (State.ProgramFolder.isEmpty())
@@ -110,7 +114,8 @@ void TFormShell::FormCreate() {
 
     for (int m = 0; m <= 1; ++m)
         for (int l = 0; l <= 3; ++l)
-            Pictures.FrameImages[m][l] = loadDataPicture(QStringLiteral("frame%1%2.jpg").arg(m).arg(l));
+            Pictures.FrameImages[m][l] =
+                loadDataPicture(QStringLiteral("frame%1%2.jpg").arg(m).arg(l));
     for (int l = 1; l <= 3; ++l)
         Pictures.MaskImages[l] = loadDataPicture(QStringLiteral("Clear%1.jpg").arg(l));
     NavigatorImage = loadDataPicture(QStringLiteral("navigator.jpg"));
@@ -164,7 +169,9 @@ void TFormShell::ShowFullScreen() {
     activateWindow();
 }
 
-void TFormShell::resizeEvent(QResizeEvent*) { guarded([this] { FormResize(); }); }
+void TFormShell::resizeEvent(QResizeEvent*) {
+    guarded([this] { FormResize(); });
+}
 
 void TFormShell::ApplySize() {
     State.ScaleX = width() / DesignWidth;
@@ -182,8 +189,8 @@ void TFormShell::FormResize() {
             if (!guarded([this] { LoadProfile(); }) && !ADOTable1.active() &&
                 !State.ProfileName.isEmpty()) {
                 // The chosen profile could not be opened: ask again rather than sit black.
-                QMetaObject::invokeMethod(this, [this] { guarded([this] { LoadProfile(); }); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { guarded([this] { LoadProfile(); }); }, Qt::QueuedConnection);
             }
         },
         Qt::QueuedConnection);
@@ -195,7 +202,10 @@ void TFormShell::LoadProfile() {
         return; // a resize while the profile dialog is open only rescales
     running = true;
     struct Reset {
-        ~Reset() { running = false; State.ShellReady = true; }
+        ~Reset() {
+            running = false;
+            State.ShellReady = true;
+        }
     } reset;
 
     State.ShellReady = false;
@@ -241,17 +251,21 @@ void TFormShell::DrawAtRest() {
     Repaint();
 }
 
-void TFormShell::Repaint() { Image1->update(); }
+void TFormShell::Repaint() {
+    Image1->update();
+}
 
 void TFormShell::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange && isMinimized() && TrayIcon &&
         TrayIcon->isVisible())
-        QMetaObject::invokeMethod(this, [this] { guarded([this] { HideForm(); }); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { guarded([this] { HideForm(); }); }, Qt::QueuedConnection);
 }
 
-void TFormShell::HideForm() { hide(); }
+void TFormShell::HideForm() {
+    hide();
+}
 
 void TFormShell::RestoreForm() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -276,11 +290,13 @@ void TFormShell::mnuAutClick() {
     if (RunValueExists(RunValueName))
         DeleteRunValue(RunValueName);
     else
-        WriteRunValue(RunValueName, QFileInfo(QCoreApplication::applicationFilePath())
-                                        .absoluteFilePath());
+        WriteRunValue(RunValueName,
+                      QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
 }
 
-void TFormShell::mnuHelpClick() { shellOpen(dataFile(QStringLiteral("Help.htm"))); }
+void TFormShell::mnuHelpClick() {
+    shellOpen(dataFile(QStringLiteral("Help.htm")));
+}
 
 void TFormShell::mnuAboutProgramClick() {
     State.ShellReady = false;
@@ -288,7 +304,9 @@ void TFormShell::mnuAboutProgramClick() {
     State.ShellReady = true;
 }
 
-void TFormShell::mnuExitClick() { close(); }
+void TFormShell::mnuExitClick() {
+    close();
+}
 
 void TFormShell::keyPressEvent(QKeyEvent* e) {
     guarded([&] { FormKeyDown(e->key()); });

@@ -56,7 +56,7 @@ public:
     // Resources loaded once at start.
     NavigatorPictures Pictures; // FrameImages, MaskImages
     QImage NavigatorImage;
-    QImage NavigatorMask; // pixel source of every sphere hit test
+    QImage NavigatorMask;         // pixel source of every sphere hit test
     AnimatedCursor CustomCursor1; // over the centre sphere
     AnimatedCursor CustomCursor2; // elsewhere on the navigator
     std::unique_ptr<CursorPlayer> Cursors;

@@ -1,7 +1,7 @@
 #include "platform/guard.h"
 #include "platform/instancelock.h"
-#include "shell/formshell.h"
 #include "shell/forms.h"
+#include "shell/formshell.h"
 
 #include <QApplication>
 
@@ -11,8 +11,7 @@ int main(int argc, char** argv) {
         return 1;
     // Wayland forbids moving the pointer, which the navigator needs: use XWayland there.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        !qEnvironmentVariableIsEmpty("DISPLAY"))
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);

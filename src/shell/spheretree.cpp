@@ -83,7 +83,9 @@ std::array<QString, 6> CreateRelationship(DataSet& table, const QString& objectI
     return n;
 }
 
-void DeleteTree(std::unique_ptr<PSphere>& sphere) { sphere.reset(); }
+void DeleteTree(std::unique_ptr<PSphere>& sphere) {
+    sphere.reset();
+}
 
 bool RebuildTree(DataSet& table, const QString& objectId) {
     if (!locateObject(table, objectId) ||

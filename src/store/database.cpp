@@ -46,7 +46,9 @@ QString foldCase(const QString& text) {
     return text; // plain digits and lower-case ASCII need no copy
 }
 
-int compareText(const QString& a, const QString& b) { return russianCollator().compare(a, b); }
+int compareText(const QString& a, const QString& b) {
+    return russianCollator().compare(a, b);
+}
 
 std::shared_ptr<Database> Database::openWith(const QString& path, int flags) {
     sqlite3* db = nullptr;
@@ -65,15 +67,16 @@ std::shared_ptr<Database> Database::openWith(const QString& path, int flags) {
 
 Database::Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
 
-Database::~Database() { sqlite3_close_v2(m_db); }
+Database::~Database() {
+    sqlite3_close_v2(m_db);
+}
 
 std::shared_ptr<Database> Database::open(const QString& path) {
     const QString key = keyOf(path);
     if (auto existing = openDatabases().value(key).lock())
         return existing;
     if (!QFileInfo(path).isFile())
-        throw DatabaseError(
-            QStringLiteral("Не найден файл базы данных «%1».").arg(path));
+        throw DatabaseError(QStringLiteral("Не найден файл базы данных «%1».").arg(path));
     auto db = openWith(path, SQLITE_OPEN_READWRITE);
     // A damaged or foreign file shows here, before anything is read or written.
     Statement probe(*db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -97,7 +100,9 @@ void Database::exec(const QString& sql) {
     }
 }
 
-qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+qint64 Database::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
 
 void Database::fail(const QString& what) const {
     throw DatabaseError(QStringLiteral("Ошибка базы данных «%1»: %2 (%3).")
@@ -110,7 +115,9 @@ Statement::Statement(Database& db, const QString& sql) : m_db(db) {
         db.fail(sql);
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
 
 void Statement::bind(int index, const QVariant& value) {
     int rc;
@@ -121,8 +128,7 @@ void Statement::bind(int index, const QVariant& value) {
         rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
     else {
         const QByteArray text = value.toString().toUtf8();
-        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()),
-                               SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
         m_db.fail(QStringLiteral("bind"));
@@ -137,7 +143,14 @@ bool Statement::step() {
     m_db.fail(QString::fromUtf8(sqlite3_sql(m_stmt)));
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+void Statement::reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
 QString Statement::columnName(int i) const {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
@@ -150,7 +163,9 @@ QString Statement::text(int i) const {
     return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i));
 }
 
-qint64 Statement::integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+qint64 Statement::integer(int i) const {
+    return sqlite3_column_int64(m_stmt, i);
+}
 
 Transaction::Transaction(Database& db) : m_db(db) {
     static int counter = 0;

@@ -45,6 +45,7 @@ public:
 
     void bind(int index, const QVariant& value); // 1-based
     bool step();                                 // true while a row is there
+    void reset();                                // ready to bind and run again
     int columnCount() const;
     QString columnName(int i) const;
     QString text(int i) const; // null reads as empty text

@@ -263,7 +263,9 @@ void DataSet::edit() {
     m_buffer.assign(size_t(m_cols), std::nullopt);
 }
 
-void DataSet::insert() { append(); } // a static cursor adds new rows at its end
+void DataSet::insert() {
+    append();
+} // a static cursor adds new rows at its end
 
 void DataSet::append() {
     requireActive();

@@ -9,14 +9,15 @@ int FindRoot(const QString& objectId) {
     for (qsizetype i = 1; i < objectId.size(); ++i) {
         const QChar c = objectId.at(i);
         if (c < u'0' || c > u'9')
-            throw ConversionError(
-                QStringLiteral("«%1» не является числом.").arg(QString(c)));
+            throw ConversionError(QStringLiteral("«%1» не является числом.").arg(QString(c)));
         r = (r + (c.unicode() - u'0') + 2) % 6;
     }
     return r;
 }
 
-int directionOfConnection(int connection, int rotation) { return (connection - 1 + rotation) % 6; }
+int directionOfConnection(int connection, int rotation) {
+    return (connection - 1 + rotation) % 6;
+}
 
 int connectionOfDirection(int direction, int rotation) {
     return ((direction + 6 - rotation) % 6) + 1;

@@ -15,7 +15,9 @@ int connectionOfDirection(int direction, int rotation);
 QString childObjectId(const QString& parentId, int connection);
 // "ConnectObject1" .. "ConnectObject6".
 QString connectColumn(int connection);
-inline int oppositeDirection(int d) { return (d + 3) % 6; }
+inline int oppositeDirection(int d) {
+    return (d + 3) % 6;
+}
 // A text that may be followed as a link: a non-empty string of decimal digits.
 bool isLinkText(const QString& value);
 

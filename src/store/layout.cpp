@@ -5,13 +5,21 @@
 
 namespace orv {
 
-QString dataFolder() { return joinPath(State.ProgramFolder, QStringLiteral("Data")); }
-QString dataFile(const QString& name) { return joinPath(dataFolder(), name); }
-QString saveFolder() { return joinPath(State.ProgramFolder, QStringLiteral("Save")); }
+QString dataFolder() {
+    return joinPath(State.ProgramFolder, QStringLiteral("Data"));
+}
+QString dataFile(const QString& name) {
+    return joinPath(dataFolder(), name);
+}
+QString saveFolder() {
+    return joinPath(State.ProgramFolder, QStringLiteral("Save"));
+}
 QString profileFolderOf(const QString& profileName) {
     return joinPath(saveFolder(), profileName);
 }
-QString profileFolder() { return profileFolderOf(State.ProfileName); }
+QString profileFolder() {
+    return profileFolderOf(State.ProfileName);
+}
 QString objectFolderIn(const QString& profileFolder, const QString& objectId) {
     return joinPath(profileFolder, objectId);
 }
@@ -27,7 +35,9 @@ QString pictogramFile(const QString& objectFolder, int level) {
 QString databasePathOf(const QString& profileName) {
     return joinPath(profileName, DatabaseFileName);
 }
-QString connectionString() { return joinPath(saveFolder(), State.DatabasePath); }
+QString connectionString() {
+    return joinPath(saveFolder(), State.DatabasePath);
+}
 QString connectionStringOf(const QString& profileName) {
     return joinPath(saveFolder(), databasePathOf(profileName));
 }

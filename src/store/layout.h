@@ -5,11 +5,11 @@
 
 namespace orv {
 
-QString dataFolder();                    // ProgramFolder/Data
-QString dataFile(const QString& name);   // ProgramFolder/Data/name
-QString saveFolder();                    // ProgramFolder/Save
+QString dataFolder();                  // ProgramFolder/Data
+QString dataFile(const QString& name); // ProgramFolder/Data/name
+QString saveFolder();                  // ProgramFolder/Save
 QString profileFolderOf(const QString& profileName);
-QString profileFolder();                 // of ProfileName
+QString profileFolder(); // of ProfileName
 QString objectFolderIn(const QString& profileFolder, const QString& objectId);
 QString objectFolder(const QString& objectId); // in the open profile
 // Pictogram used at drawing level 1..3, below an object folder.

@@ -26,7 +26,8 @@ void createSchema(Database& db) {
     db.exec(QStringLiteral("CREATE TABLE Main (") + cols.join(QStringLiteral(", ")) + u')');
     db.exec(QStringLiteral("CREATE UNIQUE INDEX MainObjectID ON Main (ObjectID)"));
     db.exec(QStringLiteral("CREATE TABLE AlphabeticalaIndex (ObjectID TEXT, Term TEXT)"));
-    db.exec(QStringLiteral("CREATE INDEX AlphabeticalaIndexObjectID ON AlphabeticalaIndex (ObjectID)"));
+    db.exec(
+        QStringLiteral("CREATE INDEX AlphabeticalaIndexObjectID ON AlphabeticalaIndex (ObjectID)"));
     db.exec(QStringLiteral(
         "CREATE TABLE Questions (ObjectID TEXT, NumberOfTheQuestion INTEGER, "
         "Question_F TEXT, Answer1_F TEXT, Answer2_F TEXT, Answer3_F TEXT, Answer4_F TEXT, "

@@ -4,6 +4,8 @@ namespace orv {
 
 ProgramState State;
 
-void resetProgramState() { State = ProgramState{}; }
+void resetProgramState() {
+    State = ProgramState{};
+}
 
 } // namespace orv

@@ -11,8 +11,8 @@
 namespace orv {
 
 struct TAutorun {
-    bool Active = false;  // the first line of "Autorun.dat" was "True"
-    QString ProfileName;  // profile to open when Active
+    bool Active = false;     // the first line of "Autorun.dat" was "True"
+    QString ProfileName;     // profile to open when Active
     qint32 ProfileIndex = 0; // list position the profile choice preselects
 };
 

@@ -3,9 +3,9 @@
 #include "profiles/formchoiceprofile.h"
 #include "settings/runvalue.h"
 #include "shell/aboutbox.h"
+#include "shell/forms.h"
 #include "store/layout.h"
 #include "store/state.h"
-#include "shell/forms.h"
 #include "tests/support/shellfixture.h"
 
 #include <QDir>

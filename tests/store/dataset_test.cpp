@@ -141,9 +141,9 @@ TEST_F(DataSetTest, FilterKeepsRowsBetweenBoundsInRussianOrder) {
     QStringList order;
     for (q.first(); !q.eof(); q.next())
         order << q.fieldText(QStringLiteral("Term"));
-    EXPECT_EQ(order, (QStringList{QStringLiteral("атлас"), QStringLiteral("Атом"),
-                                  QStringLiteral("Бор"), QStringLiteral("вода"),
-                                  QStringLiteral("ёж")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("атлас"), QStringLiteral("Атом"), QStringLiteral("Бор"),
+                           QStringLiteral("вода"), QStringLiteral("ёж")}));
     q.setFilter(QStringLiteral("Term"), QStringLiteral("а"), QStringLiteral("аяяя"));
     q.setFiltered(true);
     EXPECT_EQ(q.recordCount(), 2);

@@ -53,8 +53,12 @@ TempProgramFolder::~TempProgramFolder() {
     resetProgramState();
 }
 
-QString TempProgramFolder::data() const { return path() + QStringLiteral("/Data"); }
-QString TempProgramFolder::save() const { return path() + QStringLiteral("/Save"); }
+QString TempProgramFolder::data() const {
+    return path() + QStringLiteral("/Data");
+}
+QString TempProgramFolder::save() const {
+    return path() + QStringLiteral("/Save");
+}
 
 ProfileBuilder::ProfileBuilder(const QString& name, const QString& rootName) : m_name(name) {
     QDir().mkpath(folder() + QStringLiteral("/1"));
@@ -64,8 +68,12 @@ ProfileBuilder::ProfileBuilder(const QString& name, const QString& rootName) : m
 
 ProfileBuilder::~ProfileBuilder() = default;
 
-QString ProfileBuilder::folder() const { return profileFolderOf(m_name); }
-QString ProfileBuilder::database() const { return connectionStringOf(m_name); }
+QString ProfileBuilder::folder() const {
+    return profileFolderOf(m_name);
+}
+QString ProfileBuilder::database() const {
+    return connectionStringOf(m_name);
+}
 
 DataSet& ProfileBuilder::table() {
     if (!m_table) {
@@ -76,7 +84,9 @@ DataSet& ProfileBuilder::table() {
     return *m_table;
 }
 
-void ProfileBuilder::release() { m_table.reset(); }
+void ProfileBuilder::release() {
+    m_table.reset();
+}
 
 QString ProfileBuilder::addChild(const QString& parent, int k, const QString& name,
                                  bool makeFolder) {
@@ -133,9 +143,13 @@ UiRecorder::UiRecorder() {
     h.setCursorPos = [this](const QPoint& p) { cursorMoves.push_back(p); };
 }
 
-UiRecorder::~UiRecorder() { uiHooks() = UiHooks{}; }
+UiRecorder::~UiRecorder() {
+    uiHooks() = UiHooks{};
+}
 
 CwdGuard::CwdGuard() : m_dir(currentDir()) {}
-CwdGuard::~CwdGuard() { setCurrentDir(m_dir); }
+CwdGuard::~CwdGuard() {
+    setCurrentDir(m_dir);
+}
 
 } // namespace orv::test

@@ -5,7 +5,9 @@
 
 namespace orv::test {
 
-ShellFixture::ShellFixture() { createForms(program.path()); }
+ShellFixture::ShellFixture() {
+    createForms(program.path());
+}
 
 ShellFixture::~ShellFixture() {
     destroyForms();

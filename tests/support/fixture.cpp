@@ -31,6 +31,10 @@ static void copyTree(const QString& from, const QString& to) {
 }
 
 QString generatedDataFolder() {
+#ifdef ORV_BUILT_DATA
+    if (fileExists(QStringLiteral(ORV_BUILT_DATA "/.stamp")))
+        return QStringLiteral(ORV_BUILT_DATA);
+#endif
     static QTemporaryDir dir;
     static bool done = false;
     if (!done) {

@@ -13,14 +13,16 @@ public:
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr; // "OK"
     QPushButton* Button2 = nullptr; // "Отмена"
-    bool RenameMode = false; // true: rename the current object; false: new object at Slot
-    quint8 Slot = 0;         // free direction 0..5 around the centre
+    bool RenameMode = false;        // true: rename the current object; false: new object at Slot
+    quint8 Slot = 0;                // free direction 0..5 around the centre
 
     void FormShow();
     void Button1Click();
     void Button2Click();
 
 protected:
+    // The new row and both links in one change: all of it is stored, or none of it.
+    void CreateObject(const QString& parent, int k, const QString& id, const QString& name);
     void showEvent(QShowEvent* e) override;
 };
 

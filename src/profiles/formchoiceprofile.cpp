@@ -1,22 +1,264 @@
 #include "profiles/formchoiceprofile.h"
 
+#include "platform/errors.h"
+#include "platform/guard.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+#include "profiles/formeditprofile.h"
+#include "profiles/formnewprofile.h"
+#include "settings/autorunfile.h"
+#include "store/database.h"
+#include "store/layout.h"
+#include "store/state.h"
+
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileSystemWatcher>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <algorithm>
+
 namespace orv {
 
 TFormChoiceProfile* FormChoiceProfile = nullptr;
 
+namespace {
+// The entry's name on disk, kept beside the text the user may be editing.
+constexpr int NameRole = Qt::UserRole + 1;
+
+class ShellList : public QListView {
+public:
+    using QListView::QListView;
+    bool editing() const { return state() == EditingState; }
+};
+} // namespace
+
 TFormChoiceProfile::TFormChoiceProfile(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Выбор профиля"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(441, 426);
+
+    QFont title = font();
+    title.setPixelSize(32);
+    title.setBold(true);
+    QFont bold = font();
+    bold.setBold(true);
+
     AutorunCheckBox = new QCheckBox(QStringLiteral("Автозапуск"), this);
+    AutorunCheckBox->setFont(bold);
+    const QSize box = AutorunCheckBox->sizeHint();
+    const int boxLeft = 441 - 8 - box.width();
+    AutorunCheckBox->setGeometry(boxLeft, 4 + (44 - box.height()) / 2, box.width(), box.height());
+
+    Label1 = new QLabel(QStringLiteral("Выбор профиля"), this);
+    Label1->setFont(title);
+    Label1->setGeometry(8, 4, boxLeft - 16, 44);
+
+    auto button = [&](const QString& caption, int x, int y) {
+        auto* b = new QPushButton(caption, this);
+        b->setFont(bold);
+        b->setAutoDefault(false);
+        b->setGeometry(x, y, 208, 30);
+        return b;
+    };
+    BitBtn5 = button(QStringLiteral("Каталог"), 8, 52);
+    BitBtn6 = button(QStringLiteral("Справка"), 225, 52);
+    BitBtn3 = button(QStringLiteral("Создать"), 8, 86);
+    BitBtn4 = button(QStringLiteral("Редактировать"), 225, 86);
+
+    Model = new QStandardItemModel(this);
+    ShellListView1 = new ShellList(this);
+    ShellListView1->setGeometry(8, 122, 425, 265);
+    ShellListView1->setModel(Model);
+    ShellListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ShellListView1->setUniformItemSizes(true);
+    ShellListView1->setContextMenuPolicy(Qt::NoContextMenu);
+    // Renaming in place as in a file manager; a double click opens nothing.
+    ShellListView1->setEditTriggers(QAbstractItemView::SelectedClicked |
+                                    QAbstractItemView::EditKeyPressed);
+    // The selection stays as visible when the list loses the focus.
+    QPalette pal = ShellListView1->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
+    ShellListView1->setPalette(pal);
+    QObject::connect(Model, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
+        if (!m_filling)
+            guarded([&] { RenameItem(item); });
+    });
+
+    Watcher = new QFileSystemWatcher(this);
+    connectGuarded(Watcher, &QFileSystemWatcher::directoryChanged, this,
+                   &TFormChoiceProfile::RefreshList);
+
+    BitBtn1 = button(QStringLiteral("OK"), 8, 392);
+    BitBtn1->setDefault(true);
+    BitBtn2 = button(QStringLiteral("Выход"), 225, 392);
+
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormChoiceProfile::BitBtn1Click);
+    connectGuarded(BitBtn2, &QPushButton::clicked, this, &TFormChoiceProfile::BitBtn2Click);
+    connectGuarded(BitBtn3, &QPushButton::clicked, this, &TFormChoiceProfile::BitBtn3Click);
+    connectGuarded(BitBtn4, &QPushButton::clicked, this, &TFormChoiceProfile::BitBtn4Click);
+    connectGuarded(BitBtn5, &QPushButton::clicked, this, &TFormChoiceProfile::BitBtn5Click);
+    connectGuarded(BitBtn6, &QPushButton::clicked, this, &TFormChoiceProfile::BitBtn6Click);
 }
-int TFormChoiceProfile::itemCount() const { return 0; }
-int TFormChoiceProfile::selectedIndex() const { return -1; }
-QString TFormChoiceProfile::itemName(int) const { return {}; }
-void TFormChoiceProfile::FormShow() {}
-void TFormChoiceProfile::BitBtn1Click() {}
-void TFormChoiceProfile::BitBtn2Click() {}
-void TFormChoiceProfile::BitBtn3Click() {}
-void TFormChoiceProfile::BitBtn4Click() {}
-void TFormChoiceProfile::BitBtn5Click() {}
-void TFormChoiceProfile::BitBtn6Click() {}
-void TFormChoiceProfile::showEvent(QShowEvent* e) { QDialog::showEvent(e); }
+
+int TFormChoiceProfile::itemCount() const {
+    return Model->rowCount();
+}
+
+int TFormChoiceProfile::selectedIndex() const {
+    const QModelIndexList selected = ShellListView1->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+QString TFormChoiceProfile::itemName(int index) const {
+    const QStandardItem* item = Model->item(index);
+    return item ? item->data(NameRole).toString() : QString();
+}
+
+void TFormChoiceProfile::selectItem(int index) {
+    QItemSelectionModel* selection = ShellListView1->selectionModel();
+    if (index < 0 || index >= itemCount()) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex at = Model->index(index, 0);
+    selection->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    ShellListView1->scrollTo(at);
+}
+
+void TFormChoiceProfile::setItemText(QStandardItem* item, const QString& text) {
+    m_filling = true;
+    item->setText(text);
+    m_filling = false;
+}
+
+void TFormChoiceProfile::RefreshList() {
+    if (static_cast<ShellList*>(ShellListView1)->editing()) {
+        // Filling the list now would drop the name being typed.
+        QTimer::singleShot(300, this, [this] { guarded([this] { RefreshList(); }); });
+        return;
+    }
+    const QString keep = itemName(selectedIndex());
+    QFileInfoList entries =
+        QDir(saveFolder())
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Unsorted);
+    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        if (a.isDir() != b.isDir())
+            return a.isDir();
+        const int order = compareText(a.fileName(), b.fileName());
+        return order != 0 ? order < 0 : a.fileName() < b.fileName();
+    });
+
+    const QFileIconProvider icons;
+    m_filling = true;
+    Model->clear();
+    for (const QFileInfo& entry : entries) {
+        auto* item = new QStandardItem(icons.icon(entry), entry.fileName());
+        item->setData(entry.fileName(), NameRole);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+        Model->appendRow(item);
+    }
+    m_filling = false;
+    for (int i = 0; i < itemCount(); ++i)
+        if (!keep.isEmpty() && itemName(i) == keep)
+            selectItem(i);
+}
+
+void TFormChoiceProfile::RenameItem(QStandardItem* item) {
+    const QString oldName = item->data(NameRole).toString();
+    const QString newName = item->text();
+    if (newName == oldName)
+        return;
+    // A name that another entry already has, letter case not counted, is refused as a
+    // new profile's would be; only a change of case of the same entry passes.
+    if (!ProfileNameCorrect(newName) ||
+        (ProfileExists(newName) && foldCase(newName) != foldCase(oldName))) {
+        setItemText(item, oldName);
+        messageBox(profileNameMessage());
+        return;
+    }
+    if (!QDir(saveFolder()).rename(oldName, newName)) {
+        setItemText(item, oldName);
+        throw FileError(QStringLiteral("Не удаётся переименовать «%1» в «%2».")
+                            .arg(profileFolderOf(oldName), newName));
+    }
+    m_filling = true;
+    item->setData(newName, NameRole);
+    m_filling = false;
+    // Back into name order once the editor has closed.
+    QTimer::singleShot(0, this, [this] { guarded([this] { RefreshList(); }); });
+}
+
+void TFormChoiceProfile::FormShow() {
+    const QString save = saveFolder();
+    setCurrentDir(save);
+    if (Watcher->directories() != QStringList{save}) {
+        if (!Watcher->directories().isEmpty())
+            Watcher->removePaths(Watcher->directories());
+        Watcher->addPath(save);
+    }
+    RefreshList();
+    if (FormNewProfile) {
+        FormNewProfile->Edit1->clear();
+        FormNewProfile->Edit2->clear();
+    }
+    const int index = State.Autorun.ProfileIndex;
+    if (index >= 0 && index < itemCount())
+        selectItem(index);
+    else
+        selectItem(itemCount() > 0 ? 0 : -1);
+    ShellListView1->setFocus();
+    centreOnScreen(this);
+}
+
+void TFormChoiceProfile::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    guarded([this] { FormShow(); });
+}
+
+void TFormChoiceProfile::BitBtn1Click() {
+    if (itemCount() == 0) {
+        State.ProfileName.clear();
+        return;
+    }
+    const int selected = selectedIndex();
+    if (selected < 0)
+        return;
+    State.ProfileName = itemName(selected);
+    accept();
+}
+
+void TFormChoiceProfile::BitBtn2Click() {
+    State.ProfileName.clear();
+    const int selected = selectedIndex();
+    const bool on = itemCount() > 0 && selected >= 0 && AutorunCheckBox->isChecked();
+    WriteAutorunFile(dataFile(QStringLiteral("Autorun.dat")), on, itemName(selected), selected);
+    reject();
+}
+
+void TFormChoiceProfile::BitBtn3Click() {
+    // This dialog stays up under the other one: hiding a dialog ends its modal run.
+    showModal(FormNewProfile);
+    FormShow();
+}
+
+void TFormChoiceProfile::BitBtn4Click() {
+    if (itemCount() == 0)
+        return;
+    showModal(FormEditProfile);
+    FormShow();
+}
+
+void TFormChoiceProfile::BitBtn5Click() {
+    shellOpen(saveFolder());
+}
+
+void TFormChoiceProfile::BitBtn6Click() {
+    shellOpen(dataFile(QStringLiteral("Help.htm")));
+}
 
 } // namespace orv

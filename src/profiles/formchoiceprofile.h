@@ -7,7 +7,9 @@
 #include <QListView>
 #include <QPushButton>
 
-class QFileSystemModel;
+class QFileSystemWatcher;
+class QStandardItem;
+class QStandardItemModel;
 
 namespace orv {
 
@@ -22,13 +24,24 @@ public:
     QPushButton* BitBtn4 = nullptr; // "Редактировать"
     QPushButton* BitBtn5 = nullptr; // "Каталог"
     QPushButton* BitBtn6 = nullptr; // "Справка"
+    // Every entry of the Save folder, folders first, each group in name order. The list is
+    // filled from the folder itself, so it is complete as soon as it is filled; the watcher
+    // fills it again when the folder changes.
     QListView* ShellListView1 = nullptr;
-    QFileSystemModel* Model = nullptr;
+    QStandardItemModel* Model = nullptr;
+    QFileSystemWatcher* Watcher = nullptr;
 
     // The list as the user sees it.
     int itemCount() const;
     int selectedIndex() const; // -1: none
     QString itemName(int index) const;
+    void selectItem(int index); // -1: none
+
+    // Fills the list from the Save folder again, keeping the selected entry when it is
+    // still there.
+    void RefreshList();
+    // The user renamed an entry in place: rename it on disk, or put the old name back.
+    void RenameItem(QStandardItem* item);
 
     void FormShow();
     void BitBtn1Click();
@@ -40,6 +53,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    void setItemText(QStandardItem* item, const QString& text);
+    bool m_filling = false;
 };
 
 extern TFormChoiceProfile* FormChoiceProfile;

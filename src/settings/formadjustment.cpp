@@ -1,31 +1,133 @@
 #include "settings/formadjustment.h"
 
-#include <QVBoxLayout>
+#include "platform/errors.h"
+#include "platform/guard.h"
+#include "platform/paths.h"
+#include "platform/window.h"
+#include "store/layout.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QSaveFile>
 
 namespace orv {
 
 TFormAdjustment* FormAdjustment = nullptr;
 
+namespace {
+
+QString settingsFile() {
+    return dataFile(QStringLiteral("Setting.dat"));
+}
+
+// Bit of each box in the settings byte, CheckBox1 first; bit 0 is unused.
+constexpr quint8 BoxBits[7] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02};
+
+// Centres the dialog each time it is shown.
+class CentreOnShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            centreOnScreen(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+constexpr int Margin = 10;
+constexpr int Top = 8;
+constexpr int Indent = 24;
+constexpr int RowHeight = 22;
+
+} // namespace
+
 TFormAdjustment::TFormAdjustment(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Настройки"));
-    auto* layout = new QVBoxLayout(this);
-    QCheckBox** boxes[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4,
-                           &CheckBox5, &CheckBox6, &CheckBox7};
-    for (QCheckBox** b : boxes) {
-        *b = new QCheckBox(this);
-        (*b)->setChecked(true);
-        layout->addWidget(*b);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    installEventFilter(new CentreOnShow(this));
+
+    const QString captions[7] = {
+        QStringLiteral("Включить режим обучения"),
+        QStringLiteral("Активировать объект при переходе"),
+        QStringLiteral("Выводить контрольные вопросы"),
+        QStringLiteral("Запускать интегрированные объекты"),
+        QStringLiteral("Запускать текстовые файлы (1)"),
+        QStringLiteral("Запускать текстовые файлы (2)"),
+        QStringLiteral("Открывать каталог объекта"),
+    };
+    QCheckBox** boxes[7] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4,
+                            &CheckBox5, &CheckBox6, &CheckBox7};
+    QFont font = this->font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    int width = 362;
+    for (int i = 0; i < 7; ++i) {
+        QCheckBox* box = new QCheckBox(captions[i], this);
+        *boxes[i] = box;
+        box->setFont(font);
+        box->setChecked(true);
+        const int left = (i == 1 || i == 2) ? Margin + Indent : Margin;
+        const int w = box->sizeHint().width();
+        box->setGeometry(left, Top + i * RowHeight, w, RowHeight);
+        // Wider captions than the usual client area widen the window, never get cut.
+        width = qMax(width, left + w + Margin);
     }
+    const int height = qMax(209, Top + 7 * RowHeight + 12 + 25 + Margin);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
-    layout->addWidget(Button1);
+    Button1->setGeometry((width - 105) / 2, height - Margin - 25, 105, 25);
+    Button1->setDefault(true);
+    setFixedSize(width, height);
+
+    connectGuarded(CheckBox1, &QCheckBox::clicked, this, &TFormAdjustment::CheckBox1Click);
+    connectGuarded(Button1, &QPushButton::clicked, this, &TFormAdjustment::Button1Click);
+
+    guarded([this] { LoadSettings(); });
 }
 
 void TFormAdjustment::SetSubMenu(bool enabled) {
     CheckBox2->setEnabled(enabled);
     CheckBox3->setEnabled(enabled);
 }
-void TFormAdjustment::LoadSettings() {}
-void TFormAdjustment::CheckBox1Click() {}
-void TFormAdjustment::Button1Click() {}
+
+void TFormAdjustment::LoadSettings() {
+    const QString path = settingsFile();
+    if (!fileExists(path))
+        return; // all on, as on the form
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw InOutError(
+            QStringLiteral("Не удаётся открыть файл «%1»: %2.").arg(path, file.errorString()));
+    char byte = 0;
+    if (file.read(&byte, 1) != 1)
+        throw InOutError(QStringLiteral("Чтение за концом файла «%1».").arg(path));
+    const quint8 bits = quint8(byte);
+    QCheckBox* boxes[7] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4,
+                           CheckBox5, CheckBox6, CheckBox7};
+    CheckBox1->setChecked(bits & BoxBits[0]);
+    SetSubMenu(CheckBox1->isChecked());
+    for (int i = 1; i < 7; ++i)
+        boxes[i]->setChecked(bits & BoxBits[i]);
+}
+
+void TFormAdjustment::CheckBox1Click() {
+    SetSubMenu(CheckBox1->isChecked());
+}
+
+void TFormAdjustment::Button1Click() {
+    const QCheckBox* boxes[7] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4,
+                                 CheckBox5, CheckBox6, CheckBox7};
+    quint8 bits = 0;
+    for (int i = 0; i < 7; ++i)
+        if (boxes[i]->isChecked())
+            bits |= BoxBits[i];
+    const QString path = settingsFile();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(&bits), 1) != 1 || !file.commit())
+        throw InOutError(
+            QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, file.errorString()));
+    accept();
+}
 
 } // namespace orv

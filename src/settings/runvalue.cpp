@@ -20,8 +20,10 @@ QString runValueFile(const QString& valueName) {
     return joinPath(autostartFolder(), valueName + QStringLiteral(".desktop"));
 }
 
-// Exec= quoting of the desktop-entry rules: the path in double quotes, with ", `, $ and \
-// escaped by a backslash; a literal % is doubled.
+// Exec= quoting of the desktop-entry rules: the path in double quotes, with the double
+// quote, backtick, dollar and backslash escaped by a backslash; a literal % is doubled.
+// The value is then a string of the key file: backslashes are doubled once more, and a
+// line break must not end the line.
 static QString quotedExec(const QString& path) {
     QString q;
     for (QChar c : path) {
@@ -32,11 +34,17 @@ static QString quotedExec(const QString& path) {
         q += c;
     }
     QString escaped;
-    // The value itself is a string of the key file: its backslashes are doubled once more.
     for (QChar c : q) {
         if (c == u'\\')
-            escaped += u'\\';
-        escaped += c;
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (c == u'\t')
+            escaped += QStringLiteral("\\t");
+        else
+            escaped += c;
     }
     return u'"' + escaped + u'"';
 }

@@ -1,0 +1,470 @@
+#include "platform/paths.h"
+#include "profiles/formchoiceprofile.h"
+#include "profiles/formeditprofile.h"
+#include "profiles/formnewprofile.h"
+#include "store/layout.h"
+#include "store/state.h"
+#include "tests/support/fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+const QString RefusedMessage =
+    QStringLiteral("Введите данные без использования\nследующих знаков: \\/:*?\"<>|§");
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString autorunFile() {
+    return dataFile(QStringLiteral("Autorun.dat"));
+}
+
+QStringList saveEntries() {
+    return QDir(saveFolder())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                   QDir::Name);
+}
+
+// The three profile dialogs over a temporary program folder, as the program creates them.
+class ProfileDialogs : public ::testing::Test {
+protected:
+    ProfileDialogs() {
+        FormChoiceProfile = new TFormChoiceProfile();
+        FormNewProfile = new TFormNewProfile();
+        FormEditProfile = new TFormEditProfile();
+    }
+    ~ProfileDialogs() override {
+        delete FormEditProfile;
+        delete FormNewProfile;
+        delete FormChoiceProfile;
+        FormEditProfile = nullptr;
+        FormNewProfile = nullptr;
+        FormChoiceProfile = nullptr;
+    }
+    static void folders(const QStringList& names) {
+        for (const QString& n : names)
+            ASSERT_TRUE(QDir().mkpath(profileFolderOf(n)));
+    }
+    static QStringList listed() {
+        QStringList names;
+        for (int i = 0; i < FormChoiceProfile->itemCount(); ++i)
+            names << FormChoiceProfile->itemName(i);
+        return names;
+    }
+    TempProgramFolder program;
+    UiRecorder ui;
+    TFormChoiceProfile& choice() { return *FormChoiceProfile; }
+    TFormNewProfile& create() { return *FormNewProfile; }
+};
+
+// ---- the list --------------------------------------------------------------------------
+
+TEST_F(ProfileDialogs, ListsEveryEntryFoldersFirstInNameOrder) {
+    folders({QStringLiteral("Гамма"), QStringLiteral("альфа"), QStringLiteral("Бета"),
+             QStringLiteral(".скрытый")});
+    QFile(joinPath(saveFolder(), QStringLiteral("заметки.txt"))).open(QIODevice::WriteOnly);
+    QFile(joinPath(saveFolder(), QStringLiteral(".hidden"))).open(QIODevice::WriteOnly);
+    choice().show();
+    const QStringList names = listed();
+    EXPECT_EQ(names.size(), 6) << names.join(u',');
+    for (const QString& hidden : {QStringLiteral(".скрытый"), QStringLiteral(".hidden")})
+        EXPECT_TRUE(names.contains(hidden)) << hidden;
+    // Name order ignores letter case.
+    EXPECT_LT(names.indexOf(QStringLiteral("альфа")), names.indexOf(QStringLiteral("Бета")));
+    EXPECT_LT(names.indexOf(QStringLiteral("Бета")), names.indexOf(QStringLiteral("Гамма")));
+    for (const QString& file : {QStringLiteral("заметки.txt"), QStringLiteral(".hidden")})
+        for (const QString& folder : {QStringLiteral("Гамма"), QStringLiteral(".скрытый")})
+            EXPECT_LT(names.indexOf(folder), names.indexOf(file)) << folder << " " << file;
+}
+
+TEST_F(ProfileDialogs, ListFollowsTheFolderOnDisk) {
+    folders({QStringLiteral("Один")});
+    choice().show();
+    ASSERT_EQ(choice().itemCount(), 1);
+    folders({QStringLiteral("Два")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return choice().itemCount() == 2; }, 5000));
+    EXPECT_EQ(choice().itemName(choice().selectedIndex()), QStringLiteral("Один"));
+    QDir(profileFolderOf(QStringLiteral("Один"))).removeRecursively();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return choice().itemCount() == 1; }, 5000));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Два")});
+}
+
+struct PreselectCase {
+    const char* name;
+    int profiles;
+    int storedIndex;
+    int selected;
+};
+void PrintTo(const PreselectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Preselect : public ProfileDialogs, public ::testing::WithParamInterface<PreselectCase> {};
+
+TEST_P(Preselect, EveryShowSelectsTheStoredIndexOrTheFirst) {
+    const PreselectCase& c = GetParam();
+    for (int i = 0; i < c.profiles; ++i)
+        folders({QStringLiteral("П%1").arg(i)});
+    State.Autorun.ProfileIndex = c.storedIndex;
+    create().Edit1->setText(QStringLiteral("старое"));
+    create().Edit2->setText(QStringLiteral("старое"));
+    setCurrentDir(QDir::tempPath());
+    choice().show();
+    EXPECT_EQ(choice().selectedIndex(), c.selected);
+    EXPECT_TRUE(create().Edit1->text().isEmpty());
+    EXPECT_TRUE(create().Edit2->text().isEmpty());
+    EXPECT_EQ(QDir(currentDir()).canonicalPath(), QDir(saveFolder()).canonicalPath());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Preselect,
+                         ::testing::Values(PreselectCase{"StoredIndex", 3, 2, 2},
+                                           PreselectCase{"BeyondTheEnd", 3, 3, 0},
+                                           PreselectCase{"FarBeyond", 2, 40, 0},
+                                           PreselectCase{"Negative", 2, -1, 0},
+                                           PreselectCase{"EmptyList", 0, 0, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileDialogs, SelectionStaysVisibleWithoutFocus) {
+    const QPalette p = choice().ShellListView1->palette();
+    EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight),
+              p.color(QPalette::Active, QPalette::Highlight));
+    EXPECT_FALSE(choice().ShellListView1->editTriggers() & QAbstractItemView::DoubleClicked);
+}
+
+// ---- OK and "Выход" ---------------------------------------------------------------------
+
+TEST_F(ProfileDialogs, OkPassesTheSelectedNameOnUnchanged) {
+    folders({QStringLiteral("Альфа"), QStringLiteral(".скрытый")});
+    QFile(joinPath(saveFolder(), QStringLiteral("файл.txt"))).open(QIODevice::WriteOnly);
+    for (const QString& name :
+         {QStringLiteral("Альфа"), QStringLiteral(".скрытый"), QStringLiteral("файл.txt")}) {
+        choice().show();
+        choice().selectItem(listed().indexOf(name));
+        choice().BitBtn1->click();
+        EXPECT_EQ(State.ProfileName, name);
+        EXPECT_FALSE(choice().isVisible());
+        EXPECT_EQ(choice().result(), QDialog::Accepted);
+    }
+}
+
+TEST_F(ProfileDialogs, OkOnAnEmptyListClearsTheNameAndStays) {
+    State.ProfileName = QStringLiteral("Прежний");
+    choice().show();
+    choice().BitBtn1->click();
+    EXPECT_TRUE(State.ProfileName.isEmpty());
+    EXPECT_TRUE(choice().isVisible());
+}
+
+TEST_F(ProfileDialogs, OkWithoutSelectionDoesNothing) {
+    folders({QStringLiteral("Альфа")});
+    State.ProfileName = QStringLiteral("Прежний");
+    choice().show();
+    choice().selectItem(-1);
+    choice().BitBtn1->click();
+    EXPECT_EQ(State.ProfileName, QStringLiteral("Прежний"));
+    EXPECT_TRUE(choice().isVisible());
+}
+
+TEST_F(ProfileDialogs, TitleBarCloseLeavesTheNameAsItWas) {
+    folders({QStringLiteral("Альфа")});
+    State.ProfileName = QStringLiteral("Прежний");
+    choice().show();
+    choice().close();
+    EXPECT_FALSE(choice().isVisible());
+    EXPECT_EQ(State.ProfileName, QStringLiteral("Прежний"));
+}
+
+struct ExitCase {
+    const char* name;
+    int profiles;
+    bool ticked;
+    int select; // -1: the user cleared the selection
+    QByteArray file;
+};
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExitWrites : public ProfileDialogs, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitWrites, AutorunFileAndNoProfile) {
+    const ExitCase& c = GetParam();
+    folders(QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}.mid(0, c.profiles));
+    State.ProfileName = QStringLiteral("Прежний");
+    choice().AutorunCheckBox->setChecked(c.ticked);
+    choice().show();
+    choice().selectItem(c.select);
+    choice().BitBtn2->click();
+    EXPECT_EQ(readAll(autorunFile()), c.file);
+    EXPECT_TRUE(State.ProfileName.isEmpty());
+    EXPECT_FALSE(choice().isVisible());
+    EXPECT_TRUE(ui.errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExitWrites,
+    ::testing::Values(ExitCase{"TickedWritesNameAndIndex", 2, true, 1,
+                               QStringLiteral("True\r\nБета\r\n1\r\n").toUtf8()},
+                      ExitCase{"UntickedWritesOff", 2, false, 1, QByteArray("False\r\n")},
+                      ExitCase{"EmptyListWritesOffEvenTicked", 0, true, 0, QByteArray("False\r\n")},
+                      ExitCase{"NoSelectionWritesOff", 2, true, -1, QByteArray("False\r\n")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileDialogs, ExitThatCannotWriteShowsTheErrorAndStays) {
+    folders({QStringLiteral("Альфа")});
+    QFile::remove(autorunFile());
+    ASSERT_TRUE(QDir().mkdir(autorunFile())); // no write can succeed, whoever runs the test
+    State.ProfileName = QStringLiteral("Прежний");
+    choice().show();
+    choice().BitBtn2->click();
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("Autorun.dat"))) << ui.errors[0];
+    EXPECT_TRUE(choice().isVisible());
+    EXPECT_TRUE(State.ProfileName.isEmpty());
+}
+
+TEST_F(ProfileDialogs, FolderAndHelpAreOpenedByTheDesktop) {
+    choice().BitBtn5->click();
+    choice().BitBtn6->click();
+    EXPECT_EQ(ui.opened, (QStringList{saveFolder(), dataFile(QStringLiteral("Help.htm"))}));
+}
+
+// ---- renaming in place ----------------------------------------------------------------
+
+TEST_F(ProfileDialogs, RenamingInPlaceRenamesTheFolder) {
+    folders({QStringLiteral("Альфа"), QStringLiteral("Бета")});
+    choice().show();
+    choice().selectItem(0);
+    QListView* list = choice().ShellListView1;
+    list->edit(list->currentIndex());
+    auto* editor = list->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Яблоко"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed().contains(QStringLiteral("Яблоко")); }));
+    EXPECT_EQ(saveEntries(), (QStringList{QStringLiteral("Бета"), QStringLiteral("Яблоко")}));
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(ProfileDialogs, RenamingInPlaceRefusesWhatCouldNotBeAProfileName) {
+    folders({QStringLiteral("Альфа"), QStringLiteral("Бета")});
+    choice().show();
+    for (const QString& refused :
+         {QString(), QStringLiteral(".."), QStringLiteral("."), QStringLiteral("../Вне"),
+          QStringLiteral("бЕТА"), QStringLiteral("Имя§")}) {
+        choice().Model->item(0)->setText(refused);
+        EXPECT_EQ(ui.messages.value(0), RefusedMessage) << refused;
+        ui.messages.clear();
+        EXPECT_EQ(choice().Model->item(0)->text(), QStringLiteral("Альфа")) << refused;
+        EXPECT_EQ(saveEntries(), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}))
+            << refused;
+    }
+    EXPECT_TRUE(QDir(program.path()).entryList({QStringLiteral("Вне")}).isEmpty());
+}
+
+// ---- "Создать" and "Редактировать" ------------------------------------------------------
+
+TEST_F(ProfileDialogs, CreateKeepsTheChoiceUpAndComesBackPrepared) {
+    folders({QStringLiteral("Бета")});
+    State.Autorun.ProfileIndex = 0;
+    choice().show();
+    bool choiceVisibleMeanwhile = false;
+    ui.onModal = [&](QDialog* d) {
+        EXPECT_EQ(d, FormNewProfile);
+        d->show();
+        choiceVisibleMeanwhile = choice().isVisible();
+        create().Edit1->setText(QStringLiteral("Альфа"));
+        create().Edit2->setText(QStringLiteral("Дерево"));
+        create().BitBtn1->click();
+        return d->result();
+    };
+    choice().BitBtn3->click();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(choiceVisibleMeanwhile);
+    EXPECT_TRUE(choice().isVisible());
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}));
+    EXPECT_EQ(choice().selectedIndex(), 0);
+    EXPECT_TRUE(create().Edit1->text().isEmpty());
+    EXPECT_TRUE(create().Edit2->text().isEmpty());
+}
+
+TEST_F(ProfileDialogs, EditOpensOnlyWhenTheListHasItems) {
+    choice().show();
+    choice().BitBtn4->click();
+    EXPECT_TRUE(ui.shown.empty());
+    folders({QStringLiteral("Альфа"), QStringLiteral("Бета")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choice().itemCount() == 2; }, 5000));
+    State.Autorun.ProfileIndex = 1;
+    ui.onModal = [&](QDialog* d) {
+        create().Edit1->setText(QStringLiteral("набрано"));
+        choice().selectItem(0);
+        return 0;
+    };
+    choice().BitBtn4->click();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0], FormEditProfile);
+    EXPECT_EQ(choice().itemCount(), 2); // the list was read again
+    EXPECT_EQ(choice().selectedIndex(), 1);
+    EXPECT_TRUE(create().Edit1->text().isEmpty());
+}
+
+// ---- the new-profile dialog -----------------------------------------------------------
+
+struct RefuseCase {
+    const char* name;
+    QString profile;
+    QString root;
+};
+void PrintTo(const RefuseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NewProfileRefuses : public ProfileDialogs,
+                          public ::testing::WithParamInterface<RefuseCase> {};
+
+TEST_P(NewProfileRefuses, WithTheOneMessageAndCreatesNothing) {
+    const RefuseCase& c = GetParam();
+    ProfileBuilder existing(QStringLiteral("Тест"));
+    existing.release();
+    const QStringList before = saveEntries();
+    create().show();
+    create().Edit1->setText(c.profile);
+    create().Edit2->setText(c.root);
+    create().BitBtn1->click();
+    EXPECT_EQ(ui.messages, QStringList{RefusedMessage});
+    EXPECT_EQ(saveEntries(), before);
+    EXPECT_TRUE(create().isVisible());
+    EXPECT_EQ(create().Edit1->text(), c.profile);
+    EXPECT_EQ(create().Edit2->text(), c.root);
+    EXPECT_TRUE(QDir(program.path()).entryList({QStringLiteral("Вне*")}).isEmpty());
+}
+
+std::vector<RefuseCase> refuseCases() {
+    std::vector<RefuseCase> cases = {
+        {"EmptyProfile", QString(), QStringLiteral("Дерево")},
+        {"EmptyRoot", QStringLiteral("Новый"), QString()},
+        {"BothEmpty", QString(), QString()},
+        {"SectionSign", QStringLiteral("Имя§"), QStringLiteral("Дерево")},
+        {"RootSectionSign", QStringLiteral("Новый"), QStringLiteral("§")},
+        {"RootQuestionMark", QStringLiteral("Новый"), QStringLiteral("Что?")},
+        {"Duplicate", QStringLiteral("Тест"), QStringLiteral("Дерево")},
+        {"DuplicateOtherCase", QStringLiteral("тЕСТ"), QStringLiteral("Дерево")},
+        {"Dot", QStringLiteral("."), QStringLiteral("Дерево")},
+        {"DotDot", QStringLiteral(".."), QStringLiteral("Дерево")},
+        {"Parent", QStringLiteral("../Вне"), QStringLiteral("Дерево")},
+        {"ControlCharacter", QStringLiteral("Два\tслова"), QStringLiteral("Дерево")},
+    };
+    static const char* charNames[] = {"Backslash", "Bar",  "Slash",    "Colon",      "Less",
+                                      "Greater",   "Star", "Question", "DoubleQuote"};
+    const QString chars = QStringLiteral("\\|/:<>*?\"");
+    for (int i = 0; i < chars.size(); ++i)
+        cases.push_back({charNames[i], QStringLiteral("Вне") + chars[i] + QStringLiteral("x"),
+                         QStringLiteral("Дерево")});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewProfileRefuses, ::testing::ValuesIn(refuseCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every row of Main as text, in table order.
+std::vector<QStringList> mainRows(const QString& database) {
+    const QStringList columns = {QStringLiteral("ObjectID"),       QStringLiteral("ObjectName"),
+                                 QStringLiteral("ConnectObject1"), QStringLiteral("ConnectObject2"),
+                                 QStringLiteral("ConnectObject3"), QStringLiteral("ConnectObject4"),
+                                 QStringLiteral("ConnectObject5"), QStringLiteral("ConnectObject6"),
+                                 QStringLiteral("ActivatePath"),   QStringLiteral("ActivateName"),
+                                 QStringLiteral("ConnectDoc1"),    QStringLiteral("ConnectDoc2")};
+    DataSet t;
+    t.setConnection(database);
+    t.openTable();
+    std::vector<QStringList> rows;
+    for (t.first(); !t.eof(); t.next()) {
+        QStringList row;
+        for (const QString& c : columns)
+            row << t.fieldText(c);
+        rows.push_back(row);
+        if (t.recNo() == t.recordCount() - 1)
+            break;
+    }
+    return rows;
+}
+
+int rowsOf(const QString& database, const QString& table) {
+    DataSet t;
+    t.setConnection(database);
+    t.openQuery(Query{table});
+    return t.recordCount();
+}
+
+TEST_F(ProfileDialogs, NewProfileHoldsTheTemplateWithTheRootNamed) {
+    create().show();
+    create().Edit1->setText(QStringLiteral("Новый профиль"));
+    create().Edit2->setText(QStringLiteral("Моё дерево"));
+    create().BitBtn1->click();
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join(u'|');
+    EXPECT_FALSE(create().isVisible());
+    EXPECT_EQ(create().result(), QDialog::Accepted);
+    // Nothing is left bound to the new database.
+    EXPECT_TRUE(create().ADOTable1.connection().isEmpty());
+    EXPECT_FALSE(create().ADOTable1.active());
+
+    const QString folder = profileFolderOf(QStringLiteral("Новый профиль"));
+    EXPECT_TRUE(folderExists(objectFolderIn(folder, QStringLiteral("1"))));
+    const QString db = connectionStringOf(QStringLiteral("Новый профиль"));
+    const QString templ = dataFile(QStringLiteral("New.bas"));
+    std::vector<QStringList> expected = mainRows(templ);
+    ASSERT_FALSE(expected.empty());
+    for (QStringList& row : expected)
+        if (row[0] == QStringLiteral("1"))
+            row[1] = QStringLiteral("Моё дерево");
+    EXPECT_EQ(mainRows(db), expected);
+    for (const QString& table : {QStringLiteral("AlphabeticalaIndex"), QStringLiteral("Questions")})
+        EXPECT_EQ(rowsOf(db, table), rowsOf(templ, table)) << table;
+}
+
+TEST_F(ProfileDialogs, MissingTemplateShowsTheErrorAndLeavesTheFolders) {
+    QFile::remove(dataFile(QStringLiteral("New.bas")));
+    create().show();
+    create().Edit1->setText(QStringLiteral("Новый"));
+    create().Edit2->setText(QStringLiteral("Дерево"));
+    create().BitBtn1->click();
+    EXPECT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(create().isVisible());
+    const QString folder = profileFolderOf(QStringLiteral("Новый"));
+    EXPECT_TRUE(folderExists(objectFolderIn(folder, QStringLiteral("1"))));
+    EXPECT_FALSE(fileExists(connectionStringOf(QStringLiteral("Новый"))));
+    EXPECT_TRUE(create().ADOTable1.connection().isEmpty());
+    // The name is taken now.
+    create().BitBtn1->click();
+    EXPECT_EQ(ui.messages, QStringList{RefusedMessage});
+}
+
+TEST_F(ProfileDialogs, CancelAndTitleBarCloseCreateNothing) {
+    create().show();
+    create().Edit1->setText(QStringLiteral("Новый"));
+    create().Edit2->setText(QStringLiteral("Дерево"));
+    create().BitBtn2->click();
+    EXPECT_FALSE(create().isVisible());
+    EXPECT_EQ(create().result(), QDialog::Rejected);
+    create().show();
+    create().close();
+    EXPECT_FALSE(create().isVisible());
+    EXPECT_EQ(create().result(), QDialog::Rejected);
+    EXPECT_TRUE(saveEntries().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+#include "platform/errors.h"
+#include "settings/autorunfile.h"
+#include "settings/formadjustment.h"
+#include "settings/runvalue.h"
+#include "store/layout.h"
+#include "tests/support/fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QString settingsFile() {
+    return dataFile(QStringLiteral("Setting.dat"));
+}
+
+std::array<bool, 7> ticks(const TFormAdjustment& d) {
+    return {d.CheckBox1->isChecked(), d.CheckBox2->isChecked(), d.CheckBox3->isChecked(),
+            d.CheckBox4->isChecked(), d.CheckBox5->isChecked(), d.CheckBox6->isChecked(),
+            d.CheckBox7->isChecked()};
+}
+
+constexpr std::array<bool, 7> AllOn = {true, true, true, true, true, true, true};
+
+// ---- Setting.dat ---------------------------------------------------------------------
+
+struct LoadCase {
+    const char* name;
+    std::optional<QByteArray> file; // none: no file
+    std::array<bool, 7> ticked;
+    bool subOptionsEnabled;
+    bool errorShown;
+};
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SettingsLoad : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(SettingsLoad, BoxesFollowTheStoredByte) {
+    const LoadCase& c = GetParam();
+    TempProgramFolder program;
+    UiRecorder ui;
+    QFile::remove(settingsFile());
+    if (c.file)
+        writeAll(settingsFile(), *c.file);
+    TFormAdjustment d; // reads the file as it is created
+    EXPECT_EQ(ticks(d), c.ticked);
+    EXPECT_EQ(d.CheckBox2->isEnabled(), c.subOptionsEnabled);
+    EXPECT_EQ(d.CheckBox3->isEnabled(), c.subOptionsEnabled);
+    EXPECT_EQ(ui.errors.size(), c.errorShown ? 1 : 0) << ui.errors.join(u'|');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, SettingsLoad,
+    ::testing::Values(LoadCase{"Missing", std::nullopt, AllOn, true, false},
+                      LoadCase{"AllOn", QByteArray(1, char(0xFE)), AllOn, true, false},
+                      LoadCase{"LearningOnly",
+                               QByteArray(1, char(0x80)),
+                               {true, false, false, false, false, false, false},
+                               true,
+                               false},
+                      LoadCase{"SubOptionsWithoutLearning",
+                               QByteArray(1, char(0x60)),
+                               {false, true, true, false, false, false, false},
+                               false,
+                               false},
+                      LoadCase{"ActivationOnly",
+                               QByteArray(1, char(0x1E)),
+                               {false, false, false, true, true, true, true},
+                               false,
+                               false},
+                      LoadCase{"UnusedBitIgnored",
+                               QByteArray(1, char(0x01)),
+                               {false, false, false, false, false, false, false},
+                               false,
+                               false},
+                      LoadCase{"ZeroBytes", QByteArray(), AllOn, true, true},
+                      LoadCase{"LongerFileFirstByteCounts",
+                               QByteArray("\x80\xFF\xFF", 3),
+                               {true, false, false, false, false, false, false},
+                               true,
+                               false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsDialog, TickingLearningModeEnablesTheTickedSubOptions) {
+    TempProgramFolder program;
+    UiRecorder ui;
+    writeAll(settingsFile(), QByteArray(1, char(0x60)));
+    TFormAdjustment d;
+    ASSERT_FALSE(d.CheckBox2->isEnabled());
+    d.CheckBox1->click();
+    EXPECT_TRUE(d.CheckBox2->isEnabled());
+    EXPECT_TRUE(d.CheckBox3->isEnabled());
+    EXPECT_TRUE(d.CheckBox2->isChecked());
+    EXPECT_TRUE(d.CheckBox3->isChecked());
+    d.CheckBox1->click();
+    EXPECT_FALSE(d.CheckBox2->isEnabled());
+    EXPECT_TRUE(d.CheckBox2->isChecked());
+}
+
+struct StoreCase {
+    const char* name;
+    QByteArray stored;
+    std::vector<int> clicked; // boxes 1..7 the user clicks before "OK"
+    quint8 expected;
+};
+void PrintTo(const StoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SettingsStore : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(SettingsStore, OkWritesOneByteAndCloses) {
+    const StoreCase& c = GetParam();
+    TempProgramFolder program;
+    UiRecorder ui;
+    writeAll(settingsFile(), c.stored);
+    TFormAdjustment d;
+    QCheckBox* boxes[7] = {d.CheckBox1, d.CheckBox2, d.CheckBox3, d.CheckBox4,
+                           d.CheckBox5, d.CheckBox6, d.CheckBox7};
+    d.show();
+    for (int b : c.clicked)
+        boxes[b - 1]->click();
+    d.Button1->click();
+    EXPECT_EQ(readAll(settingsFile()), QByteArray(1, char(c.expected)));
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(ui.errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, SettingsStore,
+    ::testing::Values(
+        StoreCase{"LearningOffKeepsSubOptionBits", QByteArray(1, char(0xFE)), {1}, 0x7E},
+        StoreCase{"DisabledSubOptionsRoundTrip", QByteArray(1, char(0x60)), {}, 0x60},
+        StoreCase{"UnusedBitWrittenAsZero", QByteArray(1, char(0xFF)), {}, 0xFE},
+        StoreCase{"SomeActivationsOff", QByteArray(1, char(0xFE)), {4, 6}, 0xEA}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsDialog, OkThatCannotWriteShowsTheErrorAndStaysOpen) {
+    TempProgramFolder program;
+    UiRecorder ui;
+    // A folder where the file should be: no write can succeed, whoever runs the test.
+    QFile::remove(settingsFile());
+    ASSERT_TRUE(QDir().mkdir(settingsFile()));
+    TFormAdjustment d;
+    d.show();
+    d.CheckBox5->click();
+    d.Button1->click();
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("Setting.dat"))) << ui.errors[0];
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.CheckBox5->isChecked()); // still in effect for the run
+}
+
+TEST(SettingsDialog, ClosingThroughTheTitleBarStoresNothing) {
+    TempProgramFolder program;
+    UiRecorder ui;
+    writeAll(settingsFile(), QByteArray(1, char(0xFE)));
+    TFormAdjustment d;
+    d.show();
+    d.CheckBox1->click();
+    d.close();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(d.CheckBox1->isChecked());
+    EXPECT_EQ(readAll(settingsFile()), QByteArray(1, char(0xFE)));
+}
+
+// ---- Autorun.dat ---------------------------------------------------------------------
+
+struct AutorunCase {
+    const char* name;
+    std::optional<QByteArray> file;
+    TAutorun expected;
+};
+void PrintTo(const AutorunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AutorunRead : public ::testing::TestWithParam<AutorunCase> {};
+
+TEST_P(AutorunRead, OnlyAnExactTrueWithANumberTurnsItOn) {
+    const AutorunCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Autorun.dat"));
+    if (c.file)
+        writeAll(path, *c.file);
+    const TAutorun a = ReadAutorunFile(path);
+    EXPECT_EQ(a.Active, c.expected.Active);
+    EXPECT_EQ(a.ProfileName, c.expected.ProfileName);
+    EXPECT_EQ(a.ProfileIndex, c.expected.ProfileIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AutorunRead,
+    ::testing::Values(
+        AutorunCase{"On", QByteArray("True\r\n\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82\r\n2\r\n"),
+                    TAutorun{true, QStringLiteral("Тест"), 2}},
+        AutorunCase{"NameWithSpacesKept", QByteArray("True\r\n My profile \r\n0\r\n"),
+                    TAutorun{true, QStringLiteral(" My profile "), 0}},
+        AutorunCase{"LowerCaseTrueIsOff", QByteArray("true\r\nA\r\n1\r\n"), TAutorun{}},
+        AutorunCase{"TrailingBlankIsOff", QByteArray("True \r\nA\r\n1\r\n"), TAutorun{}},
+        AutorunCase{"OffForm", QByteArray("False\r\n"), TAutorun{}},
+        AutorunCase{"Missing", std::nullopt, TAutorun{}},
+        AutorunCase{"ThirdLineNotANumber", QByteArray("True\r\nA\r\nx1\r\n"), TAutorun{}},
+        AutorunCase{"NoThirdLine", QByteArray("True\r\nA\r\n"), TAutorun{}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Run value -----------------------------------------------------------------------
+
+// Points the autostart folder into a fresh temporary folder for one test.
+class ConfigHome {
+public:
+    ConfigHome() : m_old(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
+    }
+    ~ConfigHome() { qputenv("XDG_CONFIG_HOME", m_old); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+TEST(RunValue, WriteExistsDelete) {
+    ConfigHome home;
+    EXPECT_EQ(runValueFile(RunValueName),
+              home.path() + QStringLiteral("/autostart/Orvanta_1_0.desktop"));
+    EXPECT_FALSE(RunValueExists(RunValueName));
+    DeleteRunValue(RunValueName); // nothing there: no error
+    WriteRunValue(RunValueName, QStringLiteral("/opt/orv/Orvanta"));
+    EXPECT_TRUE(RunValueExists(RunValueName));
+    WriteRunValue(RunValueName, QStringLiteral("/other/Orvanta")); // overwrites
+    EXPECT_TRUE(readAll(runValueFile(RunValueName)).contains("Exec=\"/other/Orvanta\"\n"));
+    DeleteRunValue(RunValueName);
+    EXPECT_FALSE(RunValueExists(RunValueName));
+}
+
+TEST(RunValue, AnEntryOfAnyContentCountsAsPresent) {
+    ConfigHome home;
+    QDir().mkpath(autostartFolder());
+    writeAll(runValueFile(RunValueName), QByteArray("\x01\x02 not a desktop entry"));
+    EXPECT_TRUE(RunValueExists(RunValueName));
+    DeleteRunValue(RunValueName);
+    EXPECT_FALSE(RunValueExists(RunValueName));
+}
+
+TEST(RunValue, WriteThatCannotCreateTheEntryRaisesNamingTheValue) {
+    ConfigHome home;
+    writeAll(home.path() + QStringLiteral("/autostart"), "a file, not a folder");
+    try {
+        WriteRunValue(RunValueName, QStringLiteral("/opt/orv/Orvanta"));
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.message().contains(RunValueName)) << e.message();
+    }
+}
+
+// Exec lines as the desktop-entry rules spell them: quoting escapes " ` $ \, a literal %
+// is doubled, and the string level doubles every backslash and writes a line break as \n.
+struct ExecCase {
+    const char* name;
+    QString path;
+    QByteArray execLine;
+};
+void PrintTo(const ExecCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunValueExec : public ::testing::TestWithParam<ExecCase> {};
+
+TEST_P(RunValueExec, PathIsQuotedByTheDesktopEntryRules) {
+    const ExecCase& c = GetParam();
+    ConfigHome home;
+    WriteRunValue(RunValueName, c.path);
+    const QList<QByteArray> lines = readAll(runValueFile(RunValueName)).split('\n');
+    QList<QByteArray> exec;
+    for (const QByteArray& l : lines)
+        if (l.startsWith("Exec="))
+            exec << l;
+    ASSERT_EQ(exec.size(), 1);
+    EXPECT_EQ(exec[0], c.execLine);
+    EXPECT_TRUE(lines.contains("[Desktop Entry]"));
+    EXPECT_TRUE(lines.contains("Type=Application"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RunValueExec,
+    ::testing::Values(ExecCase{"Spaces", QStringLiteral("/opt/Orvanta 1.0/Orvanta"),
+                               QByteArray(R"(Exec="/opt/Orvanta 1.0/Orvanta")")},
+                      ExecCase{"Quotes", QStringLiteral("/home/u/My \"best\"/Orvanta"),
+                               QByteArray(R"(Exec="/home/u/My \\"best\\"/Orvanta")")},
+                      ExecCase{"DollarPercentBackslashBacktick",
+                               QStringLiteral("/a/$HOME/100%/b\\c/`x`"),
+                               QByteArray(R"(Exec="/a/\\$HOME/100%%/b\\\\c/\\`x\\`")")},
+                      ExecCase{"LineBreakStaysOnTheLine", QStringLiteral("/a/b\nType=Evil/Orvanta"),
+                               QByteArray(R"(Exec="/a/b\nType=Evil/Orvanta")")},
+                      ExecCase{"Cyrillic", QStringLiteral("/home/u/Программы/Orvanta"),
+                               QStringLiteral("Exec=\"/home/u/Программы/Orvanta\"").toUtf8()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,11 +1,242 @@
+#include "shell/navigation.h"
+
+#include "learning/formtesting.h"
+#include "platform/ui.h"
+#include "settings/formadjustment.h"
 #include "shell/formshell.h"
+#include "store/layout.h"
+#include "store/state.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace orv {
 
-void TFormShell::FormMouseMove(int, int) {}
-void TFormShell::FormMouseDown(Qt::MouseButton, int, int) {}
-void TFormShell::Timer1Timer() {}
-void TFormShell::ShowCursorFor(bool) {}
-void TFormShell::CursorToMiddle() {}
+namespace {
+
+constexpr double Step = std::numbers::pi / 3;
+
+// A light pixel of the mask; a point beside the picture is no hit.
+bool lightAt(const QImage& mask, double column, double row) {
+    const int x = roundHalfEven(column), y = roundHalfEven(row);
+    if (x < 0 || y < 0 || x >= mask.width() || y >= mask.height())
+        return false;
+    const QRgb p = mask.pixel(x, y);
+    return qRed(p) > 128 && qGreen(p) > 128 && qBlue(p) > 128;
+}
+
+// A neighbour place holds an object (a free place is "0").
+bool occupied(int i) {
+    const QString& id = State.NeighbourIDs[size_t(i)];
+    return !id.isEmpty() && id != NoLink;
+}
+
+bool learningMode() {
+    return FormAdjustment->CheckBox1->isChecked();
+}
+
+} // namespace
+
+QPointF neighbourPosition(int i) {
+    return QPointF(DesignCentreX + std::cos(i * Step) * DesignWidth / 3,
+                   DesignCentreY + std::sin(i * Step) * DesignHeight / 3);
+}
+
+bool HitCentre(const QImage& mask, double u, double v) {
+    if (mask.isNull())
+        return false;
+    const double w = mask.width(), h = mask.height();
+    if (!(DesignCentreX - w / 2 < u && u < DesignCentreX + w / 2 && DesignCentreY - h / 2 < v &&
+          v < DesignCentreY + h / 2))
+        return false;
+    return lightAt(mask, w / 2 + u - DesignCentreX, h / 2 + v - DesignCentreY);
+}
+
+bool HitNeighbour(const QImage& mask, int i, double u, double v) {
+    if (mask.isNull() || i < 0 || i > 5)
+        return false;
+    const double w = mask.width(), h = mask.height();
+    const QPointF p = neighbourPosition(i);
+    if (!(p.x() - w / 6 < u && u < p.x() + w / 6 && p.y() - h / 6 < v && v < p.y() + h / 6))
+        return false;
+    return lightAt(mask, (u - p.x() + w / 6) * 3, (v - p.y() + h / 6) * 3);
+}
+
+MoveFrame moveFrameGeometry(int step, int returnDirection) {
+    const double t = double(step) / AnimationSteps;
+    const int d = returnDirection, i = (d + 3) % 6;
+    const double cx = DesignCentreX, cy = DesignCentreY;
+    const double w = DesignWidth / 3, h = DesignHeight / 3;
+    MoveFrame f;
+    f.outgoing.level = 3;
+    f.outgoing.back = i;
+    f.outgoing.cx = cx * (1 - t) + (cx + std::cos(d * Step) * w) * t;
+    f.outgoing.cy = cy * (1 - t) + (cy + std::sin(d * Step) * h) * t;
+    f.outgoing.rx = DesignWidth / std::pow(3.0, 1 + t);
+    f.outgoing.ry = DesignHeight / std::pow(3.0, 1 + t);
+    f.outgoing.k = 2 * std::pow(3.0, t);
+    f.incoming.level = 2;
+    f.incoming.back = d;
+    f.incoming.cx = cx * t + (cx + std::cos(i * Step) * w) * (1 - t);
+    f.incoming.cy = cy * t + (cy + std::sin(i * Step) * h) * (1 - t);
+    f.incoming.rx = DesignWidth / std::pow(3.0, 2 - t);
+    f.incoming.ry = DesignHeight / std::pow(3.0, 2 - t);
+    f.incoming.k = 2 * std::pow(3.0, -t);
+    return f;
+}
+
+void DrawMoveFrame(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
+                   int step, int returnDirection, const PSphere* root) {
+    ClearScreen(canvas, canvas.rect());
+    if (returnDirection < 0 || returnDirection > 5)
+        return;
+    const MoveFrame f = moveFrameGeometry(step, returnDirection);
+    const PSphere* target = root ? root->Neighbours[size_t(f.outgoing.back)].get() : nullptr;
+    for (const auto& [call, sphere] : {std::pair{f.outgoing, root}, std::pair{f.incoming, target}})
+        Fractal(canvas, pictures, sx, sy, call.level, call.back, call.cx, call.cy, call.rx, call.ry,
+                call.k, sphere);
+}
+
+void TFormShell::FormMouseMove(int X, int Y) {
+    if (Timer1->isActive() || State.ScaleX <= 0 || State.ScaleY <= 0)
+        return;
+    const double u = X / State.ScaleX, v = Y / State.ScaleY;
+    switch (State.MenuState) {
+    case 0: {
+        ShowCursorFor(HitCentre(NavigatorMask, u, v));
+        for (int i = 0; i < 6; ++i) {
+            if (!HitNeighbour(NavigatorMask, i, u, v))
+                continue;
+            const bool learning = learningMode();
+            const bool questions = FormAdjustment->CheckBox3->isChecked();
+            if (learning) {
+                FormTesting->LabelSection->setText(
+                    ADOTable1.fieldText(QStringLiteral("ObjectName")));
+                if (occupied(i) && questions && State.ShellReady) {
+                    State.ShellReady = false;
+                    struct Ready {
+                        ~Ready() { State.ShellReady = true; }
+                    } ready;
+                    showModal(FormTesting);
+                }
+                CursorToMiddle();
+            }
+            // An unfinished test keeps the user on this object.
+            if (learning && questions && !FormTesting->TestFinished)
+                continue;
+            State.AnimationStep = 0;
+            State.ReturnDirection = (i + 3) % 6;
+            if (occupied(i)) {
+                CursorToMiddle();
+                Timer1->start();
+            } else {
+                State.MenuState = 2;
+                PicMenu2->Direction = quint8(i);
+                const QPointF p = neighbourPosition(i);
+                PicMenu2->Show(roundHalfEven(p.x() * State.ScaleX),
+                               roundHalfEven(p.y() * State.ScaleY), State.ScaleX, State.ScaleY,
+                               Canvas());
+                Repaint();
+            }
+            break; // the places do not overlap: one is hit at most
+        }
+        break;
+    }
+    case 1:
+        PicMenu1->Hover(Image1->width() / 2, Image1->height() / 2, X, Y, State.ScaleX, State.ScaleY,
+                        Canvas());
+        Repaint();
+        break;
+    case 2: {
+        const int d = PicMenu2->Direction;
+        if (!HitNeighbour(NavigatorMask, d, u, v)) {
+            State.MenuState = 0;
+            DrawAtRest();
+        } else {
+            const QPointF p = neighbourPosition(d);
+            PicMenu2->Hover(roundHalfEven(p.x() * State.ScaleX),
+                            roundHalfEven(p.y() * State.ScaleY), X, Y, State.ScaleX, State.ScaleY,
+                            Canvas());
+            Repaint();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TFormShell::Timer1Timer() {
+    const int s = State.AnimationStep, d = State.ReturnDirection;
+    if (d < 0 || d > 5) {
+        Timer1->stop();
+        return;
+    }
+    const int i = (d + 3) % 6;
+    if (s > AnimationSteps) {
+        Timer1->stop();
+        const QString target = State.NeighbourIDs[size_t(i)];
+        LoadTree(target);
+        if (State.CurrentObjectID != target) {
+            // The target vanished meanwhile: show the old view again, not the last frame.
+            DrawAtRest();
+            return;
+        }
+        if (learningMode() && FormAdjustment->CheckBox2->isChecked())
+            ActuateObject(3);
+        return;
+    }
+    DrawMoveFrame(Canvas(), Pictures, State.ScaleX, State.ScaleY, s, d, State.RootSphere.get());
+    Repaint();
+    State.AnimationStep = s + 1;
+}
+
+void TFormShell::FormMouseDown(Qt::MouseButton button, int X, int Y) {
+    // Every dialog a click opens runs inside this handler; the tray waits until it ends.
+    State.ShellReady = false;
+    struct Ready {
+        ~Ready() { State.ShellReady = true; }
+    } ready;
+    if (Timer1->isActive() || State.ScaleX <= 0 || State.ScaleY <= 0)
+        return;
+    switch (State.MenuState) {
+    case 0:
+        if (!HitCentre(NavigatorMask, X / State.ScaleX, Y / State.ScaleY))
+            return;
+        if (button == Qt::LeftButton) {
+            ActuateObject(4);
+        } else if (button == Qt::RightButton) {
+            State.MenuState = 1;
+            PicMenu1->Show(Image1->width() / 2, Image1->height() / 2, State.ScaleX, State.ScaleY,
+                           Canvas());
+            Repaint();
+        }
+        break;
+    case 1:
+        if (button == Qt::LeftButton) {
+            PicMenu1Click(X, Y);
+            Repaint();
+        }
+        break;
+    case 2:
+        if (button == Qt::LeftButton) {
+            PicMenu2Click(X, Y);
+            Repaint();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormShell::ShowCursorFor(bool overCentre) {
+    const AnimatedCursor& c = overCentre ? CustomCursor1 : CustomCursor2;
+    // A cursor that failed to load leaves the plain cross.
+    Cursors->play(c.isNull() ? nullptr : &c);
+}
+
+void TFormShell::CursorToMiddle() {
+    setCursorPos(mapToGlobal(QPoint(width() / 2, height() / 2)));
+}
 
 } // namespace orv

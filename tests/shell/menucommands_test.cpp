@@ -121,6 +121,7 @@ TEST_P(FirstMenuCommandTest, Performs) {
     openMenu();
     menu().Page = quint8(c.command / 10);
     menu().Command = quint8(c.command);
+    f.ui.cursorMoves.clear();
 
     shell.PicMenu1Click(Beside.x(), Beside.y());
 
@@ -143,6 +144,9 @@ TEST_P(FirstMenuCommandTest, Performs) {
         EXPECT_TRUE(f.ui.shown.empty());
     }
     EXPECT_EQ(FormConnections->RenameMode, c.command == 23);
+    // the page commands bring the cursor back to the middle of the form
+    const bool recentres = c.command == 2 || c.command == 6 || c.command == 7;
+    EXPECT_EQ(!f.ui.cursorMoves.empty(), recentres);
 
     if (c.menuState == 0)
         EXPECT_EQ(shell.Canvas(), atRest(shell)) << "a closed menu leaves the figure at rest";
@@ -295,14 +299,17 @@ TEST_P(SecondMenuCommandTest, SetsTheSlotAndShowsItsDialog) {
     f.shell().PicMenu2->Direction = 4;
     f.shell().PicMenu2->Show(427, 203, 1, 1, f.shell().Canvas());
     f.shell().PicMenu2->Command = quint8(c.command);
+    f.ui.cursorMoves.clear();
 
     f.shell().PicMenu2Click(427, 203);
 
     EXPECT_EQ(State.MenuState, 2);
     if (!c.dialog) {
         EXPECT_TRUE(f.ui.shown.empty());
+        EXPECT_TRUE(f.ui.cursorMoves.empty());
         return;
     }
+    EXPECT_EQ(f.ui.cursorMoves.size(), 1u); // after the dialog, the cursor to the middle
     ASSERT_EQ(f.ui.shown.size(), 1u);
     EXPECT_EQ(f.ui.shown[0], c.dialog());
     EXPECT_EQ(slotAtShow, 4);

@@ -37,14 +37,10 @@ QString occupiedMessage() {
 
 TFormConnections::TFormConnections(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Имя объекта"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    makeFixedDialog(this);
 
     Edit1 = new QLineEdit(this);
-    QFont big = Edit1->font();
-    big.setPixelSize(20);
-    big.setBold(true);
-    Edit1->setFont(big);
+    Edit1->setFont(boldFont(Edit1->font(), 20));
     QPalette text = Edit1->palette();
     text.setColor(QPalette::Text, QColor(0xff, 0x00, 0xff));
     Edit1->setPalette(text);

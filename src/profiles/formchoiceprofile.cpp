@@ -36,15 +36,11 @@ public:
 
 TFormChoiceProfile::TFormChoiceProfile(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Выбор профиля"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    makeFixedDialog(this);
     setFixedSize(441, 426);
 
-    QFont title = font();
-    title.setPixelSize(32);
-    title.setBold(true);
-    QFont bold = font();
-    bold.setBold(true);
+    const QFont title = boldFont(font(), 32);
+    const QFont bold = boldFont(font());
 
     AutorunCheckBox = new QCheckBox(QStringLiteral("Автозапуск"), this);
     AutorunCheckBox->setFont(bold);

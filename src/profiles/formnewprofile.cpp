@@ -41,17 +41,13 @@ QString profileNameMessage() {
 
 TFormNewProfile::TFormNewProfile(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Новый профиль"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    makeFixedDialog(this);
     setFixedSize(450, 231);
 
-    QFont title = font();
-    title.setPixelSize(32);
-    title.setBold(true);
+    const QFont title = boldFont(font(), 32);
     QFont field = font();
     field.setPixelSize(16);
-    QFont button = font();
-    button.setBold(true);
+    const QFont button = boldFont(font());
 
     Label1 = new QLabel(QStringLiteral("ИМЯ ПРОФИЛЯ"), this);
     Label1->setFont(title);

@@ -43,8 +43,7 @@ constexpr int RowHeight = 22;
 
 TFormAdjustment::TFormAdjustment(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Настройки"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    makeFixedDialog(this);
     installEventFilter(new CentreOnShow(this));
 
     const QString captions[7] = {
@@ -58,9 +57,7 @@ TFormAdjustment::TFormAdjustment(QWidget* parent) : QDialog(parent) {
     };
     QCheckBox** boxes[7] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4,
                             &CheckBox5, &CheckBox6, &CheckBox7};
-    QFont font = this->font();
-    font.setPixelSize(16);
-    font.setBold(true);
+    const QFont font = boldFont(this->font(), 16);
     int width = 362;
     for (int i = 0; i < 7; ++i) {
         QCheckBox* box = new QCheckBox(captions[i], this);

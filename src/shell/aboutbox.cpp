@@ -15,8 +15,7 @@ TAboutBox* AboutBox = nullptr;
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("О программе"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    makeFixedDialog(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
@@ -31,10 +30,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     layout->addWidget(ProgramIcon, 0, Qt::AlignHCenter);
 
     ProductName = new QLabel(QStringLiteral("Orvanta 1.0"), this);
-    QFont big = ProductName->font();
-    big.setPixelSize(28);
-    big.setBold(true);
-    ProductName->setFont(big);
+    ProductName->setFont(boldFont(ProductName->font(), 28));
     ProductName->setAlignment(Qt::AlignCenter);
     layout->addWidget(ProductName);
 

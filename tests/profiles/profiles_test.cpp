@@ -3,6 +3,7 @@
 #include "profiles/formeditprofile.h"
 #include "profiles/formnewprofile.h"
 #include "store/layout.h"
+#include "store/schema.h"
 #include "store/state.h"
 #include "tests/support/fixture.h"
 
@@ -380,12 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewProfileRefuses, ::testing::ValuesIn(refuseCas
 
 // Every row of Main as text, in table order.
 std::vector<QStringList> mainRows(const QString& database) {
-    const QStringList columns = {QStringLiteral("ObjectID"),       QStringLiteral("ObjectName"),
-                                 QStringLiteral("ConnectObject1"), QStringLiteral("ConnectObject2"),
-                                 QStringLiteral("ConnectObject3"), QStringLiteral("ConnectObject4"),
-                                 QStringLiteral("ConnectObject5"), QStringLiteral("ConnectObject6"),
-                                 QStringLiteral("ActivatePath"),   QStringLiteral("ActivateName"),
-                                 QStringLiteral("ConnectDoc1"),    QStringLiteral("ConnectDoc2")};
+    const QStringList& columns = mainColumns();
     DataSet t;
     t.setConnection(database);
     t.openTable();

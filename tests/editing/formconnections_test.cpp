@@ -18,11 +18,8 @@ namespace {
 
 const QString ID = QStringLiteral("ObjectID");
 
-// Name and the six links of a row as stored in the database ({} when there is no row).
-QStringList storedRow(const QString& id) {
-    DataSet t;
-    t.setConnection(connectionString());
-    t.openTable();
+// Name and the six links of a row as a data set shows them ({} when there is no row).
+QStringList rowIn(DataSet& t, const QString& id) {
     if (!t.locate(ID, id))
         return {};
     QStringList row{t.fieldText(QStringLiteral("ObjectName"))};
@@ -31,15 +28,17 @@ QStringList storedRow(const QString& id) {
     return row;
 }
 
+// As the database holds it.
+QStringList storedRow(const QString& id) {
+    DataSet t;
+    t.setConnection(connectionString());
+    t.openTable();
+    return rowIn(t, id);
+}
+
 // The same as the shell's table shows it.
 QStringList shownRow(const QString& id) {
-    DataSet& t = FormShell->ADOTable1;
-    if (!t.locate(ID, id))
-        return {};
-    QStringList row{t.fieldText(QStringLiteral("ObjectName"))};
-    for (int k = 1; k <= 6; ++k)
-        row << t.fieldText(connectColumn(k));
-    return row;
+    return rowIn(FormShell->ADOTable1, id);
 }
 
 // The profile "Тест": root "1" and its child "12" ("Химия").

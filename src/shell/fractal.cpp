@@ -1,5 +1,7 @@
 #include "shell/fractal.h"
 
+#include "store/identifiers.h"
+
 #include <QPainter>
 #include <cmath>
 #include <numbers>
@@ -84,7 +86,7 @@ public:
             if (i == back)
                 continue;
             const double angle = i * std::numbers::pi / 3;
-            draw(pictures, level - 1, (i + 3) % 6, cx + std::cos(angle) * rx,
+            draw(pictures, level - 1, oppositeDirection(i), cx + std::cos(angle) * rx,
                  cy + std::sin(angle) * ry, rx / 3, ry / 3, k, sphere->Neighbours[size_t(i)].get());
         }
     }

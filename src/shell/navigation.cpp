@@ -4,6 +4,7 @@
 #include "platform/ui.h"
 #include "settings/formadjustment.h"
 #include "shell/formshell.h"
+#include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/state.h"
 
@@ -64,7 +65,7 @@ bool HitNeighbour(const QImage& mask, int i, double u, double v) {
 
 MoveFrame moveFrameGeometry(int step, int returnDirection) {
     const double t = double(step) / AnimationSteps;
-    const int d = returnDirection, i = (d + 3) % 6;
+    const int d = returnDirection, i = oppositeDirection(d);
     const double cx = DesignCentreX, cy = DesignCentreY;
     const double w = DesignWidth / 3, h = DesignHeight / 3;
     MoveFrame f;
@@ -125,7 +126,7 @@ void TFormShell::FormMouseMove(int X, int Y) {
             if (learning && questions && !FormTesting->TestFinished)
                 continue;
             State.AnimationStep = 0;
-            State.ReturnDirection = (i + 3) % 6;
+            State.ReturnDirection = oppositeDirection(i);
             if (occupied(i)) {
                 CursorToMiddle();
                 Timer1->start();
@@ -172,7 +173,7 @@ void TFormShell::Timer1Timer() {
         Timer1->stop();
         return;
     }
-    const int i = (d + 3) % 6;
+    const int i = oppositeDirection(d);
     if (s > AnimationSteps) {
         Timer1->stop();
         const QString target = State.NeighbourIDs[size_t(i)];

@@ -179,13 +179,6 @@ void DataSet::prior() {
         m_bof = true;
 }
 
-void DataSet::setRecNo(int position) {
-    if (position < 0 || position >= int(m_view.size()))
-        return;
-    m_cursor = position;
-    m_bof = m_eof = false;
-}
-
 int DataSet::column(const QString& name) const {
     auto it = m_columnIndex.constFind(name);
     if (it != m_columnIndex.constEnd())

@@ -52,7 +52,6 @@ public:
     bool bof() const { return m_bof; }
     int recordCount() const { return int(m_view.size()); }
     int recNo() const { return m_cursor; } // 0-based; -1 when empty
-    void setRecNo(int position);
 
     // The first row whose field equals value without regard to case; when none is
     // found the cursor stays where it was.

@@ -5,6 +5,7 @@
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "shell/spheretree.h"
+#include "shell/view.h"
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
@@ -96,10 +97,10 @@ void runLoadTree(benchmark::State& state, int objects) {
     RebuildTree(table, RootObjectID); // first lookups build the index, pictures the cache
     for (auto _ : state) {
         RebuildTree(table, RootObjectID);
-        benchmark::DoNotOptimize(State.RootSphere.get());
+        benchmark::DoNotOptimize(View.RootSphere.get());
     }
     state.counters["objects"] = table.recordCount();
-    State.RootSphere.reset();
+    View.RootSphere.reset();
 }
 
 void BM_LoadTree_Small(benchmark::State& state) {

@@ -1,11 +1,11 @@
-#include "shell/formshell.h"
+#include "editing/activation.h"
 
 namespace orv {
 
 // Opening an object's program, documents or folder comes with the activation release;
 // until then the click on the centre and the activation commands open nothing.
-void TFormShell::ActuateObject(int mode) {
-    Q_UNUSED(mode);
+void ActuateObject(int mode) {
+    (void)mode;
 }
 
 } // namespace orv

@@ -1,9 +1,9 @@
 #include "editing/folders.h"
 
 #include "platform/paths.h"
-#include "shell/formshell.h"
 #include "store/dataset.h"
 #include "store/layout.h"
+#include "store/navigator.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -226,18 +226,6 @@ bool enter(const std::string& folder) {
 
 } // namespace
 
-bool TestStrigCorrect(const QString& text) {
-    static const QString forbidden = QStringLiteral("\\|/:<>*?\"§");
-    for (QChar c : forbidden)
-        if (text.contains(c))
-            return false;
-    return !text.isEmpty();
-}
-
-QString nameCharactersMessage() {
-    return QStringLiteral("Введите данные без использования\nследующих знаков: \\/:*?\"<>|");
-}
-
 bool PossibleRename(const QString& folder) {
     if (!folderExists(folder))
         return false;
@@ -278,7 +266,8 @@ void CopyDirectory(const QString& source, const QString& target) {
 }
 
 bool TestProfileFree() {
-    DataSet& table = FormShell->ADOTable1;
+    Navigator& shell = navigator();
+    DataSet& table = shell.table();
     table.close();
     table.setConnection(QString());
     setCurrentDir(saveFolder());
@@ -287,17 +276,18 @@ bool TestProfileFree() {
     table.setTableName(QStringLiteral("Main"));
     table.openTable();
     if (free) {
-        FormShell->ADOQuery1.setConnection(connectionString());
-        FormShell->ADOQuery2.setConnection(connectionString());
+        shell.query1().setConnection(connectionString());
+        shell.query2().setConnection(connectionString());
     }
     return free;
 }
 
 void ReleaseQueries() {
-    FormShell->ADOQuery1.close();
-    FormShell->ADOQuery2.close();
-    FormShell->ADOQuery1.setConnection(QString());
-    FormShell->ADOQuery2.setConnection(QString());
+    Navigator& shell = navigator();
+    for (DataSet* query : {&shell.query1(), &shell.query2()}) {
+        query->close();
+        query->setConnection(QString());
+    }
 }
 
 void SelectTermsOf(DataSet& query, const QString& objectId) {

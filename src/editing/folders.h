@@ -2,16 +2,14 @@
 // Folder and name utilities shared by the editing and profile dialogs. None of them shows
 // a message; the callers decide what to tell the user.
 
+#include "store/names.h"
+
 #include <QString>
 
 namespace orv {
 
 class DataSet;
 
-// True when the text is not empty and holds none of \ | / : < > * ? " §.
-bool TestStrigCorrect(const QString& text);
-// The message the editing dialogs show for a refused name (the section sign unlisted).
-QString nameCharactersMessage();
 // True when the folder exists and nothing holds it: no process we may inspect has a file
 // or its current directory inside it, and a rename of it succeeds now.
 bool PossibleRename(const QString& folder);

@@ -6,7 +6,7 @@ namespace orv {
 
 TFormChoiceStartedObject* FormChoiceStartedObject = nullptr;
 
-TFormChoiceStartedObject::TFormChoiceStartedObject(QWidget* parent) : QDialog(parent) {
+TFormChoiceStartedObject::TFormChoiceStartedObject(QWidget* parent) : TDialogBase(parent) {
     setUpPendingDialog(this, QStringLiteral("Выбор запускаемого объекта"));
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 
 namespace orv {
 
-class TFormChoiceStartedObject : public QDialog {
+class TFormChoiceStartedObject : public TDialogBase {
 public:
     explicit TFormChoiceStartedObject(QWidget* parent = nullptr);
 };

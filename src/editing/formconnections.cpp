@@ -5,13 +5,13 @@
 #include "platform/guard.h"
 #include "platform/ui.h"
 #include "platform/window.h"
-#include "shell/formshell.h"
-#include "store/database.h"
+#include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
+#include "store/navigator.h"
+#include "store/objects.h"
 #include "store/state.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -21,9 +21,6 @@ namespace orv {
 TFormConnections* FormConnections = nullptr;
 
 namespace {
-
-const QString ObjectIDField = QStringLiteral("ObjectID");
-const QString ObjectNameField = QStringLiteral("ObjectName");
 
 QString duplicateMessage(const QString& id) {
     return QStringLiteral("Объект с идентификатором «%1» уже существует.").arg(id);
@@ -35,9 +32,9 @@ QString occupiedMessage() {
 
 } // namespace
 
-TFormConnections::TFormConnections(QWidget* parent) : QDialog(parent) {
+TFormConnections::TFormConnections(QWidget* parent) : TDialogBase(parent) {
     setWindowTitle(QStringLiteral("Имя объекта"));
-    makeFixedDialog(this);
+    setFixedBorder();
 
     Edit1 = new QLineEdit(this);
     Edit1->setFont(boldFont(Edit1->font(), 20));
@@ -66,16 +63,10 @@ TFormConnections::TFormConnections(QWidget* parent) : QDialog(parent) {
     connectGuarded(Button2, &QPushButton::clicked, this, &TFormConnections::Button2Click);
 }
 
-void TFormConnections::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    guarded([this] { FormShow(); });
-}
-
 void TFormConnections::FormShow() {
-    DataSet& table = FormShell->ADOTable1;
-    const bool found = table.locate(ObjectIDField, State.CurrentObjectID);
-    Edit1->setText(RenameMode && found ? table.fieldText(ObjectNameField) : QString());
-    centreOnScreen(this);
+    DataSet& table = navigator().table();
+    const bool found = locateObject(table, State.CurrentObjectID);
+    Edit1->setText(RenameMode && found ? table.fieldText(col::ObjectName) : QString());
     Edit1->setFocus();
     Edit1->selectAll();
 }
@@ -86,59 +77,31 @@ void TFormConnections::Button1Click() {
         messageBox(nameCharactersMessage());
         return;
     }
-    DataSet& table = FormShell->ADOTable1;
+    Navigator& shell = navigator();
+    DataSet& table = shell.table();
     const QString current = State.CurrentObjectID;
-    if (!table.locate(ObjectIDField, current))
+    if (!locateObject(table, current))
         throw DatabaseError(QStringLiteral("Объект «%1» не найден.").arg(current));
 
     if (RenameMode) {
         table.edit();
-        table.setField(ObjectNameField, name);
+        table.setField(col::ObjectName, name);
         table.post();
     } else {
         const int k = connectionOfDirection(Slot, FindRoot(current));
-        const QString id = childObjectId(current, k);
-        // The caller offers only free positions; a taken one must not lose its link.
-        const bool taken = table.fieldText(connectColumn(k)) != NoLink;
-        if (table.locate(ObjectIDField, id)) {
-            table.locate(ObjectIDField, current);
-            messageBox(duplicateMessage(id));
+        switch (CreateChild(table, profileFolder(), current, k, name)) {
+        case Creation::DuplicateId:
+            messageBox(duplicateMessage(childObjectId(current, k)));
             return;
-        }
-        if (taken) {
+        case Creation::PositionTaken:
             messageBox(occupiedMessage());
             return;
+        case Creation::Created:
+            break;
         }
-        CreateObject(current, k, id, name);
-        QDir().mkdir(objectFolder(id));
     }
-    FormShell->LoadTree(current);
+    shell.LoadTree(current);
     accept();
-}
-
-void TFormConnections::CreateObject(const QString& parent, int k, const QString& id,
-                                    const QString& name) {
-    DataSet& table = FormShell->ADOTable1;
-    try {
-        Transaction change(table.database());
-        table.edit();
-        table.setField(connectColumn(k), id);
-        table.post();
-        table.append();
-        table.setField(ObjectIDField, id);
-        table.setField(ObjectNameField, name);
-        table.setField(connectColumn(1), parent);
-        for (int c = 2; c <= 6; ++c)
-            table.setField(connectColumn(c), NoLink);
-        table.post();
-        change.commit();
-    } catch (...) {
-        // The database has rolled back the link; the table's rows must show the same.
-        table.cancel();
-        table.reopen();
-        table.locate(ObjectIDField, parent);
-        throw;
-    }
 }
 
 void TFormConnections::Button2Click() {

@@ -6,7 +6,7 @@ namespace orv {
 
 TFormDeleteBranch* FormDeleteBranch = nullptr;
 
-TFormDeleteBranch::TFormDeleteBranch(QWidget* parent) : QDialog(parent) {
+TFormDeleteBranch::TFormDeleteBranch(QWidget* parent) : TDialogBase(parent) {
     setUpPendingDialog(this, QStringLiteral("Удаление ветви"));
 }
 

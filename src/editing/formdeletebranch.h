@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 
 namespace orv {
 
-class TFormDeleteBranch : public QDialog {
+class TFormDeleteBranch : public TDialogBase {
 public:
     explicit TFormDeleteBranch(QWidget* parent = nullptr);
 };

@@ -6,7 +6,7 @@ namespace orv {
 
 TFormDocConnection* FormDocConnection = nullptr;
 
-TFormDocConnection::TFormDocConnection(QWidget* parent) : QDialog(parent) {
+TFormDocConnection::TFormDocConnection(QWidget* parent) : TDialogBase(parent) {
     setUpPendingDialog(this, QStringLiteral("Документы объекта"));
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 
 namespace orv {
 
-class TFormDocConnection : public QDialog {
+class TFormDocConnection : public TDialogBase {
 public:
     explicit TFormDocConnection(QWidget* parent = nullptr);
 };

@@ -6,7 +6,7 @@ namespace orv {
 
 TFormIntegrationProfile* FormIntegrationProfile = nullptr;
 
-TFormIntegrationProfile::TFormIntegrationProfile(QWidget* parent) : QDialog(parent) {
+TFormIntegrationProfile::TFormIntegrationProfile(QWidget* parent) : TDialogBase(parent) {
     setUpPendingDialog(this, QStringLiteral("Интеграция профиля"));
 }
 

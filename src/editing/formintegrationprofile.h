@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 
 namespace orv {
 
-class TFormIntegrationProfile : public QDialog {
+class TFormIntegrationProfile : public TDialogBase {
 public:
     explicit TFormIntegrationProfile(QWidget* parent = nullptr);
     quint8 Slot = 0; // free position where the other tree is attached

@@ -6,7 +6,7 @@ namespace orv {
 
 TFormNewPlaceBranch* FormNewPlaceBranch = nullptr;
 
-TFormNewPlaceBranch::TFormNewPlaceBranch(QWidget* parent) : QDialog(parent) {
+TFormNewPlaceBranch::TFormNewPlaceBranch(QWidget* parent) : TDialogBase(parent) {
     setUpPendingDialog(this, QStringLiteral("Перенос ветви"));
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 
 namespace orv {
 
-class TFormNewPlaceBranch : public QDialog {
+class TFormNewPlaceBranch : public TDialogBase {
 public:
     explicit TFormNewPlaceBranch(QWidget* parent = nullptr);
     quint8 Slot = 0; // free position the marked branch moves to

@@ -6,7 +6,7 @@ namespace orv {
 
 TFormRePlaceBranch* FormRePlaceBranch = nullptr;
 
-TFormRePlaceBranch::TFormRePlaceBranch(QWidget* parent) : QDialog(parent) {
+TFormRePlaceBranch::TFormRePlaceBranch(QWidget* parent) : TDialogBase(parent) {
     setUpPendingDialog(this, QStringLiteral("Обмен ветвей"));
 }
 

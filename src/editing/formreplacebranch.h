@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 
 namespace orv {
 
-class TFormRePlaceBranch : public QDialog {
+class TFormRePlaceBranch : public TDialogBase {
 public:
     explicit TFormRePlaceBranch(QWidget* parent = nullptr);
 };

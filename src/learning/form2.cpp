@@ -6,7 +6,7 @@ namespace orv {
 
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+TForm2::TForm2(QWidget* parent) : TDialogBase(parent) {
     setUpPendingDialog(this, QStringLiteral("Пиктограмма"));
 }
 

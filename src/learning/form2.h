@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 
 namespace orv {
 
-class TForm2 : public QDialog {
+class TForm2 : public TDialogBase {
 public:
     explicit TForm2(QWidget* parent = nullptr);
 };

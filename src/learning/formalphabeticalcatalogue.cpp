@@ -6,7 +6,7 @@ namespace orv {
 
 TFormAlphabeticalCatalogue* FormAlphabeticalCatalogue = nullptr;
 
-TFormAlphabeticalCatalogue::TFormAlphabeticalCatalogue(QWidget* parent) : QDialog(parent) {
+TFormAlphabeticalCatalogue::TFormAlphabeticalCatalogue(QWidget* parent) : TDialogBase(parent) {
     setUpPendingDialog(this, QStringLiteral("Алфавитный каталог"));
 }
 

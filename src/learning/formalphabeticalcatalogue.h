@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 
 namespace orv {
 
-class TFormAlphabeticalCatalogue : public QDialog {
+class TFormAlphabeticalCatalogue : public TDialogBase {
 public:
     explicit TFormAlphabeticalCatalogue(QWidget* parent = nullptr);
 };

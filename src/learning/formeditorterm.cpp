@@ -6,7 +6,7 @@ namespace orv {
 
 TFormEditorTerm* FormEditorTerm = nullptr;
 
-TFormEditorTerm::TFormEditorTerm(QWidget* parent) : QDialog(parent) {
+TFormEditorTerm::TFormEditorTerm(QWidget* parent) : TDialogBase(parent) {
     setUpPendingDialog(this, QStringLiteral("Редактор терминов"));
 }
 

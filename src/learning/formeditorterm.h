@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 
 namespace orv {
 
-class TFormEditorTerm : public QDialog {
+class TFormEditorTerm : public TDialogBase {
 public:
     explicit TFormEditorTerm(QWidget* parent = nullptr);
 };

@@ -6,7 +6,7 @@ namespace orv {
 
 TFormTestEditor* FormTestEditor = nullptr;
 
-TFormTestEditor::TFormTestEditor(QWidget* parent) : QDialog(parent) {
+TFormTestEditor::TFormTestEditor(QWidget* parent) : TDialogBase(parent) {
     setUpPendingDialog(this, QStringLiteral("Редактор тестов"));
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/dialogbase.h"
 #include "store/dataset.h"
-#include <QDialog>
 
 namespace orv {
 
-class TFormTestEditor : public QDialog {
+class TFormTestEditor : public TDialogBase {
 public:
     explicit TFormTestEditor(QWidget* parent = nullptr);
     DataSet ADOQuery1; // the questions of the current object

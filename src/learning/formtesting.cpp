@@ -8,7 +8,7 @@ namespace orv {
 
 TFormTesting* FormTesting = nullptr;
 
-TFormTesting::TFormTesting(QWidget* parent) : QDialog(parent) {
+TFormTesting::TFormTesting(QWidget* parent) : TDialogBase(parent) {
     setUpPendingDialog(this, QStringLiteral("Тестирование"));
     LabelSection = new QLabel(this);
     LabelSection->setAlignment(Qt::AlignCenter);
@@ -16,9 +16,8 @@ TFormTesting::TFormTesting(QWidget* parent) : QDialog(parent) {
 }
 
 // Until questions can be asked, a shown test counts as finished.
-void TFormTesting::showEvent(QShowEvent* e) {
+void TFormTesting::FormShow() {
     TestFinished = true;
-    QDialog::showEvent(e);
 }
 
 } // namespace orv

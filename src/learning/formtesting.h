@@ -3,20 +3,19 @@
 
 #include "store/dataset.h"
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 #include <QLabel>
 
 namespace orv {
 
-class TFormTesting : public QDialog {
+class TFormTesting : public TDialogBase {
 public:
     explicit TFormTesting(QWidget* parent = nullptr);
     QLabel* LabelSection = nullptr; // title: the name of the object under test
     bool TestFinished = false;      // the last test shown was completed
     DataSet ADOQuery1;              // the questions of the object
 
-protected:
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
 };
 
 extern TFormTesting* FormTesting;

@@ -180,6 +180,7 @@ struct CachedPicture {
     qint64 size = 0;
     qint64 mtimeNs = 0;
     QImage image;
+    QString error; // a file that could not be decoded stays refused until it changes
 };
 QHash<QString, CachedPicture>& pictureCache() {
     static QHash<QString, CachedPicture> cache;
@@ -187,23 +188,43 @@ QHash<QString, CachedPicture>& pictureCache() {
 }
 qint64 cachedBytes = 0;
 constexpr qint64 cacheLimit = 96ll << 20;
+
+// One stat serves the existence test and the cache's freshness test.
+QImage cachedPicture(const QString& path, const struct stat& st) {
+    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    auto& cache = pictureCache();
+    auto it = cache.constFind(path);
+    if (it != cache.constEnd() && it->size == st.st_size && it->mtimeNs == mtime) {
+        if (!it->error.isEmpty())
+            throw JpegError(it->error);
+        return it->image;
+    }
+    if (cachedBytes > cacheLimit)
+        clearPictureCache();
+    try {
+        QImage image = readJpeg(path);
+        cachedBytes += image.sizeInBytes();
+        cache.insert(path, CachedPicture{qint64(st.st_size), mtime, image, {}});
+        return image;
+    } catch (const JpegError& e) {
+        cache.insert(path, CachedPicture{qint64(st.st_size), mtime, {}, e.message()});
+        throw;
+    }
+}
 } // namespace
 
 QImage loadPictureCached(const QString& path) {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return readJpeg(path); // raises the file error with its message
-    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    auto& cache = pictureCache();
-    auto it = cache.constFind(path);
-    if (it != cache.constEnd() && it->size == st.st_size && it->mtimeNs == mtime)
-        return it->image;
-    QImage image = readJpeg(path);
-    if (cachedBytes > cacheLimit)
-        clearPictureCache();
-    cachedBytes += image.sizeInBytes();
-    cache.insert(path, CachedPicture{qint64(st.st_size), mtime, image});
-    return image;
+    return cachedPicture(path, st);
+}
+
+QImage loadPictureIfPresent(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QImage();
+    return cachedPicture(path, st);
 }
 
 void clearPictureCache() {

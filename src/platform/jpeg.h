@@ -18,6 +18,9 @@ void writeJpeg(const QImage& image, const QString& path, int quality = 80);
 // Decoded pictures, keyed by path, size and modification time, so a picture changed on
 // disk is read again while an unchanged one is decoded only once.
 QImage loadPictureCached(const QString& path);
+// The same for a picture that may be missing: null when no file is there. A file that
+// cannot be decoded raises its JpegError again on every call until it changes on disk.
+QImage loadPictureIfPresent(const QString& path);
 void clearPictureCache();
 
 } // namespace orv

@@ -34,7 +34,7 @@ public:
 };
 } // namespace
 
-TFormChoiceProfile::TFormChoiceProfile(QWidget* parent) : QDialog(parent) {
+TFormChoiceProfile::TFormChoiceProfile(QWidget* parent) : TDialogBase(parent) {
     setWindowTitle(QStringLiteral("Выбор профиля"));
     makeFixedDialog(this);
     setFixedSize(441, 426);
@@ -208,12 +208,6 @@ void TFormChoiceProfile::FormShow() {
     else
         selectItem(itemCount() > 0 ? 0 : -1);
     ShellListView1->setFocus();
-    centreOnScreen(this);
-}
-
-void TFormChoiceProfile::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    guarded([this] { FormShow(); });
 }
 
 void TFormChoiceProfile::BitBtn1Click() {

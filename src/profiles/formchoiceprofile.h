@@ -1,8 +1,8 @@
 #pragma once
 // The door to every profile: lists the Save folder and leaves the choice in ProfileName.
 
+#include "platform/dialogbase.h"
 #include <QCheckBox>
-#include <QDialog>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -13,7 +13,7 @@ class QStandardItemModel;
 
 namespace orv {
 
-class TFormChoiceProfile : public QDialog {
+class TFormChoiceProfile : public TDialogBase {
 public:
     explicit TFormChoiceProfile(QWidget* parent = nullptr);
     QLabel* Label1 = nullptr;
@@ -43,16 +43,13 @@ public:
     // The user renamed an entry in place: rename it on disk, or put the old name back.
     void RenameItem(QStandardItem* item);
 
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
     void BitBtn4Click();
     void BitBtn5Click();
     void BitBtn6Click();
-
-protected:
-    void showEvent(QShowEvent* e) override;
 
 private:
     void setItemText(QStandardItem* item, const QString& text);

@@ -6,7 +6,7 @@ namespace orv {
 
 TFormEditProfile* FormEditProfile = nullptr;
 
-TFormEditProfile::TFormEditProfile(QWidget* parent) : QDialog(parent) {
+TFormEditProfile::TFormEditProfile(QWidget* parent) : TDialogBase(parent) {
     setUpPendingDialog(this, QStringLiteral("Редактировать профиль"));
 }
 

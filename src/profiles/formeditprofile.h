@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 
 namespace orv {
 
-class TFormEditProfile : public QDialog {
+class TFormEditProfile : public TDialogBase {
 public:
     explicit TFormEditProfile(QWidget* parent = nullptr);
 };

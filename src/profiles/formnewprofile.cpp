@@ -15,31 +15,7 @@ namespace orv {
 
 TFormNewProfile* FormNewProfile = nullptr;
 
-bool ProfileNameCorrect(const QString& name) {
-    if (!TestStrigCorrect(name) || name == u'.' || name == QStringLiteral(".."))
-        return false;
-    for (QChar c : name)
-        if (c.category() == QChar::Other_Control)
-            return false;
-    return true;
-}
-
-bool ProfileExists(const QString& name) {
-    const QString folded = foldCase(name);
-    const QStringList entries =
-        QDir(saveFolder())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries)
-        if (foldCase(entry) == folded)
-            return true;
-    return false;
-}
-
-QString profileNameMessage() {
-    return QStringLiteral("Введите данные без использования\nследующих знаков: \\/:*?\"<>|§");
-}
-
-TFormNewProfile::TFormNewProfile(QWidget* parent) : QDialog(parent) {
+TFormNewProfile::TFormNewProfile(QWidget* parent) : TDialogBase(parent) {
     setWindowTitle(QStringLiteral("Новый профиль"));
     makeFixedDialog(this);
     setFixedSize(450, 231);
@@ -76,9 +52,7 @@ TFormNewProfile::TFormNewProfile(QWidget* parent) : QDialog(parent) {
     connectGuarded(BitBtn2, &QPushButton::clicked, this, &TFormNewProfile::BitBtn2Click);
 }
 
-void TFormNewProfile::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    centreOnScreen(this);
+void TFormNewProfile::FormShow() {
     Edit1->setFocus();
 }
 

@@ -2,24 +2,16 @@
 // Creates a profile: its folder, the root folder "1" and a copy of the template database.
 
 #include "store/dataset.h"
+#include "store/names.h"
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace orv {
 
-// A name that may become a profile folder under Save: it passes TestStrigCorrect, is
-// neither "." nor ".." (which would name Save itself or its parent) and holds no control
-// character (the name is a line of "Autorun.dat").
-bool ProfileNameCorrect(const QString& name);
-// True when an entry of that name is in the Save folder, letter case not counted.
-bool ProfileExists(const QString& name);
-// The two lines shown when a profile name or a root name is refused.
-QString profileNameMessage();
-
-class TFormNewProfile : public QDialog {
+class TFormNewProfile : public TDialogBase {
 public:
     explicit TFormNewProfile(QWidget* parent = nullptr);
     QLabel* Label1 = nullptr;
@@ -33,8 +25,7 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
-    void showEvent(QShowEvent* e) override;
+    void FormShow() override;
 };
 
 extern TFormNewProfile* FormNewProfile;

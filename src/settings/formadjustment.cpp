@@ -6,7 +6,6 @@
 #include "platform/window.h"
 #include "store/layout.h"
 
-#include <QEvent>
 #include <QFile>
 #include <QSaveFile>
 
@@ -23,17 +22,6 @@ QString settingsFile() {
 // Bit of each box in the settings byte, CheckBox1 first; bit 0 is unused.
 constexpr quint8 BoxBits[7] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02};
 
-// Centres the dialog each time it is shown.
-class CentreOnShow : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Show)
-            centreOnScreen(static_cast<QWidget*>(watched));
-        return false;
-    }
-};
-
 constexpr int Margin = 10;
 constexpr int Top = 8;
 constexpr int Indent = 24;
@@ -41,10 +29,9 @@ constexpr int RowHeight = 22;
 
 } // namespace
 
-TFormAdjustment::TFormAdjustment(QWidget* parent) : QDialog(parent) {
+TFormAdjustment::TFormAdjustment(QWidget* parent) : TDialogBase(parent) {
     setWindowTitle(QStringLiteral("Настройки"));
-    makeFixedDialog(this);
-    installEventFilter(new CentreOnShow(this));
+    setFixedBorder();
 
     const QString captions[7] = {
         QStringLiteral("Включить режим обучения"),

@@ -2,13 +2,14 @@
 // The settings dialog. Its check boxes are the program's settings in memory: every part
 // that acts on a setting reads the box at the moment it needs it.
 
+#include "platform/dialogbase.h"
 #include <QCheckBox>
-#include <QDialog>
+
 #include <QPushButton>
 
 namespace orv {
 
-class TFormAdjustment : public QDialog {
+class TFormAdjustment : public TDialogBase {
 public:
     explicit TFormAdjustment(QWidget* parent = nullptr);
     QCheckBox* CheckBox1 = nullptr; // learning mode
@@ -19,6 +20,15 @@ public:
     QCheckBox* CheckBox6 = nullptr; // activation may open document 2
     QCheckBox* CheckBox7 = nullptr; // activation may open the object's folder
     QPushButton* Button1 = nullptr; // "OK"
+
+    // The settings as the rest of the program asks for them.
+    bool learningMode() const { return CheckBox1->isChecked(); }
+    bool activateOnMove() const { return CheckBox2->isChecked(); }
+    bool testOnMove() const { return CheckBox3->isChecked(); }
+    bool mayStartProgram() const { return CheckBox4->isChecked(); }
+    bool mayOpenDocument1() const { return CheckBox5->isChecked(); }
+    bool mayOpenDocument2() const { return CheckBox6->isChecked(); }
+    bool mayOpenFolder() const { return CheckBox7->isChecked(); }
 
     void SetSubMenu(bool enabled);
     void LoadSettings(); // from "Setting.dat", at creation

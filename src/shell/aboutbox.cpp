@@ -13,7 +13,7 @@ namespace orv {
 
 TAboutBox* AboutBox = nullptr;
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+TAboutBox::TAboutBox(QWidget* parent) : TDialogBase(parent) {
     setWindowTitle(QStringLiteral("О программе"));
     makeFixedDialog(this);
     auto* layout = new QVBoxLayout(this);
@@ -47,11 +47,6 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(OKButton, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-}
-
-void TAboutBox::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    centreOnScreen(this);
 }
 
 } // namespace orv

@@ -1,20 +1,17 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/dialogbase.h"
 #include <QLabel>
 #include <QPushButton>
 
 namespace orv {
 
-class TAboutBox : public QDialog {
+class TAboutBox : public TDialogBase {
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
     QLabel* ProgramIcon = nullptr;
     QLabel* ProductName = nullptr;
     QPushButton* OKButton = nullptr;
-
-protected:
-    void showEvent(QShowEvent* e) override;
 };
 
 extern TAboutBox* AboutBox;

@@ -1,7 +1,5 @@
 #include "shell/formshell.h"
 
-#include "learning/formtesteditor.h"
-#include "learning/formtesting.h"
 #include "platform/errors.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
@@ -12,7 +10,9 @@
 #include "settings/runvalue.h"
 #include "shell/aboutbox.h"
 #include "shell/spheretree.h"
+#include "shell/view.h"
 #include "store/layout.h"
+#include "store/names.h"
 #include "store/state.h"
 
 #include <QApplication>
@@ -94,11 +94,21 @@ TFormShell::TFormShell(QWidget* parent) : QWidget(parent) {
     PicMenu1 = std::make_unique<TPicMenu1>();
     PicMenu2 = std::make_unique<TPicMenu2>();
 
+    // A tray can appear after start-up (a panel started later): it gets the icon then.
+    TrayWatch = new QTimer(this);
+    TrayWatch->setInterval(2000);
+    QObject::connect(TrayWatch, &QTimer::timeout, this, [this] {
+        if (TrayIcon && !TrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
+            TrayIcon->show();
+    });
+
+    setNavigator(this);
     guarded([this] { FormCreate(); });
 }
 
 TFormShell::~TFormShell() {
     FormDestroy();
+    setNavigator(nullptr);
 }
 
 static QImage loadDataPicture(const QString& name) {
@@ -108,9 +118,9 @@ static QImage loadDataPicture(const QString& name) {
 void TFormShell::FormCreate() {
     if (State.ProgramFolder.isEmpty())
         State.ProgramFolder = executableFolder();
-    // Started from elsewhere (autostart): begin in the tray, where there is one.
-    StartHidden = State.ProgramFolder.toUpper() != currentDir().toUpper() &&
-                  QSystemTrayIcon::isSystemTrayAvailable();
+    // Started from elsewhere (autostart): begin in the tray, but only once the icon is
+    // really there; a start-up that fails before leaves the window shown.
+    const bool startedElsewhere = State.ProgramFolder.toUpper() != currentDir().toUpper();
 
     for (int m = 0; m <= 1; ++m)
         for (int l = 0; l <= 3; ++l)
@@ -149,10 +159,14 @@ void TFormShell::FormCreate() {
                      });
     if (QSystemTrayIcon::isSystemTrayAvailable())
         TrayIcon->show();
-    else
-        StartHidden = false;
+    TrayWatch->start();
 
     State.Autorun = ReadAutorunFile(dataFile(QStringLiteral("Autorun.dat")));
+    StartHidden = startedElsewhere && HasTray();
+}
+
+bool TFormShell::HasTray() const {
+    return TrayIcon && TrayIcon->isVisible();
 }
 
 void TFormShell::FormDestroy() {
@@ -174,8 +188,8 @@ void TFormShell::resizeEvent(QResizeEvent*) {
 }
 
 void TFormShell::ApplySize() {
-    State.ScaleX = width() / DesignWidth;
-    State.ScaleY = height() / DesignHeight;
+    View.ScaleX = width() / DesignWidth;
+    View.ScaleY = height() / DesignHeight;
     Image1->setGeometry(rect());
     Image1->resizeCanvas(size());
 }
@@ -184,16 +198,7 @@ void TFormShell::FormResize() {
     ApplySize();
     // After the resize has been handled: the profile dialog is a nested event loop.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!guarded([this] { LoadProfile(); }) && !ADOTable1.active() &&
-                !State.ProfileName.isEmpty()) {
-                // The chosen profile could not be opened: ask again rather than sit black.
-                QMetaObject::invokeMethod(
-                    this, [this] { guarded([this] { LoadProfile(); }); }, Qt::QueuedConnection);
-            }
-        },
-        Qt::QueuedConnection);
+        this, [this] { guarded([this] { LoadProfile(); }); }, Qt::QueuedConnection);
 }
 
 void TFormShell::LoadProfile() {
@@ -204,50 +209,91 @@ void TFormShell::LoadProfile() {
     struct Reset {
         ~Reset() {
             running = false;
-            State.ShellReady = true;
+            View.ShellReady = true;
         }
     } reset;
 
-    State.ShellReady = false;
+    View.ShellReady = false;
     ClearScreen(Canvas(), Canvas().rect());
     Repaint();
+    bool ask = true;
     if (State.Autorun.Active) {
         FormChoiceProfile->AutorunCheckBox->setChecked(true);
         State.Autorun.Active = false;
         State.ProfileName = State.Autorun.ProfileName;
-        if (State.ProfileName.isEmpty() || !folderExists(profileFolder()))
-            showModal(FormChoiceProfile);
-    } else {
-        showModal(FormChoiceProfile);
+        // A stored name is outside input too: only a real profile under Save is opened.
+        ask = !ProfileNameCorrect(State.ProfileName) || !folderExists(profileFolder());
     }
-    State.ShellReady = true;
-    if (State.ProfileName.isEmpty()) {
-        close();
-        return;
+    for (;;) {
+        if (ask) {
+            const int result = showModal(FormChoiceProfile);
+            if (result != QDialog::Accepted && !State.ProfileName.isEmpty())
+                State.ProfileName = m_lastProfile; // closed without a choice
+        }
+        ask = true;
+        if (State.ProfileName.isEmpty()) {
+            View.ShellReady = true;
+            close();
+            return;
+        }
+        // A profile that cannot be opened is reported, and the user chooses again.
+        if (guarded([this] { OpenChosenProfile(); }))
+            return;
     }
-    OpenChosenProfile();
 }
 
 void TFormShell::OpenChosenProfile() {
-    State.DatabasePath = databasePathOf(State.ProfileName);
-    ADOTable1.close();
-    FormTesting->ADOQuery1.close();
-    FormTestEditor->ADOQuery1.close();
-    ADOTable1.setConnection(connectionString());
-    ADOTable1.setTableName(QStringLiteral("Main"));
-    ADOTable1.openTable();
-    LoadTree(RootObjectID);
+    try {
+        CloseProfile();
+        State.DatabasePath = databasePathOf(State.ProfileName);
+        ADOTable1.setConnection(connectionString());
+        ADOTable1.setTableName(QStringLiteral("Main"));
+        ADOTable1.openTable();
+        if (!LoadTree(RootObjectID))
+            throw DatabaseError(
+                QStringLiteral("В профиле «%1» нет корневого объекта «%2» или его папки «%3».")
+                    .arg(State.ProfileName, RootObjectID, objectFolder(RootObjectID)));
+    } catch (...) {
+        CloseProfile();
+        throw;
+    }
+    m_lastProfile = State.ProfileName;
     MouseAttached = true;
 }
 
-void TFormShell::LoadTree(const QString& objectId) {
-    if (!RebuildTree(ADOTable1, objectId))
-        return;
+void TFormShell::CloseProfile() {
+    ADOTable1.close();
+    ADOTable1.setConnection(QString());
+    // No tree outlives its table: a move would animate objects of a closed profile.
+    DeleteTree(View.RootSphere);
+    View.NeighbourIDs.fill(NoLink);
+    State.CurrentObjectID.clear();
+    MouseAttached = false;
+    if (!Canvas().isNull())
+        ClearScreen(Canvas(), Canvas().rect());
+    Repaint();
+}
+
+bool TFormShell::LoadTree(const QString& objectId) {
+    BuiltView problems;
+    if (!RebuildTree(ADOTable1, objectId, &problems))
+        return false;
     DrawAtRest();
+    // Each damaged pictogram is told once per version of its file, not on every move.
+    for (qsizetype i = 0; i < problems.pictureFiles.size(); ++i) {
+        const QFileInfo file(problems.pictureFiles[i]);
+        const QString key = file.absoluteFilePath() + u'|' + QString::number(file.size()) + u'|' +
+                            QString::number(file.lastModified().toMSecsSinceEpoch());
+        if (!m_reportedPictures.contains(key)) {
+            m_reportedPictures.insert(key);
+            errorBox(problems.pictureErrors[i]);
+        }
+    }
+    return true;
 }
 
 void TFormShell::DrawAtRest() {
-    orv::DrawAtRest(Canvas(), Pictures, State.ScaleX, State.ScaleY, State.RootSphere.get());
+    orv::DrawAtRest(Canvas(), Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
     Repaint();
 }
 
@@ -257,8 +303,7 @@ void TFormShell::Repaint() {
 
 void TFormShell::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && isMinimized() && TrayIcon &&
-        TrayIcon->isVisible())
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && HasTray())
         QMetaObject::invokeMethod(
             this, [this] { guarded([this] { HideForm(); }); }, Qt::QueuedConnection);
 }
@@ -273,17 +318,21 @@ void TFormShell::RestoreForm() {
 }
 
 void TFormShell::TrayIconMessage(int mouseEvent) {
-    if (!State.ShellReady)
+    if (!View.ShellReady)
         return;
     if (mouseEvent == 513) {
         RestoreForm();
     } else if (mouseEvent == 516) {
         raise();
-        const QPoint at = QCursor::pos();
-        mnuAut->setText(RunValueExists(RunValueName) ? QStringLiteral("Автозапуск отменить")
-                                                     : QStringLiteral("Автозапуск включить"));
-        PopupMenu1->popup(at);
+        ShowTrayMenu();
     }
+}
+
+void TFormShell::ShowTrayMenu() {
+    const QPoint at = QCursor::pos();
+    mnuAut->setText(RunValueExists(RunValueName) ? QStringLiteral("Автозапуск отменить")
+                                                 : QStringLiteral("Автозапуск включить"));
+    PopupMenu1->popup(at);
 }
 
 void TFormShell::mnuAutClick() {
@@ -299,9 +348,9 @@ void TFormShell::mnuHelpClick() {
 }
 
 void TFormShell::mnuAboutProgramClick() {
-    State.ShellReady = false;
+    View.ShellReady = false;
     showModal(AboutBox);
-    State.ShellReady = true;
+    View.ShellReady = true;
 }
 
 void TFormShell::mnuExitClick() {

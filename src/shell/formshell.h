@@ -5,10 +5,12 @@
 #include "shell/fractal.h"
 #include "shell/picmenu.h"
 #include "store/dataset.h"
+#include "store/navigator.h"
 
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -35,7 +37,7 @@ private:
     TFormShell* m_shell;
 };
 
-class TFormShell : public QWidget {
+class TFormShell : public QWidget, public Navigator {
 public:
     explicit TFormShell(QWidget* parent = nullptr);
     ~TFormShell() override;
@@ -62,8 +64,9 @@ public:
     std::unique_ptr<CursorPlayer> Cursors;
     std::unique_ptr<TPicMenu1> PicMenu1;
     std::unique_ptr<TPicMenu2> PicMenu2;
-    bool MouseAttached = false; // LoadProfile attaches the mouse handlers
-    bool StartHidden = false;
+    bool MouseAttached = false;  // LoadProfile attaches the mouse handlers
+    bool StartHidden = false;    // decided once the tray icon is really shown
+    QTimer* TrayWatch = nullptr; // gives the icon to a tray that appears after start-up
 
     // Start-up and window (formshell.cpp).
     void FormCreate();
@@ -71,14 +74,21 @@ public:
     void FormKeyDown(int key);
     void FormPaint();
     void FormResize();
+    // Asks for a profile and opens it; after a failed open the dialog comes back. Left
+    // without a choice, the program ends, or, when a profile was open, that one stays.
     void LoadProfile();
     // Steps after the choice: open ProfileName's table, show its root, attach the mouse.
+    // A failure closes the table and drops the tree, then raises.
     void OpenChosenProfile();
+    // The table closed and unbound, no tree, a black picture.
+    void CloseProfile();
     // Form size to scale, picture size and canvas (the first half of FormResize).
     void ApplySize();
     void HideForm();
     void RestoreForm();
     void TrayIconMessage(int mouseEvent); // 513 left button down, 516 right button down
+    void ShowTrayMenu();
+    bool HasTray() const;
     void mnuAutClick();
     void mnuHelpClick();
     void mnuAboutProgramClick();
@@ -86,8 +96,13 @@ public:
     // Shows the window over the whole screen, without relying on a window manager.
     void ShowFullScreen();
 
-    // The one rebuild: new centre, new tree, drawn at rest (a missing folder changes nothing).
-    void LoadTree(const QString& objectId);
+    // The one rebuild: new centre, new tree, drawn at rest. All or nothing: without row or
+    // folder it returns false and changes nothing; an error leaves the previous view. A
+    // pictogram that cannot be decoded is reported once and its sphere drawn without it.
+    bool LoadTree(const QString& objectId) override;
+    DataSet& table() override { return ADOTable1; }
+    DataSet& query1() override { return ADOQuery1; }
+    DataSet& query2() override { return ADOQuery2; }
     void DrawAtRest();
     QImage& Canvas() { return Image1->Canvas; }
     void Repaint();
@@ -103,8 +118,9 @@ public:
     void PicMenu1Click(int X, int Y);
     void PicMenu2Click(int X, int Y);
 
-    // Activation of the current object (editing/activation.cpp).
-    void ActuateObject(int mode);
+private:
+    QSet<QString> m_reportedPictures; // damaged pictograms already shown, by file version
+    QString m_lastProfile;            // the profile opened last; empty before the first
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -2,7 +2,7 @@
 // The navigator's figure: frames, masks and pictograms combined by raster operations
 // (OR, AND, XOR) on a black picture, positioned on a 1280 x 960 design canvas.
 
-#include "store/sphere.h"
+#include "shell/sphere.h"
 
 #include <QImage>
 #include <QRect>

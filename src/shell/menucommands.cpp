@@ -1,3 +1,8 @@
+// The commands of the two picture menus: one row each, with what it runs, whether the view
+// is drawn at rest first (so the menu is gone before a dialog appears) and whether the
+// tree is built again afterwards. A dialog joins the menus by adding or changing its row.
+
+#include "editing/activation.h"
 #include "editing/formchoicestartedobject.h"
 #include "editing/formconnections.h"
 #include "editing/formdeletebranch.h"
@@ -9,185 +14,179 @@
 #include "learning/formalphabeticalcatalogue.h"
 #include "learning/formeditorterm.h"
 #include "learning/formtesteditor.h"
+#include "platform/paths.h"
 #include "platform/ui.h"
 #include "settings/formadjustment.h"
 #include "shell/formshell.h"
 #include "shell/spheretree.h"
+#include "shell/view.h"
+#include "store/layout.h"
+#include "store/objects.h"
 #include "store/state.h"
 
-#include <algorithm>
-#include <initializer_list>
+#include <QDialog>
+#include <functional>
 
 namespace orv {
 
 namespace {
 
-bool oneOf(int c, std::initializer_list<int> set) {
-    return std::find(set.begin(), set.end(), c) != set.end();
-}
-
-// Commands that close the menu and then open a dialog or start something: the view is
-// drawn at rest first, so the menu is gone before anything else appears.
-bool redrawsFirst(int c) {
-    return oneOf(c, {1, 3, 4, 13, 14, 15, 16, 17, 22, 23, 24, 25, 26, 27, 37});
-}
-
-// Commands after which the tree around the centre has to be built again.
-bool rebuildsAfter(int c) {
-    return oneOf(c, {5, 26, 33, 34, 36, 37});
-}
+struct MenuCommand {
+    int code;
+    const char* name; // what the command does, for the reader
+    std::function<void(TFormShell&)> run;
+    bool redrawFirst = false;
+    bool rebuildAfter = false;
+};
 
 void closeMenu() {
-    State.MenuState = 0;
+    View.MenuState = 0;
 }
 
-void showDialog(QDialog* dialog) {
+auto page(quint8 p) {
+    return [p](TFormShell& s) {
+        s.PicMenu1->Page = p;
+        s.CursorToMiddle();
+    };
+}
+
+auto backToFirstPage() {
+    return [](TFormShell& s) { s.PicMenu1->Page = 0; };
+}
+
+// Closes the menu and shows a dialog of the single instances.
+template <class Form> auto show(Form*& form, std::function<void()> prepare = {}) {
+    return [&form, prepare](TFormShell&) {
+        closeMenu();
+        if (prepare)
+            prepare();
+        showModal(form);
+    };
+}
+
+auto activate(int mode) {
+    return [mode](TFormShell&) {
+        closeMenu();
+        ActuateObject(mode);
+    };
+}
+
+void changeProfile(TFormShell& s) {
     closeMenu();
-    showModal(dialog);
+    s.CloseProfile();
+    State.MarkedObjectID.clear();
+    s.LoadProfile();
+}
+
+void toggleMark(TFormShell&) {
+    closeMenu();
+    if (State.MarkedObjectID == State.CurrentObjectID)
+        State.MarkedObjectID.clear();
+    else
+        State.MarkedObjectID = State.CurrentObjectID;
+}
+
+// The centre moves only to a marked object that still has its row and its folder, so it
+// never names an object that is not drawn; without the row the mark is cleared.
+void jumpToMarked(TFormShell& s) {
+    closeMenu();
+    if (State.MarkedObjectID.isEmpty())
+        return;
+    if (!locateObject(s.ADOTable1, State.MarkedObjectID)) {
+        State.MarkedObjectID.clear();
+        return;
+    }
+    QString path;
+    if (FindPath(State.MarkedObjectID, path))
+        State.CurrentObjectID = State.MarkedObjectID;
+}
+
+const std::vector<MenuCommand>& firstMenuCommands() {
+    static const std::vector<MenuCommand> rows = {
+        {1, "close the menu", [](TFormShell&) { closeMenu(); }, true},
+        {2, "page of editing tools", page(2)},
+        {3, "settings", show(FormAdjustment), true},
+        {4, "change the profile", changeProfile, true},
+        {5, "mark or unmark the centre", toggleMark, false, true},
+        {6, "page of activation tools", page(1)},
+        {7, "page of branch tools", page(3)},
+        {11, "back to the first page", backToFirstPage()},
+        {13, "open the second document", activate(2), true},
+        {14, "open the first document", activate(3), true},
+        {15, "open the folder", activate(1), true},
+        {16, "start the object's program", activate(4), true},
+        {17, "alphabetical catalogue", show(FormAlphabeticalCatalogue), true},
+        {21, "back to the first page", backToFirstPage()},
+        {22, "term editor", show(FormEditorTerm), true},
+        {23, "rename the centre", show(FormConnections, [] { FormConnections->RenameMode = true; }),
+         true},
+        {24, "attached documents", show(FormDocConnection), true},
+        {25, "choose the program to start", show(FormChoiceStartedObject), true},
+        {26, "pictogram editor", show(Form2), true, true},
+        {27, "test editor", show(FormTestEditor), true},
+        {31, "back to the first page", backToFirstPage()},
+        {33, "exchange the contents of the centre and the marked object",
+         [](TFormShell&) { closeMenu(); }, false, true},
+        {34, "exchange two branches", show(FormRePlaceBranch), false, true},
+        {36, "jump to the marked object", jumpToMarked, false, true},
+        {37, "delete a branch", show(FormDeleteBranch), true, true},
+    };
+    return rows;
+}
+
+// The second menu stays open after its commands; the next mouse movement closes it.
+template <class Form> auto showAtSlot(Form*& form, std::function<void(quint8)> prepare) {
+    return [&form, prepare](TFormShell& s) {
+        prepare(s.PicMenu2->Direction);
+        showModal(form);
+        s.CursorToMiddle();
+    };
+}
+
+const std::vector<MenuCommand>& secondMenuCommands() {
+    static const std::vector<MenuCommand> rows = {
+        {1, "new object at the free position",
+         showAtSlot(FormConnections,
+                    [](quint8 d) {
+                        FormConnections->RenameMode = false;
+                        FormConnections->Slot = d;
+                    })},
+        {2, "move the marked branch here",
+         showAtSlot(FormNewPlaceBranch, [](quint8 d) { FormNewPlaceBranch->Slot = d; })},
+        {3, "attach another profile's tree here",
+         showAtSlot(FormIntegrationProfile, [](quint8 d) { FormIntegrationProfile->Slot = d; })},
+    };
+    return rows;
+}
+
+const MenuCommand* commandOf(const std::vector<MenuCommand>& rows, int code) {
+    for (const MenuCommand& c : rows)
+        if (c.code == code)
+            return &c;
+    return nullptr; // 12, 32, 35 and clicks beside the buttons do nothing
 }
 
 } // namespace
 
 void TFormShell::PicMenu1Click(int X, int Y) {
     TPicMenu1& menu = *PicMenu1;
-    const int c = menu.Command;
-    if (redrawsFirst(c))
+    const MenuCommand* c = commandOf(firstMenuCommands(), menu.Command);
+    if (c && c->redrawFirst)
         DrawAtRest();
-
-    switch (c) {
-    case 1:
-        closeMenu();
-        break;
-    case 2:
-        menu.Page = 2;
-        CursorToMiddle();
-        break;
-    case 3:
-        showDialog(FormAdjustment);
-        break;
-    case 4:
-        closeMenu();
-        ADOTable1.close();
-        ADOTable1.setConnection(QString());
-        State.MarkedObjectID.clear();
-        LoadProfile();
-        break;
-    case 5:
-        closeMenu();
-        if (State.MarkedObjectID == State.CurrentObjectID)
-            State.MarkedObjectID.clear();
-        else
-            State.MarkedObjectID = State.CurrentObjectID;
-        break;
-    case 6:
-        menu.Page = 1;
-        CursorToMiddle();
-        break;
-    case 7:
-        menu.Page = 3;
-        CursorToMiddle();
-        break;
-    case 11:
-    case 21:
-    case 31:
-        menu.Page = 0;
-        break;
-    case 13:
-        closeMenu();
-        ActuateObject(2);
-        break;
-    case 14:
-        closeMenu();
-        ActuateObject(3);
-        break;
-    case 15:
-        closeMenu();
-        ActuateObject(1);
-        break;
-    case 16:
-        closeMenu();
-        ActuateObject(4);
-        break;
-    case 17:
-        showDialog(FormAlphabeticalCatalogue);
-        break;
-    case 22:
-        showDialog(FormEditorTerm);
-        break;
-    case 23:
-        FormConnections->RenameMode = true;
-        showDialog(FormConnections);
-        break;
-    case 24:
-        showDialog(FormDocConnection);
-        break;
-    case 25:
-        showDialog(FormChoiceStartedObject);
-        break;
-    case 26:
-        showDialog(Form2);
-        break;
-    case 27:
-        showDialog(FormTestEditor);
-        break;
-    case 33:
-        closeMenu();
-        break;
-    case 34:
-        showDialog(FormRePlaceBranch);
-        break;
-    case 36:
-        closeMenu();
-        if (!State.MarkedObjectID.isEmpty()) {
-            if (ADOTable1.locate(QStringLiteral("ObjectID"), State.MarkedObjectID)) {
-                // An object without a folder cannot be shown; the centre stays where the
-                // view is, or the dialogs would work on an object nobody sees.
-                QString path;
-                if (FindPath(State.MarkedObjectID, path))
-                    State.CurrentObjectID = State.MarkedObjectID;
-            } else {
-                State.MarkedObjectID.clear();
-            }
-        }
-        break;
-    case 37:
-        showDialog(FormDeleteBranch);
-        break;
-    default: // 12, 32, 35 and clicks beside the buttons
-        break;
-    }
-
-    if (rebuildsAfter(c))
+    if (c)
+        c->run(*this);
+    if (c && c->rebuildAfter)
         LoadTree(State.CurrentObjectID);
-    if (State.MenuState == 1) {
-        menu.Hover(Image1->width() / 2, Image1->height() / 2, X, Y, State.ScaleX, State.ScaleY,
+    if (View.MenuState == 1) {
+        menu.Hover(Image1->width() / 2, Image1->height() / 2, X, Y, View.ScaleX, View.ScaleY,
                    Canvas());
         Repaint();
     }
 }
 
 void TFormShell::PicMenu2Click(int, int) {
-    const quint8 d = PicMenu2->Direction;
-    switch (PicMenu2->Command) {
-    case 1:
-        FormConnections->RenameMode = false;
-        FormConnections->Slot = d;
-        showModal(FormConnections);
-        CursorToMiddle();
-        break;
-    case 2:
-        FormNewPlaceBranch->Slot = d;
-        showModal(FormNewPlaceBranch);
-        CursorToMiddle();
-        break;
-    case 3:
-        FormIntegrationProfile->Slot = d;
-        showModal(FormIntegrationProfile);
-        CursorToMiddle();
-        break;
-    default:
-        break;
-    }
+    if (const MenuCommand* c = commandOf(secondMenuCommands(), PicMenu2->Command))
+        c->run(*this);
 }
 
 } // namespace orv

@@ -1,9 +1,11 @@
 #include "shell/navigation.h"
 
+#include "editing/activation.h"
 #include "learning/formtesting.h"
 #include "platform/ui.h"
 #include "settings/formadjustment.h"
 #include "shell/formshell.h"
+#include "shell/view.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/state.h"
@@ -28,12 +30,8 @@ bool lightAt(const QImage& mask, double column, double row) {
 
 // A neighbour place holds an object (a free place is "0").
 bool occupied(int i) {
-    const QString& id = State.NeighbourIDs[size_t(i)];
+    const QString& id = View.NeighbourIDs[size_t(i)];
     return !id.isEmpty() && id != NoLink;
-}
-
-bool learningMode() {
-    return FormAdjustment->CheckBox1->isChecked();
 }
 
 } // namespace
@@ -99,24 +97,24 @@ void DrawMoveFrame(QImage& canvas, const NavigatorPictures& pictures, double sx,
 }
 
 void TFormShell::FormMouseMove(int X, int Y) {
-    if (Timer1->isActive() || State.ScaleX <= 0 || State.ScaleY <= 0)
+    if (Timer1->isActive() || View.ScaleX <= 0 || View.ScaleY <= 0)
         return;
-    const double u = X / State.ScaleX, v = Y / State.ScaleY;
-    switch (State.MenuState) {
+    const double u = X / View.ScaleX, v = Y / View.ScaleY;
+    switch (View.MenuState) {
     case 0: {
         ShowCursorFor(HitCentre(NavigatorMask, u, v));
         for (int i = 0; i < 6; ++i) {
             if (!HitNeighbour(NavigatorMask, i, u, v))
                 continue;
-            const bool learning = learningMode();
-            const bool questions = FormAdjustment->CheckBox3->isChecked();
+            const bool learning = FormAdjustment->learningMode();
+            const bool questions = FormAdjustment->testOnMove();
             if (learning) {
                 FormTesting->LabelSection->setText(
                     ADOTable1.fieldText(QStringLiteral("ObjectName")));
-                if (occupied(i) && questions && State.ShellReady) {
-                    State.ShellReady = false;
+                if (occupied(i) && questions && View.ShellReady) {
+                    View.ShellReady = false;
                     struct Ready {
-                        ~Ready() { State.ShellReady = true; }
+                        ~Ready() { View.ShellReady = true; }
                     } ready;
                     showModal(FormTesting);
                 }
@@ -125,17 +123,17 @@ void TFormShell::FormMouseMove(int X, int Y) {
             // An unfinished test keeps the user on this object.
             if (learning && questions && !FormTesting->TestFinished)
                 continue;
-            State.AnimationStep = 0;
-            State.ReturnDirection = oppositeDirection(i);
+            View.AnimationStep = 0;
+            View.ReturnDirection = oppositeDirection(i);
             if (occupied(i)) {
                 CursorToMiddle();
                 Timer1->start();
             } else {
-                State.MenuState = 2;
+                View.MenuState = 2;
                 PicMenu2->Direction = quint8(i);
                 const QPointF p = neighbourPosition(i);
-                PicMenu2->Show(roundHalfEven(p.x() * State.ScaleX),
-                               roundHalfEven(p.y() * State.ScaleY), State.ScaleX, State.ScaleY,
+                PicMenu2->Show(roundHalfEven(p.x() * View.ScaleX),
+                               roundHalfEven(p.y() * View.ScaleY), View.ScaleX, View.ScaleY,
                                Canvas());
                 Repaint();
             }
@@ -144,20 +142,19 @@ void TFormShell::FormMouseMove(int X, int Y) {
         break;
     }
     case 1:
-        PicMenu1->Hover(Image1->width() / 2, Image1->height() / 2, X, Y, State.ScaleX, State.ScaleY,
+        PicMenu1->Hover(Image1->width() / 2, Image1->height() / 2, X, Y, View.ScaleX, View.ScaleY,
                         Canvas());
         Repaint();
         break;
     case 2: {
         const int d = PicMenu2->Direction;
         if (!HitNeighbour(NavigatorMask, d, u, v)) {
-            State.MenuState = 0;
+            View.MenuState = 0;
             DrawAtRest();
         } else {
             const QPointF p = neighbourPosition(d);
-            PicMenu2->Hover(roundHalfEven(p.x() * State.ScaleX),
-                            roundHalfEven(p.y() * State.ScaleY), X, Y, State.ScaleX, State.ScaleY,
-                            Canvas());
+            PicMenu2->Hover(roundHalfEven(p.x() * View.ScaleX), roundHalfEven(p.y() * View.ScaleY),
+                            X, Y, View.ScaleX, View.ScaleY, Canvas());
             Repaint();
         }
         break;
@@ -168,7 +165,7 @@ void TFormShell::FormMouseMove(int X, int Y) {
 }
 
 void TFormShell::Timer1Timer() {
-    const int s = State.AnimationStep, d = State.ReturnDirection;
+    const int s = View.AnimationStep, d = View.ReturnDirection;
     if (d < 0 || d > 5) {
         Timer1->stop();
         return;
@@ -176,39 +173,43 @@ void TFormShell::Timer1Timer() {
     const int i = oppositeDirection(d);
     if (s > AnimationSteps) {
         Timer1->stop();
-        const QString target = State.NeighbourIDs[size_t(i)];
+        const QString target = View.NeighbourIDs[size_t(i)];
         LoadTree(target);
         if (State.CurrentObjectID != target) {
             // The target vanished meanwhile: show the old view again, not the last frame.
             DrawAtRest();
             return;
         }
-        if (learningMode() && FormAdjustment->CheckBox2->isChecked())
+        if (FormAdjustment->learningMode() && FormAdjustment->activateOnMove())
             ActuateObject(3);
         return;
     }
-    DrawMoveFrame(Canvas(), Pictures, State.ScaleX, State.ScaleY, s, d, State.RootSphere.get());
+    DrawMoveFrame(Canvas(), Pictures, View.ScaleX, View.ScaleY, s, d, View.RootSphere.get());
     Repaint();
-    State.AnimationStep = s + 1;
+    View.AnimationStep = s + 1;
 }
 
 void TFormShell::FormMouseDown(Qt::MouseButton button, int X, int Y) {
     // Every dialog a click opens runs inside this handler; the tray waits until it ends.
-    State.ShellReady = false;
+    View.ShellReady = false;
     struct Ready {
-        ~Ready() { State.ShellReady = true; }
+        ~Ready() { View.ShellReady = true; }
     } ready;
-    if (Timer1->isActive() || State.ScaleX <= 0 || State.ScaleY <= 0)
+    if (Timer1->isActive() || View.ScaleX <= 0 || View.ScaleY <= 0)
         return;
-    switch (State.MenuState) {
+    switch (View.MenuState) {
     case 0:
-        if (!HitCentre(NavigatorMask, X / State.ScaleX, Y / State.ScaleY))
+        if (!HitCentre(NavigatorMask, X / View.ScaleX, Y / View.ScaleY)) {
+            // Without a tray its menu (help, about, autorun, exit) is here instead.
+            if (button == Qt::RightButton && !HasTray())
+                ShowTrayMenu();
             return;
+        }
         if (button == Qt::LeftButton) {
             ActuateObject(4);
         } else if (button == Qt::RightButton) {
-            State.MenuState = 1;
-            PicMenu1->Show(Image1->width() / 2, Image1->height() / 2, State.ScaleX, State.ScaleY,
+            View.MenuState = 1;
+            PicMenu1->Show(Image1->width() / 2, Image1->height() / 2, View.ScaleX, View.ScaleY,
                            Canvas());
             Repaint();
         }

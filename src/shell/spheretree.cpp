@@ -1,50 +1,144 @@
 #include "shell/spheretree.h"
 
+#include "platform/errors.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
+#include "shell/view.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
+#include "store/objects.h"
 #include "store/state.h"
+
+#include <QHash>
 
 namespace orv {
 
 namespace {
 
-const QString ObjectIDField = QStringLiteral("ObjectID");
+// One row of Main as the tree needs it, read once however often the object is reached.
+struct ObjectRow {
+    int position = -1; // cursor position; -1: no row
+    QString id;        // as stored
+    QString name;
+    std::array<QString, 6> links; // ConnectObject1..6
+    QString folder;
+    bool hasFolder = false;
+};
 
-// The row of a link, or false for a dangling or malformed link.
-bool locateObject(DataSet& table, const QString& objectId) {
-    return isLinkText(objectId) && table.locate(ObjectIDField, objectId);
-}
+class TreeBuilder {
+public:
+    TreeBuilder(DataSet& table, const QString& profileFolder, const QString& markedId)
+        : m_table(table), m_profileFolder(profileFolder), m_marked(markedId) {
+        m_idCol = column(col::ObjectID);
+        m_nameCol = column(col::ObjectName);
+        for (int k = 1; k <= 6; ++k)
+            m_linkCols[size_t(k - 1)] = column(connectColumn(k));
+    }
 
-std::unique_ptr<PSphere> buildSphere(DataSet& table, const QString& profileFolder,
-                                     const QString& objectId, int level) {
-    if (!locateObject(table, objectId))
-        return nullptr;
-    const QString path = objectFolderIn(profileFolder, table.fieldText(ObjectIDField));
-    if (!folderExists(path))
-        return nullptr;
-    auto sphere = std::make_unique<PSphere>();
-    sphere->Marked = objectId == State.MarkedObjectID;
-    sphere->Name = table.fieldText(QStringLiteral("ObjectName"));
-    sphere->Folder = path;
-    if (level >= 1 && level <= 3) {
-        const QString file = pictogramFile(path, level);
-        if (fileExists(file))
-            sphere->Pictogram = loadPictureCached(file);
+    // The row a link leads to, or null for no link.
+    const ObjectRow* row(const QString& link) {
+        auto it = m_rows.constFind(link);
+        if (it != m_rows.constEnd())
+            return it->position >= 0 ? &*it : nullptr;
+        ObjectRow r;
+        if (isLinkText(link))
+            r.position = m_table.find(col::ObjectID, link);
+        if (r.position >= 0) {
+            m_table.moveTo(r.position);
+            r.id = m_table.fieldAt(m_idCol);
+            r.name = m_table.fieldAt(m_nameCol);
+            for (size_t k = 0; k < 6; ++k)
+                r.links[k] = m_table.fieldAt(m_linkCols[k]);
+            r.folder = objectFolderIn(m_profileFolder, r.id);
+            r.hasFolder = folderExists(r.folder);
+        }
+        it = m_rows.insert(link, r);
+        return it->position >= 0 ? &*it : nullptr;
     }
-    const int r = FindRoot(objectId);
-    for (int k = 1; k <= 6; ++k) {
-        const QString value = table.fieldText(connectColumn(k));
-        const int d = directionOfConnection(k, r);
-        if (value != NoLink && level > 0)
-            sphere->Neighbours[d] = buildSphere(table, profileFolder, value, level - 1);
-        // the recursion moved the cursor
-        locateObject(table, objectId);
+
+    // The subtree of the object at the given level (3 = centre); null without row or folder.
+    std::unique_ptr<PSphere> CreateTree(const QString& objectId, int level) {
+        const ObjectRow* r = row(objectId);
+        if (!r || !r->hasFolder)
+            return nullptr;
+        auto sphere = std::make_unique<PSphere>();
+        sphere->Marked = objectId == m_marked;
+        sphere->Name = r->name;
+        sphere->Folder = r->folder;
+        if (level >= 1 && level <= 3)
+            sphere->Pictogram = pictogram(r->folder, level);
+        const int rotation = FindRoot(objectId);
+        const std::array<QString, 6> links = r->links; // the hash may grow below
+        for (int k = 1; k <= 6; ++k) {
+            const QString& value = links[size_t(k - 1)];
+            if (value != NoLink && level > 0)
+                sphere->Neighbours[size_t(directionOfConnection(k, rotation))] =
+                    CreateTree(value, level - 1);
+        }
+        return sphere;
     }
-    return sphere;
-}
+
+    // The neighbour drawn in each direction around the object, or "0". A non-root object's
+    // parent is reported even when its folder is missing.
+    std::array<QString, 6> CreateRelationship(const QString& objectId) {
+        std::array<QString, 6> n;
+        n.fill(NoLink);
+        const ObjectRow* r = row(objectId);
+        if (!r)
+            return n;
+        const int rotation = FindRoot(objectId);
+        const std::array<QString, 6> links = r->links;
+        for (int k = 1; k <= 6; ++k) {
+            const QString& value = links[size_t(k - 1)];
+            const ObjectRow* target = value == NoLink ? nullptr : row(value);
+            if (target && (target->hasFolder || (k == 1 && objectId != RootObjectID)))
+                n[size_t(directionOfConnection(k, rotation))] = value;
+        }
+        return n;
+    }
+
+    QStringList pictureFiles, pictureErrors;
+
+private:
+    int column(const QString& name) const {
+        const int c = m_table.columnIndex(name);
+        if (c < 0)
+            throw DatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(name));
+        return c;
+    }
+
+    // A pictogram that cannot be decoded is a drawing problem, not a reason to refuse the
+    // view: the sphere is drawn without it and the caller tells the user.
+    QImage pictogram(const QString& folder, int level) {
+        const QString file = pictogramFile(folder, level);
+        try {
+            return loadPictureIfPresent(file);
+        } catch (const Error& e) {
+            if (!pictureFiles.contains(file)) {
+                pictureFiles << file;
+                pictureErrors << e.message();
+            }
+            return QImage();
+        }
+    }
+
+    DataSet& m_table;
+    QString m_profileFolder, m_marked;
+    int m_idCol = -1, m_nameCol = -1;
+    std::array<int, 6> m_linkCols{};
+    QHash<QString, ObjectRow> m_rows;
+};
+
+// Puts the cursor back on the centre's row when a rebuild does not publish.
+struct CursorOnCentre {
+    DataSet& table;
+    bool published = false;
+    ~CursorOnCentre() {
+        if (!published && table.active() && !State.CurrentObjectID.isEmpty())
+            locateObject(table, State.CurrentObjectID);
+    }
+};
 
 } // namespace
 
@@ -55,47 +149,44 @@ bool FindPath(const QString& objectId, QString& path) {
     return !path.isEmpty();
 }
 
-std::unique_ptr<PSphere> CreateTree(DataSet& table, const QString& profileFolder,
-                                    const QString& objectId, int level) {
-    auto sphere = buildSphere(table, profileFolder, objectId, level);
-    // Only the outermost call's directory survives, so only it changes directory.
-    setCurrentDir(objectFolderIn(profileFolder, objectId));
-    return sphere;
+std::optional<BuiltView> BuildView(DataSet& table, const QString& profileFolder,
+                                   const QString& objectId, const QString& markedId) {
+    TreeBuilder builder(table, profileFolder, markedId);
+    const ObjectRow* centre = builder.row(objectId);
+    if (!centre || !centre->hasFolder)
+        return std::nullopt;
+    BuiltView view;
+    view.centreRow = centre->position;
+    view.centreFolder = centre->folder;
+    view.root = builder.CreateTree(objectId, 3);
+    view.neighbours = builder.CreateRelationship(objectId);
+    view.pictureFiles = builder.pictureFiles;
+    view.pictureErrors = builder.pictureErrors;
+    return view;
 }
 
-std::array<QString, 6> CreateRelationship(DataSet& table, const QString& objectId) {
-    std::array<QString, 6> n;
-    n.fill(NoLink);
-    if (!locateObject(table, objectId))
-        return n;
-    const int r = FindRoot(objectId);
-    for (int k = 1; k <= 6; ++k) {
-        const QString value = table.fieldText(connectColumn(k));
-        const int d = directionOfConnection(k, r);
-        if (value != NoLink && locateObject(table, value)) {
-            if (folderExists(objectFolder(table.fieldText(ObjectIDField))))
-                n[d] = value;
-            else if (k == 1 && objectId != RootObjectID)
-                n[d] = value; // the parent stays reachable even without its folder
-        }
-        locateObject(table, objectId);
+bool RebuildTree(DataSet& table, const QString& objectId, BuiltView* problems) {
+    CursorOnCentre cursor{table};
+    std::optional<BuiltView> view =
+        BuildView(table, profileFolder(), objectId, State.MarkedObjectID);
+    if (!view || !setCurrentDir(view->centreFolder))
+        return false;
+    // Nothing below can fail: the new view replaces the old one as a whole.
+    table.moveTo(view->centreRow);
+    cursor.published = true;
+    State.CurrentObjectID = objectId;
+    DeleteTree(View.RootSphere);
+    View.RootSphere = std::move(view->root);
+    View.NeighbourIDs = view->neighbours;
+    if (problems) {
+        problems->pictureFiles = view->pictureFiles;
+        problems->pictureErrors = view->pictureErrors;
     }
-    return n;
+    return true;
 }
 
 void DeleteTree(std::unique_ptr<PSphere>& sphere) {
     sphere.reset();
-}
-
-bool RebuildTree(DataSet& table, const QString& objectId) {
-    if (!locateObject(table, objectId) ||
-        !folderExists(objectFolder(table.fieldText(ObjectIDField))))
-        return false;
-    State.CurrentObjectID = objectId;
-    DeleteTree(State.RootSphere);
-    State.RootSphere = CreateTree(table, profileFolder(), objectId, 3);
-    State.NeighbourIDs = CreateRelationship(table, State.CurrentObjectID);
-    return true;
 }
 
 } // namespace orv

@@ -180,23 +180,17 @@ void DataSet::prior() {
 }
 
 int DataSet::column(const QString& name) const {
-    auto it = m_columnIndex.constFind(name);
-    if (it != m_columnIndex.constEnd())
-        return *it;
-    for (int i = 0; i < m_cols; ++i)
-        if (m_columnNames[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+    const int i = columnIndex(name);
+    if (i >= 0)
+        return i;
     throw DatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(name));
 }
 
 bool DataSet::hasField(const QString& name) const {
-    for (const QString& c : m_columnNames)
-        if (c.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return columnIndex(name) >= 0;
 }
 
-bool DataSet::locate(const QString& field, const QString& value) {
+int DataSet::find(const QString& field, const QString& value) {
     requireActive();
     const int col = column(field);
     auto idx = m_indexes.find(col);
@@ -209,11 +203,39 @@ bool DataSet::locate(const QString& field, const QString& value) {
         idx = m_indexes.insert(col, std::move(index));
     }
     auto hit = idx->constFind(foldCase(value));
-    if (hit == idx->constEnd())
+    return hit == idx->constEnd() ? -1 : *hit;
+}
+
+bool DataSet::locate(const QString& field, const QString& value) {
+    const int pos = find(field, value);
+    if (pos < 0)
         return false;
-    m_cursor = *hit;
-    m_bof = m_eof = false;
+    moveTo(pos);
     return true;
+}
+
+void DataSet::moveTo(int position) {
+    requireActive();
+    if (position < 0 || position >= recordCount())
+        throw DatabaseError(QStringLiteral("Нет записи с номером %1.").arg(position));
+    m_cursor = position;
+    m_bof = m_eof = false;
+}
+
+int DataSet::columnIndex(const QString& name) const {
+    const auto it = m_columnIndex.constFind(name);
+    if (it != m_columnIndex.constEnd())
+        return *it;
+    for (int i = 0; i < m_columnNames.size(); ++i)
+        if (m_columnNames[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const QString& DataSet::fieldAt(int col) const {
+    requireActive();
+    requireRow();
+    return cell(m_view[size_t(m_cursor)], col);
 }
 
 QString DataSet::fieldText(const QString& name) const {

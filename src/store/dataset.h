@@ -56,6 +56,15 @@ public:
     // The first row whose field equals value without regard to case; when none is
     // found the cursor stays where it was.
     bool locate(const QString& field, const QString& value);
+    // The cursor position locate would move to, or -1; the cursor stays.
+    int find(const QString& field, const QString& value);
+    // Moves the cursor to a position that find or recNo gave.
+    void moveTo(int position);
+
+    // A column resolved once, read many times: -1 when the data set has no such column.
+    int columnIndex(const QString& name) const;
+    // The current row's cell of a resolved column (empty text for null), as stored.
+    const QString& fieldAt(int column) const;
 
     bool hasField(const QString& name) const;
     QString fieldText(const QString& name) const; // empty or null reads as empty text

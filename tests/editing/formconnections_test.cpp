@@ -2,6 +2,7 @@
 #include "editing/formconnections.h"
 #include "platform/paths.h"
 #include "shell/formshell.h"
+#include "shell/view.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
@@ -98,7 +99,7 @@ TEST_F(NamingTest, NewObjectGetsItsIdentifierBothLinksAndFolderAndIsDrawn) {
         EXPECT_EQ(storedRow(centre), linked);
         EXPECT_TRUE(folderExists(objectFolder(id)));
         EXPECT_EQ(State.CurrentObjectID, centre);
-        EXPECT_EQ(State.NeighbourIDs[size_t(c.slot)], id);
+        EXPECT_EQ(View.NeighbourIDs[size_t(c.slot)], id);
         EXPECT_EQ(QFileInfo(currentDir()).canonicalFilePath(),
                   QFileInfo(objectFolder(centre)).canonicalFilePath());
 
@@ -130,7 +131,7 @@ TEST_F(NamingTest, RenameShowsTheNameAndChangesOnlyTheName) {
     EXPECT_EQ(storedRow(QStringLiteral("12")), expected);
     EXPECT_EQ(rowCount(), 2);
     EXPECT_EQ(QDir(profileFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), folders);
-    EXPECT_EQ(State.RootSphere->Name, QStringLiteral("Неорганическая химия"));
+    EXPECT_EQ(View.RootSphere->Name, QStringLiteral("Неорганическая химия"));
 
     // A new object starts with an empty name field.
     FormConnections->RenameMode = false;

@@ -14,6 +14,7 @@
 #include "profiles/formchoiceprofile.h"
 #include "settings/formadjustment.h"
 #include "shell/fractal.h"
+#include "shell/view.h"
 #include "store/layout.h"
 #include "store/state.h"
 #include "tests/support/shellfixture.h"
@@ -33,7 +34,7 @@ const QPoint Beside(300, 230);
 // The navigator's figure as drawn at rest for the present tree.
 QImage atRest(TFormShell& shell) {
     QImage img(shell.Canvas().size(), QImage::Format_RGB32);
-    orv::DrawAtRest(img, shell.Pictures, State.ScaleX, State.ScaleY, State.RootSphere.get());
+    orv::DrawAtRest(img, shell.Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
     return img;
 }
 
@@ -75,8 +76,8 @@ protected:
         };
     }
     void openMenu() {
-        State.MenuState = 1;
-        f.shell().PicMenu1->Show(640, 480, State.ScaleX, State.ScaleY, f.shell().Canvas());
+        View.MenuState = 1;
+        f.shell().PicMenu1->Show(640, 480, View.ScaleX, View.ScaleY, f.shell().Canvas());
     }
     TPicMenu1& menu() { return *f.shell().PicMenu1; }
 
@@ -125,14 +126,14 @@ TEST_P(FirstMenuCommandTest, Performs) {
 
     shell.PicMenu1Click(Beside.x(), Beside.y());
 
-    EXPECT_EQ(State.MenuState, c.menuState);
+    EXPECT_EQ(View.MenuState, c.menuState);
     EXPECT_EQ(menu().Page, c.page);
     EXPECT_EQ(State.MarkedObjectID, QString::fromLatin1(c.expectMarked));
     EXPECT_EQ(State.CurrentObjectID, QString::fromLatin1(c.expectCentre));
     // the tree in memory is the one around the centre, with the mark as it stands now
-    ASSERT_TRUE(State.RootSphere);
-    EXPECT_EQ(State.RootSphere->Folder, objectFolder(State.CurrentObjectID));
-    EXPECT_EQ(State.RootSphere->Marked, State.MarkedObjectID == State.CurrentObjectID);
+    ASSERT_TRUE(View.RootSphere);
+    EXPECT_EQ(View.RootSphere->Folder, objectFolder(State.CurrentObjectID));
+    EXPECT_EQ(View.RootSphere->Marked, State.MarkedObjectID == State.CurrentObjectID);
     EXPECT_EQ(shell.ADOTable1.fieldText(QStringLiteral("ObjectID")), State.CurrentObjectID);
 
     if (QDialog* d = c.dialog()) {
@@ -209,7 +210,7 @@ TEST_F(MenuCommandsTest, DoNothingCommandsLeaveThePictureAsItWas) {
         const QImage before = f.shell().Canvas();
         menu().Command = quint8(c);
         f.shell().PicMenu1Click(Beside.x(), Beside.y());
-        EXPECT_EQ(State.MenuState, 1) << c;
+        EXPECT_EQ(View.MenuState, 1) << c;
         EXPECT_EQ(f.shell().Canvas(), before) << c;
     }
 }
@@ -236,7 +237,7 @@ TEST_F(MenuCommandsTest, PageTwoShowsItsOwnButtonsUntilBack) {
     menu().Hover(640, 480, toPage2.x(), toPage2.y(), 1, 1, f.shell().Canvas());
     ASSERT_EQ(menu().Command, 2);
     f.shell().PicMenu1Click(toPage2.x(), toPage2.y());
-    EXPECT_EQ(State.MenuState, 1);
+    EXPECT_EQ(View.MenuState, 1);
     EXPECT_EQ(menu().Page, 2);
     // the click position now lies over page 2's first button, drawn lit
     EXPECT_EQ(menu().Command, 22);
@@ -250,7 +251,7 @@ TEST_F(MenuCommandsTest, PageTwoShowsItsOwnButtonsUntilBack) {
     const QPoint back = overButton(menu(), 0);
     menu().Hover(640, 480, back.x(), back.y(), 1, 1, f.shell().Canvas());
     f.shell().PicMenu1Click(back.x(), back.y());
-    EXPECT_EQ(State.MenuState, 1);
+    EXPECT_EQ(View.MenuState, 1);
     EXPECT_EQ(menu().Page, 0);
     EXPECT_EQ(menu().Command, 1); // the back button of page 0 is under the mouse
     EXPECT_FALSE(ownAt(settings));
@@ -260,15 +261,15 @@ TEST_F(MenuCommandsTest, PageTwoShowsItsOwnButtonsUntilBack) {
 TEST_F(MenuCommandsTest, UnmarkingRebuildsTheFigureUnmarked) {
     State.MarkedObjectID = QStringLiteral("1");
     f.shell().LoadTree(QStringLiteral("1"));
-    ASSERT_TRUE(State.RootSphere->Marked);
+    ASSERT_TRUE(View.RootSphere->Marked);
     openMenu();
     const QPoint mark = overButton(menu(), 4);
     menu().Hover(640, 480, mark.x(), mark.y(), 1, 1, f.shell().Canvas());
     ASSERT_EQ(menu().Command, 5);
     f.shell().PicMenu1Click(mark.x(), mark.y());
-    EXPECT_EQ(State.MenuState, 0);
+    EXPECT_EQ(View.MenuState, 0);
     EXPECT_TRUE(State.MarkedObjectID.isEmpty());
-    EXPECT_FALSE(State.RootSphere->Marked);
+    EXPECT_FALSE(View.RootSphere->Marked);
     EXPECT_EQ(f.shell().Canvas(), atRest(f.shell()));
 }
 
@@ -295,7 +296,7 @@ TEST_P(SecondMenuCommandTest, SetsTheSlotAndShowsItsDialog) {
         renameAtShow = FormConnections->RenameMode;
         return int(QDialog::Rejected);
     };
-    State.MenuState = 2;
+    View.MenuState = 2;
     f.shell().PicMenu2->Direction = 4;
     f.shell().PicMenu2->Show(427, 203, 1, 1, f.shell().Canvas());
     f.shell().PicMenu2->Command = quint8(c.command);
@@ -303,7 +304,7 @@ TEST_P(SecondMenuCommandTest, SetsTheSlotAndShowsItsDialog) {
 
     f.shell().PicMenu2Click(427, 203);
 
-    EXPECT_EQ(State.MenuState, 2);
+    EXPECT_EQ(View.MenuState, 2);
     if (!c.dialog) {
         EXPECT_TRUE(f.ui.shown.empty());
         EXPECT_TRUE(f.ui.cursorMoves.empty());

@@ -2,6 +2,7 @@
 #include "platform/paths.h"
 #include "settings/formadjustment.h"
 #include "shell/navigation.h"
+#include "shell/view.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/state.h"
@@ -194,8 +195,8 @@ protected:
     }
     TFormShell& shell() { return f.shell(); }
     static QPoint pixel(QPointF design) {
-        return QPoint(roundHalfEven(design.x() * State.ScaleX),
-                      roundHalfEven(design.y() * State.ScaleY));
+        return QPoint(roundHalfEven(design.x() * View.ScaleX),
+                      roundHalfEven(design.y() * View.ScaleY));
     }
     void moveTo(QPointF design) {
         const QPoint p = pixel(design);
@@ -207,7 +208,7 @@ protected:
     }
     QImage atRest() {
         QImage img(shell().Canvas().size(), QImage::Format_RGB32);
-        DrawAtRest(img, shell().Pictures, State.ScaleX, State.ScaleY, State.RootSphere.get());
+        DrawAtRest(img, shell().Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
         return img;
     }
     QPoint middle() {
@@ -225,10 +226,10 @@ TEST_F(Navigation, PointingAtANeighbourSlidesThereAndSwitchesOnTheSeventhTick) {
     for (const QSize size : {QSize(1280, 960), QSize(1920, 1080)}) {
         SCOPED_TRACE(size.width());
         f.open(size);
-        ASSERT_EQ(State.NeighbourIDs[0], QStringLiteral("11"));
+        ASSERT_EQ(View.NeighbourIDs[0], QStringLiteral("11"));
         moveTo(neighbourPosition(0));
         EXPECT_TRUE(shell().Timer1->isActive());
-        EXPECT_EQ(State.ReturnDirection, 3);
+        EXPECT_EQ(View.ReturnDirection, 3);
         EXPECT_TRUE(cursorWentToMiddle());
 
         ticks(6); // frames 0..5
@@ -242,7 +243,7 @@ TEST_F(Navigation, PointingAtANeighbourSlidesThereAndSwitchesOnTheSeventhTick) {
         EXPECT_EQ(QDir(currentDir()).canonicalPath(),
                   QDir(objectFolder(QStringLiteral("11"))).canonicalPath());
         EXPECT_EQ(shell().Canvas(), atRest());
-        EXPECT_EQ(State.NeighbourIDs[3], QStringLiteral("1")); // the way back
+        EXPECT_EQ(View.NeighbourIDs[3], QStringLiteral("1")); // the way back
         f.ui.cursorMoves.clear();
     }
 }
@@ -256,9 +257,9 @@ TEST_F(Navigation, InputDuringTheAnimationIsDropped) {
     moveTo(neighbourPosition(3)); // a free place: would open the second menu
     const QPoint centre = pixel({640, 480});
     shell().FormMouseDown(Qt::RightButton, centre.x(), centre.y());
-    EXPECT_EQ(State.MenuState, 0);
-    EXPECT_TRUE(State.ShellReady);
-    EXPECT_EQ(State.AnimationStep, 2);
+    EXPECT_EQ(View.MenuState, 0);
+    EXPECT_TRUE(View.ShellReady);
+    EXPECT_EQ(View.AnimationStep, 2);
     EXPECT_EQ(shell().Canvas(), frame);
     ticks(5);
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
@@ -267,16 +268,16 @@ TEST_F(Navigation, InputDuringTheAnimationIsDropped) {
 TEST_F(Navigation, FreePlaceOpensTheSecondMenuUntilThePointerLeavesIt) {
     f.open();
     moveTo(neighbourPosition(4));
-    EXPECT_EQ(State.MenuState, 2);
+    EXPECT_EQ(View.MenuState, 2);
     EXPECT_EQ(shell().PicMenu2->Direction, 4);
     EXPECT_FALSE(shell().Timer1->isActive());
 
     moveTo(neighbourPosition(4) + QPointF(2, 1)); // still on the place
-    EXPECT_EQ(State.MenuState, 2);
+    EXPECT_EQ(View.MenuState, 2);
 
     shell().Canvas().fill(Qt::white);
     moveTo({640, 480});
-    EXPECT_EQ(State.MenuState, 0);
+    EXPECT_EQ(View.MenuState, 0);
     EXPECT_EQ(shell().Canvas(), atRest());
 }
 
@@ -295,7 +296,7 @@ TEST_F(Navigation, LearningModeRunsTheTestBeforeLeaving) {
     bool finish = false;
     bool readyDuringTest = true;
     f.ui.onModal = [&](QDialog* d) {
-        readyDuringTest = State.ShellReady;
+        readyDuringTest = View.ShellReady;
         if (d == FormTesting)
             FormTesting->TestFinished = finish;
         return int(QDialog::Rejected);
@@ -305,7 +306,7 @@ TEST_F(Navigation, LearningModeRunsTheTestBeforeLeaving) {
     ASSERT_EQ(f.ui.shown.size(), 1u);
     EXPECT_EQ(f.ui.shown[0], FormTesting);
     EXPECT_FALSE(readyDuringTest);
-    EXPECT_TRUE(State.ShellReady);
+    EXPECT_TRUE(View.ShellReady);
     EXPECT_EQ(FormTesting->LabelSection->text(), QStringLiteral("Корень"));
     EXPECT_TRUE(cursorWentToMiddle());
     EXPECT_FALSE(shell().Timer1->isActive()) << "an unfinished test keeps the view";
@@ -322,7 +323,7 @@ TEST_F(Navigation, LearningModeWithoutQuestionsOnlyRecentresTheCursor) {
     moveTo(neighbourPosition(3)); // free
     EXPECT_TRUE(f.ui.shown.empty());
     EXPECT_TRUE(cursorWentToMiddle());
-    EXPECT_EQ(State.MenuState, 2);
+    EXPECT_EQ(View.MenuState, 2);
 
     moveTo({640, 480});
     f.ui.cursorMoves.clear();
@@ -341,18 +342,18 @@ TEST_F(Navigation, RightClickOnTheCentreShapeOpensTheFirstMenu) {
     ASSERT_FALSE(HitCentre(mask, corner.x(), corner.y()));
     const QPoint c = pixel(corner);
     shell().FormMouseDown(Qt::RightButton, c.x(), c.y());
-    EXPECT_EQ(State.MenuState, 0);
+    EXPECT_EQ(View.MenuState, 0);
 
     const QPoint centre = pixel({640, 480});
     shell().FormMouseDown(Qt::RightButton, centre.x(), centre.y());
-    EXPECT_EQ(State.MenuState, 1);
-    EXPECT_TRUE(State.ShellReady);
+    EXPECT_EQ(View.MenuState, 1);
+    EXPECT_TRUE(View.ShellReady);
     shell().FormMouseDown(Qt::RightButton, centre.x(), centre.y());
-    EXPECT_EQ(State.MenuState, 1);
+    EXPECT_EQ(View.MenuState, 1);
     // While the first menu is shown, pointing at a place neither moves nor opens menu 2.
     moveTo(neighbourPosition(0));
     EXPECT_FALSE(shell().Timer1->isActive());
-    EXPECT_EQ(State.MenuState, 1);
+    EXPECT_EQ(View.MenuState, 1);
 }
 
 TEST_F(Navigation, MalformedAndDanglingLinksAreFreePlaces) {
@@ -362,11 +363,11 @@ TEST_F(Navigation, MalformedAndDanglingLinksAreFreePlaces) {
     f.open();
     for (int i = 1; i <= 3; ++i) {
         moveTo(neighbourPosition(i));
-        EXPECT_EQ(State.MenuState, 2) << i;
+        EXPECT_EQ(View.MenuState, 2) << i;
         EXPECT_EQ(shell().PicMenu2->Direction, i);
         EXPECT_FALSE(shell().Timer1->isActive()) << i;
         moveTo({640, 480});
-        EXPECT_EQ(State.MenuState, 0);
+        EXPECT_EQ(View.MenuState, 0);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 #include "shell/spheretree.h"
+#include "shell/view.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
@@ -48,47 +49,47 @@ TEST_F(SphereTreeTest, RootWithChildrenOnConnectionsOneAndFour) {
     profile->addChild(QStringLiteral("1"), 1, QStringLiteral("Физика"));
     profile->addChild(QStringLiteral("1"), 4, QStringLiteral("Химия"));
     ASSERT_TRUE(RebuildTree(open(), QStringLiteral("1")));
-    EXPECT_EQ(State.NeighbourIDs, ids({"11", "0", "0", "14", "0", "0"}));
-    ASSERT_TRUE(State.RootSphere);
-    EXPECT_EQ(State.RootSphere->Neighbours[0]->Name, QStringLiteral("Физика"));
-    EXPECT_EQ(State.RootSphere->Neighbours[3]->Name, QStringLiteral("Химия"));
-    EXPECT_FALSE(State.RootSphere->Neighbours[1]);
+    EXPECT_EQ(View.NeighbourIDs, ids({"11", "0", "0", "14", "0", "0"}));
+    ASSERT_TRUE(View.RootSphere);
+    EXPECT_EQ(View.RootSphere->Neighbours[0]->Name, QStringLiteral("Физика"));
+    EXPECT_EQ(View.RootSphere->Neighbours[3]->Name, QStringLiteral("Химия"));
+    EXPECT_FALSE(View.RootSphere->Neighbours[1]);
 }
 
 TEST_F(SphereTreeTest, CentreThirteenSeesItsParentUpperRightAndChildRight) {
     profile->addChild(QStringLiteral("1"), 3, QStringLiteral("Биология"));
     profile->addChild(QStringLiteral("13"), 2, QStringLiteral("Клетка"));
     ASSERT_TRUE(RebuildTree(open(), QStringLiteral("13")));
-    EXPECT_EQ(State.NeighbourIDs, ids({"132", "0", "0", "0", "0", "1"}));
+    EXPECT_EQ(View.NeighbourIDs, ids({"132", "0", "0", "0", "0", "1"}));
     // The way back is built too: the parent's subtree holds the centre again.
-    EXPECT_EQ(State.RootSphere->Neighbours[5]->Neighbours[2]->Name, QStringLiteral("Биология"));
+    EXPECT_EQ(View.RootSphere->Neighbours[5]->Neighbours[2]->Name, QStringLiteral("Биология"));
 }
 
 TEST_F(SphereTreeTest, MissingFoldersOfParentAndChild) {
     profile->addChild(QStringLiteral("1"), 2, QStringLiteral("Химия"));
     profile->addChild(QStringLiteral("12"), 3, QStringLiteral("Без папки"), false);
     ASSERT_TRUE(RebuildTree(open(), QStringLiteral("12")));
-    EXPECT_EQ(State.NeighbourIDs[directionOfConnection(3, FindRoot(QStringLiteral("12")))],
+    EXPECT_EQ(View.NeighbourIDs[directionOfConnection(3, FindRoot(QStringLiteral("12")))],
               QStringLiteral("0"));
-    EXPECT_EQ(State.NeighbourIDs[4], QStringLiteral("1")); // parent of "12" is drawn at 4
+    EXPECT_EQ(View.NeighbourIDs[4], QStringLiteral("1")); // parent of "12" is drawn at 4
 
     // A non-root object still reports its parent when the parent's folder is gone.
     QDir(objectFolder(QStringLiteral("1"))).removeRecursively();
     ASSERT_TRUE(RebuildTree(table, QStringLiteral("12")));
-    EXPECT_EQ(State.NeighbourIDs[4], QStringLiteral("1"));
-    EXPECT_FALSE(State.RootSphere->Neighbours[4]); // but nothing is drawn there
+    EXPECT_EQ(View.NeighbourIDs[4], QStringLiteral("1"));
+    EXPECT_FALSE(View.RootSphere->Neighbours[4]); // but nothing is drawn there
 }
 
 TEST_F(SphereTreeTest, LoadingAnObjectWithoutFolderChangesNothing) {
     profile->addChild(QStringLiteral("1"), 1, QStringLiteral("Физика"));
     profile->addChild(QStringLiteral("1"), 2, QStringLiteral("Пусто"), false);
     ASSERT_TRUE(RebuildTree(open(), QStringLiteral("11")));
-    const PSphere* before = State.RootSphere.get();
+    const PSphere* before = View.RootSphere.get();
     const QString cwd = currentDir();
     EXPECT_FALSE(RebuildTree(table, QStringLiteral("12")));
     EXPECT_FALSE(RebuildTree(table, QStringLiteral("19"))); // no row at all
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
-    EXPECT_EQ(State.RootSphere.get(), before);
+    EXPECT_EQ(View.RootSphere.get(), before);
     EXPECT_EQ(currentDir(), cwd);
 }
 
@@ -108,12 +109,12 @@ TEST_F(SphereTreeTest, MarkedObjectIsMarkedWhereverItIsDrawn) {
     profile->addChild(QStringLiteral("1"), 1, QStringLiteral("Физика"));
     State.MarkedObjectID = QStringLiteral("1");
     ASSERT_TRUE(RebuildTree(open(), QStringLiteral("11")));
-    EXPECT_FALSE(State.RootSphere->Marked);
-    const PSphere* parent = State.RootSphere->Neighbours[3].get();
+    EXPECT_FALSE(View.RootSphere->Marked);
+    const PSphere* parent = View.RootSphere->Neighbours[3].get();
     ASSERT_TRUE(parent);
     EXPECT_TRUE(parent->Marked);
     ASSERT_TRUE(RebuildTree(table, QStringLiteral("1")));
-    EXPECT_TRUE(State.RootSphere->Marked);
+    EXPECT_TRUE(View.RootSphere->Marked);
 }
 
 TEST_F(SphereTreeTest, PictogramsOnlyAtLevelsOneToThree) {
@@ -124,7 +125,7 @@ TEST_F(SphereTreeTest, PictogramsOnlyAtLevelsOneToThree) {
         for (int level = 1; level <= 3; ++level)
             profile->setPictogram(id, level, solidPicture(10 * level, 8 * level, Qt::red));
     ASSERT_TRUE(RebuildTree(open(), QStringLiteral("1")));
-    const PSphere* s3 = State.RootSphere.get();
+    const PSphere* s3 = View.RootSphere.get();
     const PSphere* s2 = s3->Neighbours[0].get();
     ASSERT_TRUE(s2);
     const PSphere* s1 = s2->Neighbours[directionOfConnection(2, FindRoot(a))].get();
@@ -143,19 +144,19 @@ TEST_F(SphereTreeTest, DanglingAndMalformedLinksAreNoLinks) {
     profile->setField(QStringLiteral("1"), QStringLiteral("ConnectObject3"), QStringLiteral("1;x"));
     profile->setField(QStringLiteral("1"), QStringLiteral("ConnectObject4"), QString());
     ASSERT_TRUE(RebuildTree(open(), QStringLiteral("1")));
-    EXPECT_EQ(State.NeighbourIDs, ids({"11", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(View.NeighbourIDs, ids({"11", "0", "0", "0", "0", "0"}));
     for (int d = 1; d < 6; ++d)
-        EXPECT_FALSE(State.RootSphere->Neighbours[d]) << d;
+        EXPECT_FALSE(View.RootSphere->Neighbours[d]) << d;
     EXPECT_EQ(table.fieldText(QStringLiteral("ObjectID")), QStringLiteral("1"));
 }
 
 TEST_F(SphereTreeTest, ChangedPictogramShowsAtTheNextRebuild) {
     profile->setPictogram(QStringLiteral("1"), 3, solidPicture(40, 30, Qt::red));
     ASSERT_TRUE(RebuildTree(open(), QStringLiteral("1")));
-    EXPECT_EQ(State.RootSphere->Pictogram.width(), 40);
+    EXPECT_EQ(View.RootSphere->Pictogram.width(), 40);
     profile->setPictogram(QStringLiteral("1"), 3, solidPicture(50, 30, Qt::blue));
     ASSERT_TRUE(RebuildTree(table, QStringLiteral("1")));
-    EXPECT_EQ(State.RootSphere->Pictogram.width(), 50);
+    EXPECT_EQ(View.RootSphere->Pictogram.width(), 50);
 }
 
 } // namespace

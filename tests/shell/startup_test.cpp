@@ -4,6 +4,7 @@
 #include "settings/runvalue.h"
 #include "shell/aboutbox.h"
 #include "shell/forms.h"
+#include "shell/view.h"
 #include "store/layout.h"
 #include "store/state.h"
 #include "tests/support/shellfixture.h"
@@ -39,10 +40,10 @@ TEST(StartUp, LoadProfileOpensTheAutorunProfileWithoutAsking) {
     EXPECT_FALSE(State.Autorun.Active);
     EXPECT_TRUE(FormChoiceProfile->AutorunCheckBox->isChecked());
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
-    EXPECT_EQ(State.NeighbourIDs[0], QStringLiteral("11"));
+    EXPECT_EQ(View.NeighbourIDs[0], QStringLiteral("11"));
     EXPECT_TRUE(f.shell().ADOTable1.active());
     EXPECT_TRUE(f.shell().MouseAttached);
-    EXPECT_TRUE(State.ShellReady);
+    EXPECT_TRUE(View.ShellReady);
     EXPECT_EQ(QDir(currentDir()).canonicalPath(),
               QDir(objectFolder(QStringLiteral("1"))).canonicalPath());
 }
@@ -57,7 +58,7 @@ TEST(StartUp, AutorunProfileWithoutFolderAsksWithTheBoxTicked) {
     bool readyWhileAsked = true;
     f.ui.onModal = [&](QDialog* d) {
         tickedWhenAsked = FormChoiceProfile->AutorunCheckBox->isChecked();
-        readyWhileAsked = State.ShellReady;
+        readyWhileAsked = View.ShellReady;
         return choose(QStringLiteral("Тест"))(d);
     };
     f.shell().LoadProfile();
@@ -65,7 +66,7 @@ TEST(StartUp, AutorunProfileWithoutFolderAsksWithTheBoxTicked) {
     EXPECT_EQ(f.ui.shown[0], FormChoiceProfile);
     EXPECT_TRUE(tickedWhenAsked);
     EXPECT_FALSE(readyWhileAsked);
-    EXPECT_TRUE(State.ShellReady);
+    EXPECT_TRUE(View.ShellReady);
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
 }
 
@@ -78,7 +79,19 @@ TEST(StartUp, NoProfileChosenClosesTheNavigator) {
     EXPECT_FALSE(f.shell().ADOTable1.active());
 }
 
-TEST(StartUp, DamagedDatabaseRaisesAndLeavesTheFileAsItWas) {
+// The profile dialog answered by a list of choices, one per show; "" is "Выход".
+auto chooseInTurn(std::vector<QString>& names) {
+    return [&names](QDialog* d) {
+        if (names.empty())
+            ADD_FAILURE() << "the profile dialog came back once too often";
+        const QString name = names.empty() ? QString() : names.front();
+        if (!names.empty())
+            names.erase(names.begin());
+        return choose(name)(d);
+    };
+}
+
+TEST(StartUp, ProfileThatCannotBeOpenedIsReportedAndTheDialogComesBack) {
     ShellFixture f;
     f.profile().release();
     const QString db = f.profile().database();
@@ -86,10 +99,19 @@ TEST(StartUp, DamagedDatabaseRaisesAndLeavesTheFileAsItWas) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(2048, '\x5a'));
     file.close();
-    f.ui.onModal = choose(QStringLiteral("Тест"));
-    EXPECT_ANY_THROW(f.shell().LoadProfile());
-    EXPECT_TRUE(State.ShellReady);
-    EXPECT_FALSE(f.shell().MouseAttached);
+    ProfileBuilder good(QStringLiteral("Второй"));
+    good.release();
+    f.shell().resize(1280, 960);
+    f.shell().ApplySize();
+    std::vector<QString> answers = {QStringLiteral("Тест"), QStringLiteral("Второй")};
+    f.ui.onModal = chooseInTurn(answers);
+    f.shell().LoadProfile();
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(f.ui.errors.size(), 1);
+    EXPECT_EQ(State.ProfileName, QStringLiteral("Второй"));
+    EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
+    EXPECT_TRUE(f.shell().MouseAttached);
+    EXPECT_TRUE(View.ShellReady);
     QFile again(db);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray(2048, '\x5a'));
@@ -98,10 +120,10 @@ TEST(StartUp, DamagedDatabaseRaisesAndLeavesTheFileAsItWas) {
 TEST(StartUp, TrayIgnoresClicksWhileTheShellIsBusy) {
     ShellFixture f;
     f.shell().hide();
-    State.ShellReady = false;
+    View.ShellReady = false;
     f.shell().TrayIconMessage(513);
     EXPECT_FALSE(f.shell().isVisible());
-    State.ShellReady = true;
+    View.ShellReady = true;
     f.shell().TrayIconMessage(513);
     EXPECT_TRUE(f.shell().isVisible());
 }
@@ -110,13 +132,13 @@ TEST(StartUp, AboutBoxBlocksTheTrayWhileOpen) {
     ShellFixture f;
     bool readyInside = true;
     f.ui.onModal = [&](QDialog* d) {
-        readyInside = State.ShellReady;
+        readyInside = View.ShellReady;
         EXPECT_EQ(d, AboutBox);
         return 0;
     };
     f.shell().mnuAboutProgramClick();
     EXPECT_FALSE(readyInside);
-    EXPECT_TRUE(State.ShellReady);
+    EXPECT_TRUE(View.ShellReady);
 }
 
 TEST(StartUp, TrayAutorunItemSwitchesTheRunValueOnAndOff) {

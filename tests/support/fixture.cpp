@@ -5,6 +5,7 @@
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
+#include "shell/view.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/state.h"
@@ -48,6 +49,7 @@ TempProgramFolder::TempProgramFolder() : m_savedCwd(currentDir()) {
     copyTree(generatedDataFolder(), data());
     QDir().mkpath(save());
     resetProgramState();
+    resetShellState();
     clearPictureCache();
     State.ProgramFolder = path();
 }
@@ -55,6 +57,7 @@ TempProgramFolder::TempProgramFolder() : m_savedCwd(currentDir()) {
 TempProgramFolder::~TempProgramFolder() {
     setCurrentDir(m_savedCwd);
     resetProgramState();
+    resetShellState();
 }
 
 QString TempProgramFolder::data() const {

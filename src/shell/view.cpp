@@ -1,0 +1,11 @@
+#include "shell/view.h"
+
+namespace orv {
+
+ShellState View;
+
+void resetShellState() {
+    View = ShellState{};
+}
+
+} // namespace orv

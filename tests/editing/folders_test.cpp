@@ -18,6 +18,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace orv;
 using namespace orv::test;
@@ -198,20 +199,32 @@ struct Tree {
     TempProgramFolder program;
 };
 
-// A dangerous input: prepare builds the danger in the fixture and gives the arguments.
-// A refused call raises FileError naming `named` and changes nothing at all; one that
-// goes on is checked by `after`. Either way "outside" stays as it was.
+bool gone(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0;
+}
+
+// A dangerous input, paths below the program folder. A refused call raises FileError
+// naming `named` and changes nothing at all, the current directory included; one that goes
+// on is checked by `after`. Either way "outside" stays as it was.
 struct FolderCase {
     const char* what;
-    std::function<QStringList(Tree&)> prepare;
-    const char* named; // below the program folder; nullptr: the call is not refused
-    std::function<void(Tree&)> after;
+    std::vector<const char*> args;
+    const char* linkToOutside = nullptr; // made first
+    const char* named = nullptr;         // nullptr: the call is not refused
+    std::function<void(Tree&)> prepare = [](Tree&) {};
+    std::function<void(Tree&)> after = [](Tree&) {};
 };
 
 void runCase(const FolderCase& c, const std::function<void(QStringList)>& call) {
     SCOPED_TRACE(c.what);
     Tree t;
-    const QStringList args = c.prepare(t);
+    if (c.linkToOutside)
+        makeLink(t.outside(), t.at(c.linkToOutside));
+    c.prepare(t);
+    QStringList args;
+    for (const char* a : c.args)
+        args << t.at(a);
     ASSERT_TRUE(setCurrentDir(t.at("Save/Other")));
     const QStringList before = snapshot(t.program.path());
     const QStringList outsideBefore = snapshot(t.outside());
@@ -231,55 +244,41 @@ void runCase(const FolderCase& c, const std::function<void(QStringList)>& call) 
     EXPECT_EQ(snapshot(t.outside()), outsideBefore);
 }
 
-bool gone(const QString& path) {
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) != 0;
-}
-
 const FolderCase deleteCases[] = {
-    {"trailing slash on a link to a folder outside",
-     [](Tree& t) {
-         makeLink(t.outside(), t.at("Save/P/14"));
-         return QStringList{t.at("Save/P/14/")};
-     },
-     nullptr,
-     [](Tree& t) {
-         EXPECT_TRUE(gone(t.at("Save/P/14")));
-         EXPECT_EQ(readFile(t.at("Save/P/13/a.txt")), "a");
-     }},
-    {"a link to a folder outside, given with /.",
-     [](Tree& t) {
-         makeLink(t.outside(), t.at("Save/P/14"));
-         return QStringList{t.at("Save/P/14/.")};
-     },
-     nullptr, [](Tree& t) { EXPECT_TRUE(gone(t.at("Save/P/14"))); }},
-    {"\"..\" after a link is resolved on the text, not where the link points",
-     [](Tree& t) {
-         makeLink(t.outside() + QStringLiteral("/13"), t.at("Save/P/x"));
-         return QStringList{t.at("Save/P/x/../13")}; // through the link: outside/13
-     },
-     nullptr,
-     [](Tree& t) {
-         EXPECT_TRUE(gone(t.at("Save/P/13")));
-         EXPECT_TRUE(isSymlink(t.at("Save/P/x")));
-     }},
-    {"\"..\" leading out of Save",
-     [](Tree& t) { return QStringList{t.at("Save/P/../../outside/13")}; }, "outside/13", nullptr},
-    {"a link in the parent chain",
-     [](Tree& t) {
-         makeLink(t.outside(), t.at("Save/L"));
-         return QStringList{t.at("Save/L/13")};
-     },
-     "Save/L", nullptr},
-    {"a link deeper in the parent chain",
-     [](Tree& t) {
-         makeLink(t.outside(), t.at("Save/P/13/sub/up"));
-         return QStringList{t.at("Save/P/13/sub/up/13/")};
-     },
-     "Save/P/13/sub/up", nullptr},
-    {"the Save folder itself", [](Tree& t) { return QStringList{t.at("Save/")}; }, "Save", nullptr},
-    {"the program folder", [](Tree& t) { return QStringList{t.at("Save/..")}; }, "", nullptr},
-    {"a folder outside Save", [](Tree& t) { return QStringList{t.outside()}; }, "outside", nullptr},
+    {.what = "trailing slash on a link to a folder outside",
+     .args = {"Save/P/14/"},
+     .linkToOutside = "Save/P/14",
+     .after =
+         [](Tree& t) {
+             EXPECT_TRUE(gone(t.at("Save/P/14")));
+             EXPECT_EQ(readFile(t.at("Save/P/13/a.txt")), "a");
+         }},
+    {.what = "a link to a folder outside, given with /.",
+     .args = {"Save/P/14/."},
+     .linkToOutside = "Save/P/14",
+     .after = [](Tree& t) { EXPECT_TRUE(gone(t.at("Save/P/14"))); }},
+    {.what = "\"..\" after a link is resolved on the text, not where the link points",
+     .args = {"Save/P/x/../13"}, // through the link this is outside/13
+     .prepare = [](Tree& t) { makeLink(t.at("outside/13"), t.at("Save/P/x")); },
+     .after =
+         [](Tree& t) {
+             EXPECT_TRUE(gone(t.at("Save/P/13")));
+             EXPECT_TRUE(isSymlink(t.at("Save/P/x")));
+         }},
+    {.what = "\"..\" leading out of Save",
+     .args = {"Save/P/../../outside/13"},
+     .named = "outside/13"},
+    {.what = "a link in the parent chain",
+     .args = {"Save/L/13"},
+     .linkToOutside = "Save/L",
+     .named = "Save/L"},
+    {.what = "a link deeper in the parent chain",
+     .args = {"Save/P/13/sub/up/13/"},
+     .linkToOutside = "Save/P/13/sub/up",
+     .named = "Save/P/13/sub/up"},
+    {.what = "the Save folder itself", .args = {"Save/"}, .named = "Save"},
+    {.what = "the program folder", .args = {"Save/.."}, .named = ""},
+    {.what = "a folder outside Save", .args = {"outside"}, .named = "outside"},
 };
 
 TEST(FolderTest, DeleteDirectoryDangerousInputs) {
@@ -330,83 +329,60 @@ TEST(FolderTest, DeleteDirectoryRemovesAWholeProfile) {
 }
 
 const FolderCase copyCases[] = {
-    {"target is a link to a folder outside",
-     [](Tree& t) {
-         makeLink(t.outside(), t.at("Save/P/_13"));
-         return QStringList{t.at("Save/Other/13"), t.at("Save/P/_13")};
-     },
-     "Save/P/_13", nullptr},
-    {"target is a link given with a trailing slash",
-     [](Tree& t) {
-         makeLink(t.outside(), t.at("Save/P/_13"));
-         return QStringList{t.at("Save/Other/13"), t.at("Save/P/_13/")};
-     },
-     "Save/P/_13", nullptr},
-    {"a link in the target's parent chain",
-     [](Tree& t) {
-         makeLink(t.outside(), t.at("Save/P/up"));
-         return QStringList{t.at("Save/Other/13"), t.at("Save/P/up/_13")};
-     },
-     "Save/P/up", nullptr},
-    {"target in another profile",
-     [](Tree& t) {
-         return QStringList{t.at("Save/P/13"), t.at("Save/Other/_13")};
-     },
-     "Save/Other/_13", nullptr},
-    {"target climbing out with \"..\"",
-     [](Tree& t) {
-         return QStringList{t.at("Save/Other/13"), t.at("Save/P/../../outside/_13")};
-     },
-     "outside/_13", nullptr},
-    {"target is the open profile itself",
-     [](Tree& t) {
-         return QStringList{t.at("Save/Other/13"), t.at("Save/P/13/..")};
-     },
-     "Save/P", nullptr},
-    {"no profile is open",
-     [](Tree& t) {
-         State.ProfileName.clear();
-         return QStringList{t.at("Save/Other/13"), t.at("Save/P/_13")};
-     },
-     "Save", nullptr},
-    {"source is a link to a folder outside",
-     [](Tree& t) {
-         makeLink(t.outside(), t.at("Save/Other/14"));
-         return QStringList{t.at("Save/Other/14/"), t.at("Save/P/_14")};
-     },
-     "Save/Other/14", nullptr},
-    {"a link in the source's parent chain",
-     [](Tree& t) {
-         makeLink(t.outside(), t.at("Save/L"));
-         return QStringList{t.at("Save/L/13"), t.at("Save/P/_13")};
-     },
-     "Save/L", nullptr},
-    {"source outside Save",
-     [](Tree& t) {
-         return QStringList{t.outside(), t.at("Save/P/_13")};
-     },
-     "outside", nullptr},
-    {"a link inside the target is not entered",
-     [](Tree& t) {
-         makeLink(t.outside(), t.at("Save/P/_13/sub"));
-         return QStringList{t.at("Save/Other/13"), t.at("Save/P/_13")};
-     },
-     nullptr,
-     [](Tree& t) {
-         EXPECT_EQ(readFile(t.at("Save/P/_13/c.txt")), "c");
-         EXPECT_TRUE(isSymlink(t.at("Save/P/_13/sub")));
-     }},
-    {"a fifo inside the copied tree",
-     [](Tree& t) {
-         EXPECT_EQ(::mkfifo(QFile::encodeName(t.at("Save/Other/13/sub/pipe")).constData(), 0600),
-                   0);
-         return QStringList{t.at("Save/Other/13"), t.at("Save/P/_13")};
-     },
-     nullptr,
-     [](Tree& t) {
-         EXPECT_EQ(readFile(t.at("Save/P/_13/sub/d.txt")), "d");
-         EXPECT_TRUE(gone(t.at("Save/P/_13/sub/pipe")));
-     }},
+    {.what = "target is a link to a folder outside",
+     .args = {"Save/Other/13", "Save/P/_13"},
+     .linkToOutside = "Save/P/_13",
+     .named = "Save/P/_13"},
+    {.what = "target is a link given with a trailing slash",
+     .args = {"Save/Other/13", "Save/P/_13/"},
+     .linkToOutside = "Save/P/_13",
+     .named = "Save/P/_13"},
+    {.what = "a link in the target's parent chain",
+     .args = {"Save/Other/13", "Save/P/up/_13"},
+     .linkToOutside = "Save/P/up",
+     .named = "Save/P/up"},
+    {.what = "target in another profile",
+     .args = {"Save/P/13", "Save/Other/_13"},
+     .named = "Save/Other/_13"},
+    {.what = "target climbing out with \"..\"",
+     .args = {"Save/Other/13", "Save/P/../../outside/_13"},
+     .named = "outside/_13"},
+    {.what = "target is the open profile itself",
+     .args = {"Save/Other/13", "Save/P/13/.."},
+     .named = "Save/P"},
+    {.what = "no profile is open",
+     .args = {"Save/Other/13", "Save/P/_13"},
+     .named = "Save",
+     .prepare = [](Tree&) { State.ProfileName.clear(); }},
+    {.what = "source is a link to a folder outside",
+     .args = {"Save/Other/14/", "Save/P/_14"},
+     .linkToOutside = "Save/Other/14",
+     .named = "Save/Other/14"},
+    {.what = "a link in the source's parent chain",
+     .args = {"Save/L/13", "Save/P/_13"},
+     .linkToOutside = "Save/L",
+     .named = "Save/L"},
+    {.what = "source outside Save", .args = {"outside", "Save/P/_13"}, .named = "outside"},
+    {.what = "a link inside the target is not entered",
+     .args = {"Save/Other/13", "Save/P/_13"},
+     .linkToOutside = "Save/P/_13/sub",
+     .after =
+         [](Tree& t) {
+             EXPECT_EQ(readFile(t.at("Save/P/_13/c.txt")), "c");
+             EXPECT_TRUE(isSymlink(t.at("Save/P/_13/sub")));
+         }},
+    {.what = "a fifo inside the copied tree",
+     .args = {"Save/Other/13", "Save/P/_13"},
+     .prepare =
+         [](Tree& t) {
+             EXPECT_EQ(
+                 ::mkfifo(QFile::encodeName(t.at("Save/Other/13/sub/pipe")).constData(), 0600), 0);
+         },
+     .after =
+         [](Tree& t) {
+             EXPECT_EQ(readFile(t.at("Save/P/_13/sub/d.txt")), "d");
+             EXPECT_TRUE(gone(t.at("Save/P/_13/sub/pipe")));
+         }},
 };
 
 TEST(FolderTest, CopyDirectoryDangerousInputs) {

@@ -1,5 +1,6 @@
 #include "editing/folders.h"
 
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "store/dataset.h"
 #include "store/layout.h"
@@ -7,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -29,19 +32,43 @@ std::string bytesOf(const QString& path) {
     return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
 }
 
-std::string childOf(const std::string& folder, const char* name) {
-    std::string p = folder;
-    if (p.empty() || p.back() != '/')
-        p += '/';
-    return p + name;
+// An open folder or file, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int fd() const { return m_fd; }
+    bool open() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// A folder below another, never through a link: a link in its place is not opened.
+int openFolderIn(int parent, const char* name) {
+    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool isLinkIn(int parent, const char* name) {
+    struct stat st;
+    return ::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 // Every entry of a folder but "." and "..", hidden ones included.
-std::vector<std::string> entriesOf(const std::string& folder) {
+std::vector<std::string> entriesOf(int folder) {
     std::vector<std::string> names;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d)
+    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = own < 0 ? nullptr : ::fdopendir(own);
+    if (!d) {
+        if (own >= 0)
+            ::close(own);
         return names;
+    }
     while (const dirent* e = ::readdir(d)) {
         const std::string_view n = e->d_name;
         if (n != "." && n != "..")
@@ -49,17 +76,6 @@ std::vector<std::string> entriesOf(const std::string& folder) {
     }
     ::closedir(d);
     return names;
-}
-
-// A folder of its own; a symbolic link is never taken for the folder it points to.
-bool isRealFolder(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isLink(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool exists(const std::string& path) {
@@ -132,34 +148,127 @@ std::string resolved(const std::string& path) {
     return ::realpath(path.c_str(), buf) ? std::string(buf) : path;
 }
 
+// --- where delete and copy may work ------------------------------------------------------
+
+QString shown(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+// The non-empty parts of a path between its "/".
+std::vector<std::string> partsOf(std::string_view path) {
+    std::vector<std::string> parts;
+    for (size_t from = 0; from <= path.size();) {
+        const size_t to = std::min(path.find('/', from), path.size());
+        if (to > from)
+            parts.emplace_back(path.substr(from, to - from));
+        from = to + 1;
+    }
+    return parts;
+}
+
+// Absolute, "." and ".." resolved on the text alone, no doubled or trailing "/". Resolving
+// ".." through a link would lead wherever the link points.
+std::string normalised(const QString& path) {
+    const QByteArray bytes =
+        QFile::encodeName(path.startsWith(u'/') ? path : currentDir() + u'/' + path);
+    std::vector<std::string> kept;
+    for (std::string& part : partsOf(std::string_view(bytes.constData(), size_t(bytes.size())))) {
+        if (part == "..") {
+            if (!kept.empty())
+                kept.pop_back();
+        } else if (part != ".") {
+            kept.push_back(std::move(part));
+        }
+    }
+    std::string out;
+    for (const std::string& part : kept)
+        out.append(1, '/').append(part);
+    return out.empty() ? std::string("/") : out;
+}
+
+// A folder that delete or copy works on, as the names from the Save folder down to it.
+struct Place {
+    std::string save; // the Save folder: the program's own, taken as it is
+    std::string path; // the whole normalised path, for messages
+    std::vector<std::string> below;
+};
+
+// Refuses an empty path and one not strictly inside bound (the Save folder or a profile
+// folder in it); nothing has been touched yet.
+Place placeOf(const QString& folder, const QString& bound) {
+    if (folder.isEmpty() || folder.contains(QChar(0)))
+        throw FileError(QStringLiteral("Путь к папке «%1» пуст или недопустим.").arg(folder));
+    Place p{normalised(saveFolder()), normalised(folder), {}};
+    const std::string limit = normalised(bound);
+    if (p.path == limit || !within(p.path, limit) || !within(limit, p.save))
+        throw FileError(QStringLiteral("Папка «%1» лежит не внутри папки «%2»; ничего не изменено.")
+                            .arg(shown(p.path), shown(limit)));
+    p.below = partsOf(std::string_view(p.path).substr(p.save.size()));
+    return p;
+}
+
+// Refuses the place: its part linkPart is a link (the last part is the folder itself).
+[[noreturn]] void refuseLink(const Place& p, size_t linkPart) {
+    std::string link = p.save;
+    for (size_t i = 0; i <= linkPart; ++i)
+        link.append(link.back() == '/' ? "" : "/").append(p.below[i]);
+    if (linkPart + 1 == p.below.size())
+        throw FileError(
+            QStringLiteral("«%1» — символическая ссылка, а не папка; ничего не изменено.")
+                .arg(shown(p.path)));
+    throw FileError(QStringLiteral("Путь «%1» проходит через символическую ссылку «%2»; ничего "
+                                   "не изменено.")
+                        .arg(shown(p.path), shown(link)));
+}
+
+// The parent of the place, opened from the Save folder down without following a link: a
+// link on the way is refused. Not open when a folder on the way is missing.
+int openParent(const Place& p) {
+    int fd = ::open(p.save.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t i = 0; i + 1 < p.below.size() && fd >= 0; ++i) {
+        const int next = openFolderIn(fd, p.below[i].c_str());
+        const bool link = next < 0 && isLinkIn(fd, p.below[i].c_str());
+        ::close(fd);
+        if (link)
+            refuseLink(p, i);
+        fd = next;
+    }
+    return fd;
+}
+
 // --- delete and copy ---------------------------------------------------------------------
 
-void removeContent(const std::string& folder) {
+void removeContent(int folder) {
     for (const std::string& name : entriesOf(folder)) {
-        const std::string path = childOf(folder, name.c_str());
-        if (isRealFolder(path)) {
-            removeContent(path);
-            ::rmdir(path.c_str());
+        struct stat st;
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            const Descriptor sub(openFolderIn(folder, name.c_str()));
+            if (sub.open())
+                removeContent(sub.fd());
+            ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
         } else {
-            ::unlink(path.c_str()); // a link goes itself; what it points to stays
+            ::unlinkat(folder, name.c_str(), 0); // a link goes itself; what it points to stays
         }
     }
 }
 
-// A new file with the source's content, mode and times; an existing target is kept.
-void copyFile(const std::string& from, const std::string& to, const struct stat& st) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+// A new file with the source's content, mode and times; an existing target entry is kept.
+void copyFile(int fromFolder, int toFolder, const char* name) {
+    // Not blocking and checked again once open: a pipe put in its place is never read.
+    const Descriptor in(::openat(fromFolder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (!in.open() || ::fstat(in.fd(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-    if (out < 0) {
-        ::close(in);
+    const int out = ::openat(toFolder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             st.st_mode & 07777);
+    if (out < 0)
         return;
-    }
     bool ok = true;
     char buf[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(in, buf, sizeof buf);
+        const ssize_t n = ::read(in.fd(), buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -179,41 +288,40 @@ void copyFile(const std::string& from, const std::string& to, const struct stat&
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out, times);
     ok = ::close(out) == 0 && ok;
-    ::close(in);
     if (!ok)
-        ::unlink(to.c_str()); // no half copy stays behind
+        ::unlinkat(toFolder, name, 0); // no half copy stays behind
 }
 
 // The link itself, never the folder or file it points to; an existing entry stays.
-bool copyLink(const std::string& from, const std::string& to) {
+void copyLink(int fromFolder, int toFolder, const char* name) {
     char link[PATH_MAX];
-    const ssize_t n = ::readlink(from.c_str(), link, sizeof link - 1);
+    const ssize_t n = ::readlinkat(fromFolder, name, link, sizeof link - 1);
     if (n <= 0)
-        return false;
+        return;
     link[n] = 0;
-    return ::symlink(link, to.c_str()) == 0;
+    ::symlinkat(link, toFolder, name);
 }
 
 // Copies into an existing target. The top target folder (stopDev, stopIno) is never
-// copied into itself when it lies inside the source.
-void copyContent(const std::string& source, const std::string& target, dev_t stopDev,
-                 ino_t stopIno) {
-    for (const std::string& name : entriesOf(source)) {
-        const std::string from = childOf(source, name.c_str());
-        const std::string to = childOf(target, name.c_str());
+// copied into itself when it lies inside the source; a link in the target is not entered.
+void copyContent(int source, int target, dev_t stopDev, ino_t stopIno) {
+    for (const std::string& entry : entriesOf(source)) {
+        const char* name = entry.c_str();
         struct stat st;
-        if (::lstat(from.c_str(), &st) != 0)
+        if (::fstatat(source, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
             if (st.st_dev == stopDev && st.st_ino == stopIno)
                 continue;
-            ::mkdir(to.c_str(), 0777);
-            if (isRealFolder(to))
-                copyContent(from, to, stopDev, stopIno);
+            ::mkdirat(target, name, 0777);
+            const Descriptor from(openFolderIn(source, name));
+            const Descriptor to(openFolderIn(target, name));
+            if (from.open() && to.open())
+                copyContent(from.fd(), to.fd(), stopDev, stopIno);
         } else if (S_ISREG(st.st_mode)) {
-            copyFile(from, to, st);
+            copyFile(source, target, name);
         } else if (S_ISLNK(st.st_mode)) {
-            copyLink(from, to);
+            copyLink(source, target, name);
         }
         // Pipes, sockets and devices are not copied: reading one could block for ever.
     }
@@ -239,30 +347,55 @@ bool PossibleRename(const QString& folder) {
 }
 
 void DeleteDirectory(const QString& folder) {
-    const std::string before = QFile::encodeName(currentDir()).toStdString();
-    const std::string path = bytesOf(folder);
-    if (isLink(path) && folderExists(folder)) {
-        ::unlink(path.c_str()); // a link to a folder goes itself, never what it points to
-    } else if (isRealFolder(path)) {
-        enter(path);
-        removeContent(path);
-        enter(childOf(path, ".."));
-        ::rmdir(path.c_str());
+    const Place place = placeOf(folder, saveFolder());
+    const Descriptor parent(openParent(place));
+    const char* name = place.below.back().c_str();
+    struct stat st;
+    if (!parent.open() || ::fstatat(parent.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return; // nothing there: the current directory stays as it was
+    if (S_ISLNK(st.st_mode)) {
+        if (::fstatat(parent.fd(), name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+            ::unlinkat(parent.fd(), name, 0); // the link goes, never what it points to
+        return;
     }
-    enter(before); // fails when it was inside the folder: then the parent stays current
+    if (!S_ISDIR(st.st_mode))
+        return;
+    const std::string before = QFile::encodeName(currentDir()).toStdString();
+    {
+        const Descriptor self(openFolderIn(parent.fd(), name));
+        if (self.open())
+            removeContent(self.fd());
+    }
+    ::unlinkat(parent.fd(), name, AT_REMOVEDIR);
+    // A current directory inside the folder has gone with it: then the parent is current.
+    if (!enter(before))
+        ::fchdir(parent.fd());
 }
 
 void CopyDirectory(const QString& source, const QString& target) {
-    if (!folderExists(source))
+    const Place from = placeOf(source, saveFolder());
+    const Place to = placeOf(target, profileFolder());
+    const Descriptor fromParent(openParent(from));
+    const Descriptor toParent(openParent(to));
+    const char* fromName = from.below.back().c_str();
+    const char* toName = to.below.back().c_str();
+    if (toParent.open() && isLinkIn(toParent.fd(), toName))
+        refuseLink(to, to.below.size() - 1);
+    if (!fromParent.open())
         return;
-    const std::string from = bytesOf(source);
-    const std::string to = bytesOf(target);
-    enter(from);
-    ::mkdir(to.c_str(), 0777);
-    struct stat st;
-    if (::stat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        copyContent(from, to, st.st_dev, st.st_ino);
-    enter(childOf(from, ".."));
+    if (isLinkIn(fromParent.fd(), fromName))
+        refuseLink(from, from.below.size() - 1);
+    const Descriptor in(openFolderIn(fromParent.fd(), fromName));
+    if (!in.open())
+        return; // no source folder: nothing happens
+    if (toParent.open()) {
+        ::mkdirat(toParent.fd(), toName, 0777);
+        const Descriptor out(openFolderIn(toParent.fd(), toName));
+        struct stat st;
+        if (out.open() && ::fstat(out.fd(), &st) == 0)
+            copyContent(in.fd(), out.fd(), st.st_dev, st.st_ino);
+    }
+    ::fchdir(fromParent.fd()); // afterwards the source's parent is current
 }
 
 bool TestProfileFree() {

@@ -1,9 +1,29 @@
 #include "store/layout.h"
 
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "store/state.h"
 
 namespace orv {
+
+namespace {
+
+// A profile name or object identifier names exactly one folder below its parent: an empty
+// one, ".", ".." or one with a "/" would make the path the parent itself or a folder
+// elsewhere, and a deletion there would take far more than one object or profile.
+const QString& folderName(const QString& name, const QString& parent, const char* what) {
+    if (name.isEmpty() || name == u'.' || name == QStringLiteral("..") || name.contains(u'/') ||
+        name.contains(QChar(0)))
+        throw FileError(
+            QStringLiteral("%1 «%2» в папке «%3».").arg(QString::fromUtf8(what), name, parent));
+    return name;
+}
+
+const QString& checkedProfileName(const QString& name) {
+    return folderName(name, saveFolder(), "Недопустимое имя профиля");
+}
+
+} // namespace
 
 QString dataFolder() {
     return joinPath(State.ProgramFolder, QStringLiteral("Data"));
@@ -15,13 +35,14 @@ QString saveFolder() {
     return joinPath(State.ProgramFolder, QStringLiteral("Save"));
 }
 QString profileFolderOf(const QString& profileName) {
-    return joinPath(saveFolder(), profileName);
+    return joinPath(saveFolder(), checkedProfileName(profileName));
 }
 QString profileFolder() {
     return profileFolderOf(State.ProfileName);
 }
 QString objectFolderIn(const QString& profileFolder, const QString& objectId) {
-    return joinPath(profileFolder, objectId);
+    return joinPath(profileFolder,
+                    folderName(objectId, profileFolder, "Недопустимый идентификатор объекта"));
 }
 QString objectFolder(const QString& objectId) {
     return objectFolderIn(profileFolder(), objectId);
@@ -33,7 +54,7 @@ QString pictogramFile(const QString& objectFolder, int level) {
     return joinPath(pictogramFolder(objectFolder), QStringLiteral("navigator%1.jpg").arg(level));
 }
 QString databasePathOf(const QString& profileName) {
-    return joinPath(profileName, DatabaseFileName);
+    return joinPath(checkedProfileName(profileName), DatabaseFileName);
 }
 QString connectionString() {
     return joinPath(saveFolder(), State.DatabasePath);

@@ -8,6 +8,8 @@ namespace orv {
 QString dataFolder();                  // ProgramFolder/Data
 QString dataFile(const QString& name); // ProgramFolder/Data/name
 QString saveFolder();                  // ProgramFolder/Save
+// A profile name and an object identifier each name one folder: an empty one, ".", ".."
+// or one holding "/" raises FileError here and in everything built on these.
 QString profileFolderOf(const QString& profileName);
 QString profileFolder(); // of ProfileName
 QString objectFolderIn(const QString& profileFolder, const QString& objectId);

@@ -1,4 +1,5 @@
 #include "editing/folders.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "shell/formshell.h"
 #include "store/dataset.h"
@@ -7,6 +8,7 @@
 #include "tests/support/shellfixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace orv;
 using namespace orv::test;
@@ -140,90 +143,300 @@ TEST(PossibleRename, MissingFolderIsNotRenamableAndNothingIsCreated) {
               QStringList());
 }
 
-// --- DeleteDirectory ---------------------------------------------------------------------
+// --- DeleteDirectory and CopyDirectory ---------------------------------------------------
 
-TEST(DeleteDirectory, RemovesEverythingButNeverWhatALinkPointsTo) {
-    CwdGuard cwd;
-    QTemporaryDir root;
-    const QString outside = root.path() + QStringLiteral("/outside");
-    writeFile(outside + QStringLiteral("/precious.txt"), "precious");
-    const QString folder = root.path() + QStringLiteral("/13");
-    writeFile(folder + QStringLiteral("/a.txt"), "a");
+// Every entry below root but Data, with what a file holds and where a link points; links
+// are listed, never followed.
+QStringList snapshot(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = path.mid(root.size());
+        if (rel.startsWith(QStringLiteral("/Data")))
+            continue;
+        struct stat st;
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path;
+        if (S_ISLNK(st.st_mode))
+            out << rel + QStringLiteral(" -> ") + QFile::symLinkTarget(path);
+        else if (S_ISREG(st.st_mode))
+            out << rel + QStringLiteral(" = ") + QString::fromUtf8(readFile(path));
+        else
+            out << rel + QString::fromLatin1(S_ISDIR(st.st_mode) ? "/" : " (other)");
+    }
+    out.sort();
+    return out;
+}
+
+void makeLink(const QString& target, const QString& link) {
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    ASSERT_TRUE(QFile::link(target, link)) << link;
+}
+
+QString canonical(const QString& path) {
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// A program folder with the open profile "P", the profile "Other" and, beside Save, a
+// folder "outside" that no delete or copy may ever change.
+struct Tree {
+    Tree() {
+        State.ProfileName = QStringLiteral("P");
+        writeFile(outside() + QStringLiteral("/precious.txt"), "precious");
+        writeFile(outside() + QStringLiteral("/13/precious.txt"), "precious 13");
+        writeFile(at("Save/P/13/a.txt"), "a");
+        writeFile(at("Save/P/13/sub/b.txt"), "b");
+        writeFile(at("Save/Other/13/c.txt"), "c");
+        writeFile(at("Save/Other/13/sub/d.txt"), "d");
+    }
+    // Plain concatenation: a trailing "/" or "/." of a case must reach the call.
+    QString at(const char* rel) const {
+        return *rel ? program.path() + u'/' + QString::fromUtf8(rel) : program.path();
+    }
+    QString outside() const { return at("outside"); }
+
+    TempProgramFolder program;
+};
+
+bool gone(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0;
+}
+
+// A dangerous input, paths below the program folder. A refused call raises FileError
+// naming `named` and changes nothing at all, the current directory included; one that goes
+// on is checked by `after`. Either way "outside" stays as it was.
+struct FolderCase {
+    const char* what;
+    std::vector<const char*> args;
+    const char* linkToOutside = nullptr; // made first
+    const char* named = nullptr;         // nullptr: the call is not refused
+    std::function<void(Tree&)> prepare = [](Tree&) {};
+    std::function<void(Tree&)> after = [](Tree&) {};
+};
+
+void runCase(const FolderCase& c, const std::function<void(QStringList)>& call) {
+    SCOPED_TRACE(c.what);
+    Tree t;
+    if (c.linkToOutside)
+        makeLink(t.outside(), t.at(c.linkToOutside));
+    c.prepare(t);
+    QStringList args;
+    for (const char* a : c.args)
+        args << t.at(a);
+    ASSERT_TRUE(setCurrentDir(t.at("Save/Other")));
+    const QStringList before = snapshot(t.program.path());
+    const QStringList outsideBefore = snapshot(t.outside());
+    if (c.named) {
+        try {
+            call(args);
+            ADD_FAILURE() << "not refused";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.message().contains(u'«' + t.at(c.named) + u'»')) << e.message();
+        }
+        EXPECT_EQ(snapshot(t.program.path()), before);
+        EXPECT_EQ(canonical(currentDir()), canonical(t.at("Save/Other")));
+    } else {
+        call(args);
+        c.after(t);
+    }
+    EXPECT_EQ(snapshot(t.outside()), outsideBefore);
+}
+
+const FolderCase deleteCases[] = {
+    {.what = "trailing slash on a link to a folder outside",
+     .args = {"Save/P/14/"},
+     .linkToOutside = "Save/P/14",
+     .after =
+         [](Tree& t) {
+             EXPECT_TRUE(gone(t.at("Save/P/14")));
+             EXPECT_EQ(readFile(t.at("Save/P/13/a.txt")), "a");
+         }},
+    {.what = "a link to a folder outside, given with /.",
+     .args = {"Save/P/14/."},
+     .linkToOutside = "Save/P/14",
+     .after = [](Tree& t) { EXPECT_TRUE(gone(t.at("Save/P/14"))); }},
+    {.what = "\"..\" after a link is resolved on the text, not where the link points",
+     .args = {"Save/P/x/../13"}, // through the link this is outside/13
+     .prepare = [](Tree& t) { makeLink(t.at("outside/13"), t.at("Save/P/x")); },
+     .after =
+         [](Tree& t) {
+             EXPECT_TRUE(gone(t.at("Save/P/13")));
+             EXPECT_TRUE(isSymlink(t.at("Save/P/x")));
+         }},
+    {.what = "\"..\" leading out of Save",
+     .args = {"Save/P/../../outside/13"},
+     .named = "outside/13"},
+    {.what = "a link in the parent chain",
+     .args = {"Save/L/13"},
+     .linkToOutside = "Save/L",
+     .named = "Save/L"},
+    {.what = "a link deeper in the parent chain",
+     .args = {"Save/P/13/sub/up/13/"},
+     .linkToOutside = "Save/P/13/sub/up",
+     .named = "Save/P/13/sub/up"},
+    {.what = "the Save folder itself", .args = {"Save/"}, .named = "Save"},
+    {.what = "the program folder", .args = {"Save/.."}, .named = ""},
+    {.what = "a folder outside Save", .args = {"outside"}, .named = "outside"},
+};
+
+TEST(FolderTest, DeleteDirectoryDangerousInputs) {
+    for (const FolderCase& c : deleteCases)
+        runCase(c, [](const QStringList& a) { DeleteDirectory(a[0]); });
+}
+
+TEST(FolderTest, DeleteDirectoryRemovesEverythingButNeverWhatALinkPointsTo) {
+    Tree t;
+    const QString folder = t.at("Save/P/13");
     writeFile(folder + QStringLiteral("/.hidden"), "h");
     writeFile(folder + QStringLiteral("/.dir/x/y/z/deep.bin"), "d");
     writeFile(folder + QStringLiteral("/ro.txt"), "r");
     QFile::setPermissions(folder + QStringLiteral("/ro.txt"), QFileDevice::ReadOwner);
-    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/linkToFolder")));
-    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/precious.txt"),
-                            folder + QStringLiteral("/.dir/linkToFile")));
-    const QString elsewhere = root.path() + QStringLiteral("/elsewhere");
-    QDir().mkpath(elsewhere);
-    ASSERT_TRUE(setCurrentDir(elsewhere));
+    makeLink(t.outside(), folder + QStringLiteral("/linkToFolder"));
+    makeLink(t.outside() + QStringLiteral("/precious.txt"),
+             folder + QStringLiteral("/.dir/linkToFile"));
+    ASSERT_TRUE(setCurrentDir(t.at("Save/Other")));
+    const QStringList outsideBefore = snapshot(t.outside());
 
     DeleteDirectory(folder);
 
-    EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_EQ(readFile(outside + QStringLiteral("/precious.txt")), "precious");
-    EXPECT_EQ(QFileInfo(currentDir()).canonicalFilePath(),
-              QFileInfo(elsewhere).canonicalFilePath());
+    EXPECT_TRUE(gone(folder));
+    EXPECT_EQ(snapshot(t.outside()), outsideBefore);
+    EXPECT_TRUE(folderExists(t.at("Save/P")));
+    EXPECT_EQ(canonical(currentDir()), canonical(t.at("Save/Other")));
 
     // A folder that is not there changes nothing, the current directory included.
     DeleteDirectory(folder);
-    EXPECT_EQ(QFileInfo(currentDir()).canonicalFilePath(),
-              QFileInfo(elsewhere).canonicalFilePath());
+    EXPECT_EQ(canonical(currentDir()), canonical(t.at("Save/Other")));
 }
 
-TEST(DeleteDirectory, CurrentDirectoryInsideEndsInTheParent) {
-    CwdGuard cwd;
-    QTemporaryDir root;
-    const QString folder = root.path() + QStringLiteral("/13");
-    writeFile(folder + QStringLiteral("/sub/f"), "f");
-    ASSERT_TRUE(setCurrentDir(folder + QStringLiteral("/sub")));
+TEST(FolderTest, DeleteDirectoryWithTheCurrentDirectoryInsideEndsInTheParent) {
+    Tree t;
+    ASSERT_TRUE(setCurrentDir(t.at("Save/P/13/sub")));
 
-    DeleteDirectory(folder);
+    DeleteDirectory(t.at("Save/P/13"));
 
-    EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_EQ(QFileInfo(currentDir()).canonicalFilePath(),
-              QFileInfo(root.path()).canonicalFilePath());
+    EXPECT_TRUE(gone(t.at("Save/P/13")));
+    EXPECT_EQ(canonical(currentDir()), canonical(t.at("Save/P")));
 }
 
-// --- CopyDirectory -----------------------------------------------------------------------
+TEST(FolderTest, DeleteDirectoryRemovesAWholeProfile) {
+    Tree t;
+    DeleteDirectory(t.at("Save/Other"));
+    EXPECT_TRUE(gone(t.at("Save/Other")));
+    EXPECT_EQ(readFile(t.at("Save/P/13/a.txt")), "a");
+}
 
-TEST(CopyDirectory, CopiesEverythingKeepsExistingFilesAndEndsInTheSourceParent) {
-    CwdGuard cwd;
-    QTemporaryDir root;
-    const QString source = root.path() + QStringLiteral("/src/13");
-    const QString target = root.path() + QStringLiteral("/dst/_13");
-    writeFile(source + QStringLiteral("/a.txt"), "a");
+const FolderCase copyCases[] = {
+    {.what = "target is a link to a folder outside",
+     .args = {"Save/Other/13", "Save/P/_13"},
+     .linkToOutside = "Save/P/_13",
+     .named = "Save/P/_13"},
+    {.what = "target is a link given with a trailing slash",
+     .args = {"Save/Other/13", "Save/P/_13/"},
+     .linkToOutside = "Save/P/_13",
+     .named = "Save/P/_13"},
+    {.what = "a link in the target's parent chain",
+     .args = {"Save/Other/13", "Save/P/up/_13"},
+     .linkToOutside = "Save/P/up",
+     .named = "Save/P/up"},
+    {.what = "target in another profile",
+     .args = {"Save/P/13", "Save/Other/_13"},
+     .named = "Save/Other/_13"},
+    {.what = "target climbing out with \"..\"",
+     .args = {"Save/Other/13", "Save/P/../../outside/_13"},
+     .named = "outside/_13"},
+    {.what = "target is the open profile itself",
+     .args = {"Save/Other/13", "Save/P/13/.."},
+     .named = "Save/P"},
+    {.what = "no profile is open",
+     .args = {"Save/Other/13", "Save/P/_13"},
+     .named = "Save",
+     .prepare = [](Tree&) { State.ProfileName.clear(); }},
+    {.what = "source is a link to a folder outside",
+     .args = {"Save/Other/14/", "Save/P/_14"},
+     .linkToOutside = "Save/Other/14",
+     .named = "Save/Other/14"},
+    {.what = "a link in the source's parent chain",
+     .args = {"Save/L/13", "Save/P/_13"},
+     .linkToOutside = "Save/L",
+     .named = "Save/L"},
+    {.what = "source outside Save", .args = {"outside", "Save/P/_13"}, .named = "outside"},
+    {.what = "a link inside the target is not entered",
+     .args = {"Save/Other/13", "Save/P/_13"},
+     .linkToOutside = "Save/P/_13/sub",
+     .after =
+         [](Tree& t) {
+             EXPECT_EQ(readFile(t.at("Save/P/_13/c.txt")), "c");
+             EXPECT_TRUE(isSymlink(t.at("Save/P/_13/sub")));
+         }},
+    {.what = "a fifo inside the copied tree",
+     .args = {"Save/Other/13", "Save/P/_13"},
+     .prepare =
+         [](Tree& t) {
+             EXPECT_EQ(
+                 ::mkfifo(QFile::encodeName(t.at("Save/Other/13/sub/pipe")).constData(), 0600), 0);
+         },
+     .after =
+         [](Tree& t) {
+             EXPECT_EQ(readFile(t.at("Save/P/_13/sub/d.txt")), "d");
+             EXPECT_TRUE(gone(t.at("Save/P/_13/sub/pipe")));
+         }},
+};
+
+TEST(FolderTest, CopyDirectoryDangerousInputs) {
+    for (const FolderCase& c : copyCases)
+        runCase(c, [](const QStringList& a) { CopyDirectory(a[0], a[1]); });
+}
+
+TEST(FolderTest, EmptyPathIsRefusedAndChangesNothing) {
+    Tree t;
+    ASSERT_TRUE(setCurrentDir(t.at("Save/P/13")));
+    const QStringList before = snapshot(t.program.path());
+    EXPECT_THROW(DeleteDirectory(QString()), FileError);
+    EXPECT_THROW(CopyDirectory(QString(), t.at("Save/P/_13")), FileError);
+    EXPECT_THROW(CopyDirectory(t.at("Save/Other/13"), QString()), FileError);
+    EXPECT_EQ(snapshot(t.program.path()), before);
+    EXPECT_EQ(canonical(currentDir()), canonical(t.at("Save/P/13")));
+}
+
+TEST(FolderTest, CopyDirectoryCopiesEverythingKeepsExistingFilesAndEndsInTheSourceParent) {
+    Tree t;
+    const QString source = t.at("Save/Other/13");
+    const QString target = t.at("Save/P/_13");
     writeFile(source + QStringLiteral("/.hidden"), "h");
     writeFile(source + QStringLiteral("/.dir/x/y/deep.bin"), QByteArray(200000, 'd'));
     writeFile(source + QStringLiteral("/keep.txt"), "from source");
     writeFile(target + QStringLiteral("/keep.txt"), "target's own");
-    ASSERT_TRUE(QFile::link(root.path() + QStringLiteral("/src"), source + QStringLiteral("/up")));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(source + QStringLiteral("/pipe")).constData(), 0600), 0);
+    makeLink(t.at("Save/Other"), source + QStringLiteral("/up"));
+    ASSERT_TRUE(setCurrentDir(t.at("Save/P")));
 
     CopyDirectory(source, target);
 
-    EXPECT_EQ(readFile(target + QStringLiteral("/a.txt")), "a");
+    EXPECT_EQ(readFile(target + QStringLiteral("/c.txt")), "c");
+    EXPECT_EQ(readFile(target + QStringLiteral("/sub/d.txt")), "d");
     EXPECT_EQ(readFile(target + QStringLiteral("/.hidden")), "h");
     EXPECT_EQ(readFile(target + QStringLiteral("/.dir/x/y/deep.bin")), QByteArray(200000, 'd'));
     EXPECT_EQ(readFile(target + QStringLiteral("/keep.txt")), "target's own");
     EXPECT_TRUE(isSymlink(target + QStringLiteral("/up")));
-    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/pipe")));
     EXPECT_EQ(readFile(source + QStringLiteral("/keep.txt")), "from source");
-    EXPECT_EQ(QFileInfo(currentDir()).canonicalFilePath(),
-              QFileInfo(root.path() + QStringLiteral("/src")).canonicalFilePath());
+    EXPECT_EQ(canonical(currentDir()), canonical(t.at("Save/Other")));
+
+    // A source that is not there changes nothing, the current directory included.
+    ASSERT_TRUE(setCurrentDir(t.at("Save/P")));
+    CopyDirectory(t.at("Save/Other/14"), t.at("Save/P/_14"));
+    EXPECT_TRUE(gone(t.at("Save/P/_14")));
+    EXPECT_EQ(canonical(currentDir()), canonical(t.at("Save/P")));
 }
 
-TEST(CopyDirectory, TargetInsideTheSourceIsNotCopiedIntoItself) {
-    CwdGuard cwd;
-    QTemporaryDir root;
-    const QString source = root.path() + QStringLiteral("/13");
-    writeFile(source + QStringLiteral("/sub/f"), "f");
+TEST(FolderTest, CopyDirectoryTargetInsideTheSourceIsNotCopiedIntoItself) {
+    Tree t;
+    const QString source = t.at("Save/P/13");
 
     CopyDirectory(source, source + QStringLiteral("/copy"));
 
-    EXPECT_EQ(readFile(source + QStringLiteral("/copy/sub/f")), "f");
+    EXPECT_EQ(readFile(source + QStringLiteral("/copy/sub/b.txt")), "b");
     EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("/copy/copy")));
 }
 

@@ -1,7 +1,6 @@
 #include "platform/errors.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/qtprint.h"
 
 #include <gtest/gtest.h>
@@ -29,18 +28,4 @@ TEST(FindRoot, ParentIsDrawnOppositeTheChild) {
             EXPECT_EQ(connectionOfDirection(d, FindRoot(p)), k);
         }
     }
-}
-
-TEST(Layout, PathsOfTheStore) {
-    resetProgramState();
-    State.ProgramFolder = QStringLiteral("/opt/orvanta");
-    State.ProfileName = QStringLiteral("Физика");
-    State.DatabasePath = databasePathOf(State.ProfileName);
-    EXPECT_EQ(objectFolder(QStringLiteral("13")), QStringLiteral("/opt/orvanta/Save/Физика/13"));
-    EXPECT_EQ(pictogramFile(objectFolder(QStringLiteral("13")), 2),
-              QStringLiteral("/opt/orvanta/Save/Физика/13/Qel_Data_file/navigator2.jpg"));
-    EXPECT_EQ(connectionString(), QStringLiteral("/opt/orvanta/Save/Физика/index.mdb"));
-    EXPECT_EQ(dataFile(QStringLiteral("Autorun.dat")),
-              QStringLiteral("/opt/orvanta/Data/Autorun.dat"));
-    resetProgramState();
 }

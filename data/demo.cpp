@@ -6,8 +6,10 @@
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "store/database.h"
+#include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
+#include "store/objects.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,44 +216,35 @@ void writePictograms(const QString& objectFolder, Motif motif, const QImage& mas
     }
 }
 
-void fillDatabase(const QString& path, const std::vector<QString>& ids) {
+void fillDatabase(const QString& profile, const QString& path, const std::vector<QString>& ids) {
     const auto& tree = demoTree();
-    std::vector<std::array<QString, 7>> links(tree.size());
-    for (auto& l : links)
-        l.fill(NoLink);
-    for (size_t i = 1; i < tree.size(); ++i) {
-        links[size_t(tree[i].parent)][size_t(tree[i].connection)] = ids[i];
-        links[i][1] = ids[size_t(tree[i].parent)];
+    {
+        // Objects are made as the program makes them: folder, row and both links.
+        DataSet main;
+        main.setConnection(path);
+        main.openTable();
+        for (size_t i = 0; i < tree.size(); ++i) {
+            const QString name = QString::fromUtf16(tree[i].name);
+            if (i == 0) {
+                if (!locateObject(main, RootObjectID))
+                    throw DatabaseError(QStringLiteral("В шаблоне нет корневого объекта."));
+                main.edit();
+                main.setField(col::ObjectName, name);
+                main.post();
+            } else if (CreateChild(main, profile, ids[size_t(tree[i].parent)], tree[i].connection,
+                                   name) != Creation::Created) {
+                throw DatabaseError(QStringLiteral("Объект «%1» уже есть.").arg(ids[i]));
+            }
+        }
+        locateObject(main, ids[NewtonObject]);
+        main.edit();
+        main.setField(col::ConnectDoc1, QString::fromUtf16(NewtonDocument));
+        main.post();
     }
 
     auto db = Database::open(path);
     Transaction change(*db);
     for (size_t i = 0; i < tree.size(); ++i) {
-        // The template holds the root row already; every other row is new.
-        Statement row(*db, i == 0 ? QStringLiteral("UPDATE Main SET ObjectName = ?2, "
-                                                   "ConnectObject1 = ?3, ConnectObject2 = ?4, "
-                                                   "ConnectObject3 = ?5, ConnectObject4 = ?6, "
-                                                   "ConnectObject5 = ?7, ConnectObject6 = ?8, "
-                                                   "ActivatePath = ?9, ActivateName = ?10, "
-                                                   "ConnectDoc1 = ?11, ConnectDoc2 = ?12 "
-                                                   "WHERE ObjectID = ?1")
-                                  : QStringLiteral("INSERT INTO Main (ObjectID, ObjectName, "
-                                                   "ConnectObject1, ConnectObject2, "
-                                                   "ConnectObject3, ConnectObject4, "
-                                                   "ConnectObject5, ConnectObject6, "
-                                                   "ActivatePath, ActivateName, ConnectDoc1, "
-                                                   "ConnectDoc2) VALUES (?1, ?2, ?3, ?4, ?5, "
-                                                   "?6, ?7, ?8, ?9, ?10, ?11, ?12)"));
-        row.bind(1, ids[i]);
-        row.bind(2, QString::fromUtf16(tree[i].name));
-        for (int k = 1; k <= 6; ++k)
-            row.bind(2 + k, links[i][size_t(k)]);
-        row.bind(9, QStringLiteral(""));
-        row.bind(10, QStringLiteral(""));
-        row.bind(11,
-                 int(i) == NewtonObject ? QString::fromUtf16(NewtonDocument) : QStringLiteral(""));
-        row.bind(12, QStringLiteral(""));
-        row.step();
         for (const char16_t* term : tree[i].terms) {
             Statement t(*db, QStringLiteral(
                                  "INSERT INTO AlphabeticalaIndex (ObjectID, Term) VALUES (?, ?)"));
@@ -322,7 +315,7 @@ bool writeDemoProfile(const QString& saveFolder, const QString& dataFolder) {
     for (const DemoObject& o : tree)
         ids.push_back(o.parent < 0 ? RootObjectID
                                    : childObjectId(ids[size_t(o.parent)], o.connection));
-    fillDatabase(database, ids);
+    fillDatabase(partial, database, ids);
 
     const QImage mask = pictogramMask(3, true);
     for (size_t i = 0; i < tree.size(); ++i) {

@@ -230,17 +230,26 @@ void TFormChoiceProfile::BitBtn2Click() {
     reject();
 }
 
+int TFormChoiceProfile::Run() {
+    for (;;) {
+        const int result = showModal(this);
+        if (result == NewProfileRequested)
+            showModal(FormNewProfile);
+        else if (result == EditProfileRequested)
+            showModal(FormEditProfile);
+        else
+            return result;
+    }
+}
+
 void TFormChoiceProfile::BitBtn3Click() {
-    // This dialog stays up under the other one: hiding a dialog ends its modal run.
-    showModal(FormNewProfile);
-    FormShow();
+    done(NewProfileRequested);
 }
 
 void TFormChoiceProfile::BitBtn4Click() {
     if (itemCount() == 0)
         return;
-    showModal(FormEditProfile);
-    FormShow();
+    done(EditProfileRequested);
 }
 
 void TFormChoiceProfile::BitBtn5Click() {

@@ -43,6 +43,13 @@ public:
     // The user renamed an entry in place: rename it on disk, or put the old name back.
     void RenameItem(QStandardItem* item);
 
+    // The shell's modal run of the dialog. It hides while the new-profile or edit-profile
+    // dialog is up (hiding ends a modal run, so the run ends with a request and starts
+    // again afterwards, with its show preparation); returns the result of the last run.
+    int Run();
+    static constexpr int NewProfileRequested = 2;
+    static constexpr int EditProfileRequested = 3;
+
     void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();

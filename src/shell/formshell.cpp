@@ -226,7 +226,7 @@ void TFormShell::LoadProfile() {
     }
     for (;;) {
         if (ask) {
-            const int result = showModal(FormChoiceProfile);
+            const int result = FormChoiceProfile->Run();
             if (result != QDialog::Accepted && !State.ProfileName.isEmpty())
                 State.ProfileName = m_lastProfile; // closed without a choice
         }

@@ -277,48 +277,70 @@ TEST_F(ProfileDialogs, RenamingInPlaceRefusesWhatCouldNotBeAProfileName) {
 
 // ---- "Создать" and "Редактировать" ------------------------------------------------------
 
-TEST_F(ProfileDialogs, CreateKeepsTheChoiceUpAndComesBackPrepared) {
+TEST_F(ProfileDialogs, CreateHidesTheChoiceAndItComesBackPrepared) {
     folders({QStringLiteral("Бета")});
     State.Autorun.ProfileIndex = 0;
-    choice().show();
-    bool choiceVisibleMeanwhile = false;
+    std::vector<QStringList> listedAtShow;
+    bool choiceVisibleMeanwhile = true;
     ui.onModal = [&](QDialog* d) {
-        EXPECT_EQ(d, FormNewProfile);
         d->show();
+        if (d == FormChoiceProfile) {
+            listedAtShow.push_back(listed());
+            if (listedAtShow.size() == 1) {
+                create().Edit1->setText(QStringLiteral("набрано"));
+                choice().BitBtn3->click(); // the run ends with the request, hidden
+                EXPECT_FALSE(choice().isVisible());
+                return d->result();
+            }
+            EXPECT_EQ(choice().selectedIndex(), 0);
+            EXPECT_TRUE(create().Edit1->text().isEmpty());
+            d->hide();
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(d, FormNewProfile);
         choiceVisibleMeanwhile = choice().isVisible();
         create().Edit1->setText(QStringLiteral("Альфа"));
         create().Edit2->setText(QStringLiteral("Дерево"));
         create().BitBtn1->click();
         return d->result();
     };
-    choice().BitBtn3->click();
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_TRUE(choiceVisibleMeanwhile);
-    EXPECT_TRUE(choice().isVisible());
-    EXPECT_EQ(listed(), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}));
-    EXPECT_EQ(choice().selectedIndex(), 0);
-    EXPECT_TRUE(create().Edit1->text().isEmpty());
-    EXPECT_TRUE(create().Edit2->text().isEmpty());
+    EXPECT_EQ(choice().Run(), int(QDialog::Rejected));
+    ASSERT_EQ(ui.shown.size(), 3u);
+    EXPECT_FALSE(choiceVisibleMeanwhile); // never two dialogs on top of each other
+    ASSERT_EQ(listedAtShow.size(), 2u);
+    EXPECT_EQ(listedAtShow[1], (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}));
 }
 
-TEST_F(ProfileDialogs, EditOpensOnlyWhenTheListHasItems) {
+TEST_F(ProfileDialogs, EditOpensOnlyWhenTheListHasItemsAndAlwaysComesBack) {
     choice().show();
     choice().BitBtn4->click();
-    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_TRUE(choice().isVisible()); // nothing to edit: the run goes on
+    choice().hide();
     folders({QStringLiteral("Альфа"), QStringLiteral("Бета")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return choice().itemCount() == 2; }, 5000));
     State.Autorun.ProfileIndex = 1;
+    int choiceShows = 0;
     ui.onModal = [&](QDialog* d) {
+        d->show();
+        if (d == FormChoiceProfile) {
+            if (++choiceShows == 1) {
+                EXPECT_EQ(choice().itemCount(), 2); // the list was read again
+                choice().BitBtn4->click();
+                return d->result();
+            }
+            EXPECT_EQ(choice().selectedIndex(), 1);
+            EXPECT_TRUE(create().Edit1->text().isEmpty());
+            d->hide();
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(d, FormEditProfile);
         create().Edit1->setText(QStringLiteral("набрано"));
-        choice().selectItem(0);
-        return 0;
+        d->hide(); // the title bar closes it: the choice comes back all the same
+        return int(QDialog::Rejected);
     };
-    choice().BitBtn4->click();
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0], FormEditProfile);
-    EXPECT_EQ(choice().itemCount(), 2); // the list was read again
-    EXPECT_EQ(choice().selectedIndex(), 1);
-    EXPECT_TRUE(create().Edit1->text().isEmpty());
+    choice().Run();
+    ASSERT_EQ(ui.shown.size(), 3u);
+    EXPECT_EQ(ui.shown[1], FormEditProfile);
+    EXPECT_EQ(choiceShows, 2);
 }
 
 // ---- the new-profile dialog -----------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "shell/view.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
+#include "store/objects.h"
 #include "store/state.h"
 
 #include <QDir>
@@ -97,22 +98,11 @@ void ProfileBuilder::release() {
 
 QString ProfileBuilder::addChild(const QString& parent, int k, const QString& name,
                                  bool makeFolder) {
-    DataSet& t = table();
     const QString id = childObjectId(parent, k);
-    if (!t.locate(QStringLiteral("ObjectID"), parent))
-        throw Error(QStringLiteral("no parent ") + parent);
-    t.edit();
-    t.setField(connectColumn(k), id);
-    t.post();
-    t.append();
-    t.setField(QStringLiteral("ObjectID"), id);
-    t.setField(QStringLiteral("ObjectName"), name);
-    t.setField(connectColumn(1), parent);
-    for (int c = 2; c <= 6; ++c)
-        t.setField(connectColumn(c), NoLink);
-    t.post();
-    if (makeFolder)
-        QDir().mkpath(objectFolderIn(folder(), id));
+    if (CreateChild(table(), folder(), parent, k, name) != Creation::Created)
+        throw Error(QStringLiteral("cannot create ") + id);
+    if (!makeFolder)
+        QDir(objectFolderIn(folder(), id)).removeRecursively();
     return id;
 }
 

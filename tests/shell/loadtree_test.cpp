@@ -1,0 +1,262 @@
+// The one rebuild is all or nothing: a view is published whole or the previous one stays
+// with its state, current directory, table cursor and picture.
+
+#include "platform/paths.h"
+#include "profiles/formchoiceprofile.h"
+#include "settings/formadjustment.h"
+#include "shell/fractal.h"
+#include "shell/navigation.h"
+#include "shell/view.h"
+#include "store/identifiers.h"
+#include "store/layout.h"
+#include "store/objects.h"
+#include "store/state.h"
+#include "tests/support/shellfixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+// What a user could tell about the navigator at a moment.
+struct Snapshot {
+    QString centre;
+    QString cwd;
+    QString cursorRow;
+    const PSphere* root;
+    std::array<QString, 6> neighbours;
+    QImage canvas;
+};
+
+class LoadTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FormAdjustment->CheckBox1->setChecked(false);
+        // 1 - 11 (direction 0 of the root) - 112 - 1122
+        f.profile().addChild(RootObjectID, 1, QStringLiteral("Физика"));
+        f.profile().addChild(QStringLiteral("11"), 2, QStringLiteral("Механика"));
+        f.profile().addChild(QStringLiteral("112"), 2, QStringLiteral("Статика"));
+        for (const char* id : {"1", "11", "112", "1122"})
+            for (int level = 1; level <= 3; ++level)
+                f.profile().setPictogram(QString::fromLatin1(id), level,
+                                         solidPicture(12 * level, 9 * level, Qt::red));
+    }
+    TFormShell& shell() { return f.shell(); }
+    Snapshot snap() {
+        return {State.CurrentObjectID,
+                QDir(currentDir()).canonicalPath(),
+                shell().ADOTable1.active() ? shell().ADOTable1.fieldText(col::ObjectID) : QString(),
+                View.RootSphere.get(),
+                View.NeighbourIDs,
+                shell().Canvas().copy()};
+    }
+    void expectUnchanged(const Snapshot& before) {
+        const Snapshot now = snap();
+        EXPECT_EQ(now.centre, before.centre);
+        EXPECT_EQ(now.cwd, before.cwd);
+        EXPECT_EQ(now.cursorRow, before.cursorRow);
+        EXPECT_EQ(now.root, before.root);
+        EXPECT_EQ(now.neighbours, before.neighbours);
+        EXPECT_EQ(now.canvas, before.canvas);
+    }
+    // The view at rest around id, as published: centre, folder, cursor and tree agree.
+    void expectPublishedAt(const QString& id) {
+        EXPECT_EQ(State.CurrentObjectID, id);
+        EXPECT_EQ(QDir(currentDir()).canonicalPath(), QDir(objectFolder(id)).canonicalPath());
+        EXPECT_EQ(shell().ADOTable1.fieldText(col::ObjectID), id);
+        ASSERT_TRUE(View.RootSphere);
+        EXPECT_EQ(View.RootSphere->Folder, objectFolder(id));
+        for (int d = 0; d < 6; ++d)
+            if (View.RootSphere->Neighbours[size_t(d)])
+                EXPECT_NE(View.NeighbourIDs[size_t(d)], NoLink) << d;
+        QImage rest(shell().Canvas().size(), QImage::Format_RGB32);
+        DrawAtRest(rest, shell().Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
+        EXPECT_EQ(shell().Canvas(), rest);
+    }
+    void moveTo(int direction) {
+        const QPointF p = neighbourPosition(direction);
+        shell().FormMouseMove(roundHalfEven(p.x() * View.ScaleX),
+                              roundHalfEven(p.y() * View.ScaleY));
+        for (int k = 0; k < 7; ++k)
+            shell().Timer1Timer();
+    }
+    void jumpTo(const QString& id) {
+        State.MarkedObjectID = id;
+        View.MenuState = 1;
+        shell().PicMenu1->Command = 36;
+        shell().PicMenu1Click(0, 0);
+    }
+    ShellFixture f;
+};
+
+// The sphere of object id in the view around the root: level 3, 2 or 1 along 1-11-112.
+const PSphere* sphereAt(int level) {
+    const PSphere* s = View.RootSphere.get();
+    if (level <= 2 && s)
+        s = s->Neighbours[0].get();
+    if (level <= 1 && s)
+        s = s->Neighbours[size_t(directionOfConnection(2, FindRoot(QStringLiteral("11"))))].get();
+    return s;
+}
+
+TEST_F(LoadTreeTest, DamagedPictogramIsToldOnceAndItsSphereDrawnWithoutIt) {
+    const struct {
+        int level;
+        const char* object; // the object drawn at that level around the root
+    } damaged[] = {{3, "1"}, {2, "11"}, {1, "112"}};
+    const char* ways[] = {"profile open", "move", "menu jump"};
+    for (const auto& d : damaged) {
+        for (const char* way : ways) {
+            SCOPED_TRACE(testing::Message() << "level " << d.level << ", " << way);
+            const QString file = pictogramFile(
+                objectFolderIn(f.profile().folder(), QString::fromLatin1(d.object)), d.level);
+            f.profile().setPictogram(QString::fromLatin1(d.object), d.level,
+                                     solidPicture(12 * d.level, 9 * d.level, Qt::red));
+            QFile jpeg(file);
+            ASSERT_TRUE(jpeg.open(QIODevice::ReadWrite));
+            const QByteArray whole = jpeg.readAll();
+            jpeg.resize(whole.size() / 2); // truncated, as an interrupted copy leaves it
+            jpeg.close();
+            f.ui.errors.clear();
+
+            if (QString::fromLatin1(way) == u"profile open") {
+                shell().CloseProfile();
+                f.open(QSize(1280, 960));
+            } else {
+                if (!shell().ADOTable1.active())
+                    f.open(QSize(1280, 960));
+                ASSERT_TRUE(shell().LoadTree(QStringLiteral("11")));
+                f.ui.errors.clear();
+                if (QString::fromLatin1(way) == u"move")
+                    moveTo(3); // the parent of "11" is drawn at 3
+                else
+                    jumpTo(RootObjectID);
+            }
+            expectPublishedAt(RootObjectID);
+            ASSERT_EQ(f.ui.errors.size(), 1);
+            EXPECT_TRUE(f.ui.errors[0].contains(file)) << f.ui.errors[0];
+            ASSERT_TRUE(sphereAt(d.level));
+            EXPECT_TRUE(sphereAt(d.level)->Pictogram.isNull());
+            // The same damaged file is not told again on every rebuild.
+            ASSERT_TRUE(shell().LoadTree(RootObjectID));
+            EXPECT_EQ(f.ui.errors.size(), 1);
+        }
+        f.profile().setPictogram(QString::fromLatin1(d.object), d.level,
+                                 solidPicture(12 * d.level, 9 * d.level, Qt::red));
+    }
+}
+
+TEST_F(LoadTreeTest, RefusedOrFailedRebuildKeepsTheWholeView) {
+    f.profile().addChild(RootObjectID, 2, QStringLiteral("Без папки"), false);
+    f.open(QSize(1280, 960));
+    ASSERT_TRUE(shell().LoadTree(QStringLiteral("11")));
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"object without folder", [&] { EXPECT_FALSE(shell().LoadTree(QStringLiteral("12"))); }},
+        {"identifier without row", [&] { EXPECT_FALSE(shell().LoadTree(QStringLiteral("19"))); }},
+        {"not an identifier", [&] { EXPECT_FALSE(shell().LoadTree(QStringLiteral("1/.."))); }},
+        {"pointing at the parent whose folder has gone",
+         [&] {
+             const QString root = objectFolder(RootObjectID);
+             ASSERT_TRUE(QDir().rename(root, root + QStringLiteral("~")));
+             moveTo(3);
+             QDir().rename(root + QStringLiteral("~"), root);
+         }},
+        {"a table that has been closed",
+         [&] {
+             shell().ADOTable1.close();
+             EXPECT_ANY_THROW(shell().LoadTree(RootObjectID));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Snapshot before = snap();
+        c.act();
+        if (!shell().ADOTable1.active()) {
+            EXPECT_EQ(State.CurrentObjectID, before.centre);
+            EXPECT_EQ(QDir(currentDir()).canonicalPath(), before.cwd);
+            EXPECT_EQ(View.RootSphere.get(), before.root);
+            EXPECT_EQ(shell().Canvas(), before.canvas);
+            continue;
+        }
+        expectUnchanged(before);
+    }
+}
+
+TEST_F(LoadTreeTest, FailedProfileChangeFromTheMenuAsksAgainAndKeepsNoStaleTree) {
+    f.open(QSize(1280, 960));
+    ASSERT_TRUE(shell().LoadTree(QStringLiteral("11")));
+    QFile note(f.program.save() + QStringLiteral("/заметки.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+    QDir().mkpath(f.program.save() + QStringLiteral("/Пустой")); // no index.mdb
+    ProfileBuilder noRoot(QStringLiteral("Без корня"));
+    noRoot.release();
+    QDir(noRoot.folder() + QStringLiteral("/1")).removeRecursively();
+
+    std::vector<QString> answers = {QStringLiteral("заметки.txt"), QStringLiteral("Пустой"),
+                                    QStringLiteral("Без корня")};
+    std::vector<bool> treeWhileAsked;
+    f.ui.onModal = [&](QDialog* d) {
+        EXPECT_EQ(d, FormChoiceProfile);
+        treeWhileAsked.push_back(View.RootSphere != nullptr || shell().ADOTable1.active());
+        if (answers.empty())
+            return int(QDialog::Rejected); // closed without a choice
+        State.ProfileName = answers.front();
+        answers.erase(answers.begin());
+        return int(QDialog::Accepted);
+    };
+    View.MenuState = 1;
+    shell().PicMenu1->Command = 4;
+    shell().PicMenu1Click(0, 0);
+
+    EXPECT_EQ(f.ui.shown.size(), 4u) << "the dialog came back after every failed open";
+    EXPECT_EQ(f.ui.errors.size(), 3);
+    ASSERT_GE(f.ui.errors.size(), 3);
+    EXPECT_TRUE(f.ui.errors[2].contains(QStringLiteral("корневого"))) << f.ui.errors[2];
+    EXPECT_EQ(treeWhileAsked, std::vector<bool>(4, false));
+    // Closed without a choice: the profile that was open before stays.
+    EXPECT_EQ(State.ProfileName, QStringLiteral("Тест"));
+    expectPublishedAt(RootObjectID);
+    EXPECT_TRUE(shell().MouseAttached);
+}
+
+TEST_F(LoadTreeTest, ClosingTheChoiceAtStartUpEndsTheProgramWhateverNameWasStored) {
+    shell().show();
+    State.Autorun = TAutorun{true, QStringLiteral("../../вне/профиль"), 0};
+    QDir().mkpath(f.program.path() + QStringLiteral("/../вне/профиль"));
+    shell().resize(1280, 960);
+    shell().ApplySize();
+    shell().LoadProfile();
+    ASSERT_EQ(f.ui.shown.size(), 1u) << "a name outside Save is not opened";
+    EXPECT_FALSE(shell().isVisible());
+    EXPECT_FALSE(shell().ADOTable1.active());
+}
+
+TEST_F(LoadTreeTest, WithoutATrayTheWindowStaysReachable) {
+    // The offscreen platform has no tray, as a desktop without a panel.
+    ASSERT_FALSE(shell().HasTray());
+    EXPECT_FALSE(shell().StartHidden);
+    f.open(QSize(1280, 960));
+    shell().show();
+    shell().setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shell().isVisible()) << "minimised, not hidden away";
+    shell().setWindowState(Qt::WindowNoState);
+
+    // The tray's menu is on the navigator instead: a right click away from the centre.
+    const QPoint far(roundHalfEven(100 * View.ScaleX), roundHalfEven(100 * View.ScaleY));
+    shell().FormMouseDown(Qt::RightButton, far.x(), far.y());
+    EXPECT_TRUE(shell().PopupMenu1->isVisible());
+    shell().PopupMenu1->hide();
+    EXPECT_EQ(View.MenuState, 0);
+}
+
+} // namespace

@@ -15,26 +15,13 @@ using namespace orv::test;
 
 namespace {
 
-class SphereTreeTest : public ::testing::Test {
+class SphereTreeTest : public ::testing::Test, protected ProfileInTable {
 protected:
-    void SetUp() override {
-        State.ProfileName = QStringLiteral("Дерево");
-        State.DatabasePath = databasePathOf(State.ProfileName);
-        profile = std::make_unique<ProfileBuilder>(State.ProfileName);
-    }
-    DataSet& open() {
-        profile->release();
-        table.setConnection(connectionString());
-        table.openTable();
-        return table;
-    }
+    SphereTreeTest() : ProfileInTable(QStringLiteral("Дерево")) {}
     QString fieldOf(const QString& id, const QString& column) {
         table.locate(QStringLiteral("ObjectID"), id);
         return table.fieldText(column);
     }
-    TempProgramFolder program;
-    std::unique_ptr<ProfileBuilder> profile;
-    DataSet table;
 };
 
 std::array<QString, 6> ids(std::initializer_list<const char*> list) {

@@ -17,19 +17,9 @@ using namespace orv::test;
 
 namespace {
 
-class ObjectsTest : public ::testing::Test {
+class ObjectsTest : public ::testing::Test, protected ProfileInTable {
 protected:
-    void SetUp() override {
-        State.ProfileName = QStringLiteral("Объекты");
-        State.DatabasePath = databasePathOf(State.ProfileName);
-        profile = std::make_unique<ProfileBuilder>(State.ProfileName);
-    }
-    DataSet& open() {
-        profile->release();
-        table.setConnection(connectionString());
-        table.openTable();
-        return table;
-    }
+    ObjectsTest() : ProfileInTable(QStringLiteral("Объекты")) {}
     // A row as the database holds it now, read by a data set of its own.
     QStringList stored(const QString& id) {
         DataSet fresh;
@@ -41,9 +31,6 @@ protected:
                 row << fresh.fieldText(connectColumn(k));
         return row;
     }
-    TempProgramFolder program;
-    std::unique_ptr<ProfileBuilder> profile;
-    DataSet table;
 };
 
 TEST_F(ObjectsTest, LinkRuleFollowsOnlyDigitStringsThatNameARow) {

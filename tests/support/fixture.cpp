@@ -121,6 +121,19 @@ void ProfileBuilder::setPictogram(const QString& id, int level, const QImage& pi
     writeJpeg(picture, pictogramFile(objFolder, level));
 }
 
+ProfileInTable::ProfileInTable(const QString& name) {
+    State.ProfileName = name;
+    State.DatabasePath = databasePathOf(name);
+    profile = std::make_unique<ProfileBuilder>(name);
+}
+
+DataSet& ProfileInTable::open() {
+    profile->release();
+    table.setConnection(connectionString());
+    table.openTable();
+    return table;
+}
+
 QImage solidPicture(int w, int h, QColor colour) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(colour);

@@ -56,6 +56,18 @@ private:
     DataSet& table();
 };
 
+// A profile made in code in a temporary program folder, made the open profile, and read by a
+// table of its own as the navigator reads it.
+class ProfileInTable {
+public:
+    explicit ProfileInTable(const QString& name);
+    // Releases the builder's data set and opens the table on the profile's database.
+    DataSet& open();
+    TempProgramFolder program;
+    std::unique_ptr<ProfileBuilder> profile;
+    DataSet table;
+};
+
 // A small picture for a pictogram, filled with one colour.
 QImage solidPicture(int w, int h, QColor colour);
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 
 namespace orv {
@@ -33,6 +34,16 @@ void errorBox(const QString& text) {
         return uiHooks().errorBox(text);
     QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok);
     box.exec();
+}
+
+bool confirmBox(const QString& text) {
+    if (uiHooks().confirmBox)
+        return uiHooks().confirmBox(text);
+    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 int showModal(QDialog* dialog) {

@@ -17,6 +17,8 @@ namespace orv {
 void messageBox(const QString& text);
 // The standard error box of the program.
 void errorBox(const QString& text);
+// A question with the buttons "Да" and "Нет"; true for "Да".
+bool confirmBox(const QString& text);
 // Shows a dialog modally and returns its result code.
 int showModal(QDialog* dialog);
 // Opens a document, folder or address with the desktop's handler (xdg-open).
@@ -31,6 +33,7 @@ QDateTime now();
 struct UiHooks {
     std::function<void(const QString&)> messageBox;
     std::function<void(const QString&)> errorBox;
+    std::function<bool(const QString&)> confirmBox;
     std::function<int(QDialog*)> showModal;
     std::function<void(const QString& target)> shellOpen;
     std::function<void(const QString& program, const QString& folder)> shellStart;

@@ -1,5 +1,6 @@
 #include "shell/formshell.h"
 
+#include "editing/profilecheck.h"
 #include "platform/errors.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
@@ -249,6 +250,7 @@ void TFormShell::OpenChosenProfile() {
         ADOTable1.setConnection(connectionString());
         ADOTable1.setTableName(QStringLiteral("Main"));
         ADOTable1.openTable();
+        CheckAndOfferRepair(ADOTable1, profileFolder());
         if (!LoadTree(RootObjectID))
             throw DatabaseError(
                 QStringLiteral("В профиле «%1» нет корневого объекта «%2» или его папки «%3».")

@@ -422,7 +422,7 @@ std::vector<QStringList> mainRows(const QString& database) {
 int rowsOf(const QString& database, const QString& table) {
     DataSet t;
     t.setConnection(database);
-    t.openQuery(Query{table});
+    t.openQuery(Query{table, {}, {}, {}, {}});
     return t.recordCount();
 }
 

@@ -72,8 +72,9 @@ protected:
         ASSERT_TRUE(View.RootSphere);
         EXPECT_EQ(View.RootSphere->Folder, objectFolder(id));
         for (int d = 0; d < 6; ++d)
-            if (View.RootSphere->Neighbours[size_t(d)])
+            if (View.RootSphere->Neighbours[size_t(d)]) {
                 EXPECT_NE(View.NeighbourIDs[size_t(d)], NoLink) << d;
+            }
         QImage rest(shell().Canvas().size(), QImage::Format_RGB32);
         DrawAtRest(rest, shell().Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
         EXPECT_EQ(shell().Canvas(), rest);
@@ -226,6 +227,21 @@ TEST_F(LoadTreeTest, FailedProfileChangeFromTheMenuAsksAgainAndKeepsNoStaleTree)
     EXPECT_EQ(State.ProfileName, QStringLiteral("Тест"));
     expectPublishedAt(RootObjectID);
     EXPECT_TRUE(shell().MouseAttached);
+}
+
+TEST_F(LoadTreeTest, OpeningADamagedProfileOffersTheRepair) {
+    for (const bool repair : {false, true}) {
+        SCOPED_TRACE(repair);
+        QDir(objectFolderIn(f.profile().folder(), QStringLiteral("1122"))).removeRecursively();
+        f.ui.questions.clear();
+        f.ui.confirmAnswer = repair;
+        shell().CloseProfile();
+        f.open(QSize(1280, 960));
+        ASSERT_EQ(f.ui.questions.size(), 1);
+        EXPECT_TRUE(f.ui.questions[0].contains(QStringLiteral("1122"))) << f.ui.questions[0];
+        EXPECT_EQ(folderExists(objectFolder(QStringLiteral("1122"))), repair);
+        expectPublishedAt(RootObjectID); // either way the profile opens
+    }
 }
 
 TEST_F(LoadTreeTest, ClosingTheChoiceAtStartUpEndsTheProgramWhateverNameWasStored) {

@@ -139,8 +139,9 @@ TEST_P(FirstMenuCommandTest, Performs) {
     if (QDialog* d = c.dialog()) {
         ASSERT_EQ(f.ui.shown.size(), 1u);
         EXPECT_EQ(f.ui.shown[0], d);
-        if (c.before != Before::Any)
+        if (c.before != Before::Any) {
             EXPECT_EQ(restAtShow[0], c.before == Before::Rest);
+        }
     } else {
         EXPECT_TRUE(f.ui.shown.empty());
     }

@@ -208,8 +208,9 @@ TEST_P(PicMenuHoverTest, LightsOnlyOverDarkMaskPixels) {
     const HoverCase& c = GetParam();
     menu.Hover(640, 480, c.mouse.x(), c.mouse.y(), 1, 1, canvas);
     EXPECT_EQ(menu.Command, c.command);
-    if (c.command != 0)
+    if (c.command != 0) {
         EXPECT_TRUE(near(canvas.pixel(c.mouse), LitColour));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -144,6 +144,10 @@ UiRecorder::UiRecorder() {
     UiHooks& h = uiHooks();
     h.messageBox = [this](const QString& t) { messages << t; };
     h.errorBox = [this](const QString& t) { errors << t; };
+    h.confirmBox = [this](const QString& t) {
+        questions << t;
+        return confirmAnswer;
+    };
     h.showModal = [this](QDialog* d) {
         shown.push_back(d);
         return onModal ? onModal(d) : int(QDialog::Rejected);

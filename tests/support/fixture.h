@@ -78,6 +78,8 @@ public:
     ~UiRecorder();
     QStringList messages;
     QStringList errors;
+    QStringList questions;
+    bool confirmAnswer = false; // the answer to every question: "Нет" unless a test says
     QStringList opened;
     QStringList started;
     std::vector<QPoint> cursorMoves;

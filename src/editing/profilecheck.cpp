@@ -1,0 +1,28 @@
+#include "editing/profilecheck.h"
+
+#include "platform/ui.h"
+#include "store/check.h"
+
+namespace orv {
+
+bool CheckAndOfferRepair(DataSet& main, const QString& profileFolder) {
+    const ProfileProblems problems = CheckProfile(main, profileFolder);
+    if (problems.empty())
+        return true;
+    const QString what = QStringLiteral("Профиль повреждён.\n") + problems.describe();
+    if (!problems.repairable()) {
+        messageBox(what);
+        return false;
+    }
+    if (!confirmBox(what + QStringLiteral("\n\nИсправить профиль? Недостающие папки будут "
+                                          "созданы, неверные связи исправлены; ничего не будет "
+                                          "удалено.")))
+        return false;
+    RepairProfile(main, profileFolder, problems);
+    const ProfileProblems left = CheckProfile(main, profileFolder);
+    if (!left.empty())
+        messageBox(QStringLiteral("Исправлено не всё.\n") + left.describe());
+    return left.empty();
+}
+
+} // namespace orv

@@ -1,0 +1,15 @@
+#pragma once
+// The check of a profile as the user meets it: at every open and from the edit-profile
+// dialog. What is wrong is told; a repair that loses nothing is offered.
+
+#include <QString>
+
+namespace orv {
+
+class DataSet;
+
+// Checks the profile whose table of Main is open; when something is wrong, tells the user and
+// offers the repair. True when the profile was found sound or was repaired.
+bool CheckAndOfferRepair(DataSet& main, const QString& profileFolder);
+
+} // namespace orv

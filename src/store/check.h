@@ -1,0 +1,50 @@
+#pragma once
+// The invariants of a profile, checked at every open: every link names a row and is answered
+// by the other side, every row has its folder, no folder of an object is left without its
+// row, terms and questions belong to rows. A repair that loses nothing is offered where they
+// fail.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace orv {
+
+class DataSet;
+
+struct LinkFault {
+    QString from;   // the row holding the link
+    int connection; // 1..6
+    QString to;     // the value stored there
+};
+
+struct ProfileProblems {
+    std::vector<LinkFault> danglingLinks; // a link that names no row
+    std::vector<LinkFault> oneSided;      // answered where the identifier spells the path
+    std::vector<LinkFault> unanswerable;  // one-sided, but the other side holds another link
+    QStringList missingFolders;           // rows without their folder
+    QStringList foldersWithoutRows;       // only reported: their content is the user's
+    QStringList strayTermObjects;         // terms of objects that have no row
+    QStringList strayQuestionObjects;     // questions of objects that have no row
+
+    bool empty() const;
+    // Something a repair would change.
+    bool repairable() const;
+    // What is wrong, in a few lines for the user.
+    QString describe() const;
+};
+
+// Reads the open table of Main (the cursor is put back), the profile folder's entries and the
+// object identifiers of the terms and questions.
+ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder);
+
+// The name of the object under the root that receives terms and questions of lost objects.
+QString lostAndFoundName();
+
+// Makes the missing folders, clears links that name no row, answers one-sided links where the
+// identifier spells the path, and moves terms and questions of missing objects to the
+// lost-and-found object under the root (made when needed). One transaction with its folders;
+// the table is reopened afterwards, or after a failure, which is raised.
+void RepairProfile(DataSet& main, const QString& profileFolder, const ProfileProblems& problems);
+
+} // namespace orv

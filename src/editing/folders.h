@@ -1,7 +1,8 @@
 #pragma once
-// Folder and name utilities shared by the editing and profile dialogs. None of them shows
-// a message; the callers decide what to tell the user.
+// The folder and name utilities of the editing and profile dialogs, and the shared steps
+// that bind the navigator's queries around a busy test of the open profile.
 
+#include "store/folders.h"
 #include "store/names.h"
 
 #include <QString>
@@ -9,24 +10,6 @@
 namespace orv {
 
 class DataSet;
-
-// True when the folder exists and nothing holds it: no process we may inspect has a file
-// or its current directory inside it, and a rename of it succeeds now.
-bool PossibleRename(const QString& folder);
-
-// Delete and copy resolve "." and ".." on the text of a path, never through a link, follow
-// no link at all below the Save folder, and raise FileError, changing nothing, for an empty
-// path, a path outside their bound, or a link on the way to it.
-
-// Removes the folder with everything in it; a link given as the folder goes itself. Bound:
-// the Save folder, because the branch delete removes object folders and the profile editor
-// a whole profile. The current directory is restored, or is the parent when it lay inside.
-void DeleteDirectory(const QString& folder);
-// Copies the source folder's content into the target, never overwriting. Bound: the Save
-// folder for the source (the integration reads another profile), the open profile's folder
-// for the target, which is all the integration writes. A source or target that is a link
-// is refused. Afterwards the current directory is the source's parent.
-void CopyDirectory(const QString& source, const QString& target);
 
 // Closes and reopens the shell's table around a busy test of the profile folder; when
 // free, gives the shell's two queries the profile's database. Leaves the current

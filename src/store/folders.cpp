@@ -396,4 +396,22 @@ void CopyDirectory(const QString& source, const QString& target) {
     ::fchdir(fromParent.fd()); // afterwards the source's parent is current
 }
 
+void RenameFolder(const QString& from, const QString& to) {
+    const Place source = placeOf(from, saveFolder());
+    const Place target = placeOf(to, saveFolder());
+    // Both parents are reached without following a link, as for delete and copy.
+    const Descriptor sourceParent(openParent(source));
+    const Descriptor targetParent(openParent(target));
+    const char* sourceName = source.below.back().c_str();
+    const char* targetName = target.below.back().c_str();
+    struct stat st;
+    if (!sourceParent.open() || !targetParent.open() ||
+        ::fstatat(sourceParent.fd(), sourceName, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(st.st_mode) ||
+        ::fstatat(targetParent.fd(), targetName, &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+        ::renameat(sourceParent.fd(), sourceName, targetParent.fd(), targetName) != 0)
+        throw FileError(QStringLiteral("Не удаётся переименовать папку «%1» в «%2».")
+                            .arg(shown(source.path), shown(target.path)));
+}
+
 } // namespace orv

@@ -24,4 +24,8 @@ void DeleteDirectory(const QString& folder);
 // is refused. Afterwards the current directory is the source's parent.
 void CopyDirectory(const QString& source, const QString& target);
 
+// Renames a folder of the Save folder to a name that is free, both strictly inside the Save
+// folder; raises FileError naming both when it cannot, changing nothing.
+void RenameFolder(const QString& from, const QString& to);
+
 } // namespace orv

@@ -1,0 +1,266 @@
+#include "store/journal.h"
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "store/database.h"
+#include "store/folders.h"
+#include "store/layout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <array>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv {
+
+namespace {
+
+const QString Header = QStringLiteral("orvanta-journal 1");
+constexpr qint64 JournalLimit = 64ll << 20;
+
+void point(const char* where) {
+    if (auto& hook = JournaledChange::pointHook())
+        hook(where);
+}
+
+bool exists(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+void syncPath(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+qint64 stampOf(Database& db) {
+    Statement st(db, QStringLiteral("PRAGMA user_version"));
+    st.step();
+    return st.integer(0);
+}
+
+// Paths in the journal are relative: to the profile folder, and to the Save folder for a
+// copy's source. A part that could leave them makes the journal untrusted.
+QString relativeTo(const QString& base, const QString& path) {
+    const QString rel = QDir(base).relativeFilePath(path);
+    if (rel.isEmpty() || rel.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(rel))
+        throw FileError(QStringLiteral("Папка «%1» лежит не внутри «%2».").arg(path, base));
+    return rel;
+}
+
+QString resolvedIn(const QString& base, const QString& rel) {
+    for (const QString& part : rel.split(u'/'))
+        if (part.isEmpty() || part == u'.' || part == QStringLiteral(".."))
+            throw FileError(QStringLiteral("Журнал изменений в «%1» повреждён.").arg(base));
+    return joinPath(base, rel);
+}
+
+struct JournalData {
+    qint64 stamp = 0;
+    QString what;
+    std::vector<std::array<QString, 3>> steps; // kind, from, to
+};
+
+JournalData readJournal(const QString& file, const QString& profileFolder) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > JournalLimit)
+        throw FileError(QStringLiteral("Не удаётся прочитать журнал «%1».").arg(file));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    JournalData j;
+    bool ok = lines.size() >= 3 && lines[0] == Header && lines[1].startsWith(u"stamp\t") &&
+              lines[2].startsWith(u"what\t");
+    if (ok) {
+        j.stamp = lines[1].mid(6).toLongLong(&ok);
+        j.what = lines[2].mid(5);
+    }
+    for (qsizetype i = 3; ok && i < lines.size(); ++i) {
+        const QStringList parts = lines[i].split(u'\t');
+        ok = parts.size() == 3 &&
+             (parts[0] == u"rename" || parts[0] == u"copy" || parts[0] == u"remove");
+        if (ok)
+            j.steps.push_back({parts[0], parts[1], parts[2]});
+    }
+    if (!ok)
+        throw FileError(QStringLiteral("Журнал изменений «%1» повреждён.").arg(file));
+    (void)profileFolder;
+    return j;
+}
+
+// The folder paths of a step, checked to lie where a step may reach.
+struct Paths {
+    QString from, to;
+};
+Paths pathsOf(const std::array<QString, 3>& step, const QString& profileFolder) {
+    const QString fromBase = step[0] == u"copy" ? saveFolder() : profileFolder;
+    return {resolvedIn(fromBase, step[1]), resolvedIn(profileFolder, step[2])};
+}
+
+void doStep(const QString& kind, const Paths& p) {
+    if (kind == u"copy") {
+        // Copied under a hidden name and renamed into place: a folder under its real name is
+        // always a whole copy.
+        const QString part = p.to + QStringLiteral(".part");
+        if (exists(part))
+            DeleteDirectory(part);
+        if (!QDir().mkdir(part))
+            throw FileError(QStringLiteral("Не удаётся создать папку «%1».").arg(part));
+        CopyDirectory(p.from, part);
+        RenameFolder(part, p.to);
+    } else {
+        RenameFolder(p.from, p.to); // a removal waits under its hidden name until the commit
+    }
+}
+
+// A step is done when its result is there and its source is gone (copy: its result is there).
+bool stepDone(const QString& kind, const Paths& p) {
+    if (kind == u"copy")
+        return exists(p.to);
+    return !exists(p.from) && exists(p.to);
+}
+
+void undoStep(const QString& kind, const Paths& p) {
+    if (kind == u"copy") {
+        for (const QString& made : {p.to, p.to + QStringLiteral(".part")})
+            if (exists(made))
+                DeleteDirectory(made);
+    } else if (stepDone(kind, p)) {
+        RenameFolder(p.to, p.from);
+    }
+}
+
+void finish(const JournalData& j, const QString& profileFolder) {
+    for (const auto& step : j.steps) {
+        const Paths p = pathsOf(step, profileFolder);
+        if (!stepDone(step[0], p) && (step[0] == u"copy" || exists(p.from)))
+            doStep(step[0], p);
+    }
+    for (const auto& step : j.steps)
+        if (step[0] == u"remove") {
+            const Paths p = pathsOf(step, profileFolder);
+            if (exists(p.to))
+                DeleteDirectory(p.to);
+        }
+}
+
+void undo(const JournalData& j, const QString& profileFolder) {
+    for (auto step = j.steps.rbegin(); step != j.steps.rend(); ++step)
+        undoStep((*step)[0], pathsOf(*step, profileFolder));
+}
+
+} // namespace
+
+std::function<void(const char*)>& JournaledChange::pointHook() {
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+QString journalFile(const QString& profileFolder) {
+    return joinPath(profileFolder, QStringLiteral(".journal"));
+}
+
+JournaledChange::JournaledChange(Database& db, QString profileFolder, QString what)
+    : m_db(db), m_profile(std::move(profileFolder)), m_what(std::move(what)) {}
+
+void JournaledChange::rename(const QString& from, const QString& to) {
+    m_steps.push_back({Step::Rename, from, to});
+}
+
+void JournaledChange::copy(const QString& from, const QString& to) {
+    m_steps.push_back({Step::Copy, from, to});
+}
+
+void JournaledChange::remove(const QString& folder) {
+    const QString hidden = joinPath(m_profile, QStringLiteral(".removed-%1").arg(m_steps.size()));
+    m_steps.push_back({Step::Remove, folder, hidden});
+}
+
+void JournaledChange::run(const std::function<void()>& databaseChange) {
+    const QString file = journalFile(m_profile);
+    if (exists(file))
+        throw FileError(
+            QStringLiteral("В профиле осталась незавершённая операция (журнал «%1»).").arg(file));
+    const qint64 stamp = stampOf(m_db) + 1;
+
+    JournalData j{stamp, m_what, {}};
+    for (const Step& s : m_steps) {
+        const char* kind = s.kind == Step::Rename ? "rename"
+                           : s.kind == Step::Copy ? "copy"
+                                                  : "remove";
+        j.steps.push_back({QString::fromLatin1(kind),
+                           relativeTo(s.kind == Step::Copy ? saveFolder() : m_profile, s.from),
+                           relativeTo(m_profile, s.to)});
+    }
+    QByteArray text = (Header + QStringLiteral("\nstamp\t%1\nwhat\t").arg(stamp)).toUtf8() +
+                      QString(m_what).replace(u'\n', u' ').replace(u'\t', u' ').toUtf8() + '\n';
+    for (const auto& step : j.steps)
+        text += (step[0] + u'\t' + step[1] + u'\t' + step[2] + u'\n').toUtf8();
+    {
+        const QString temp = file + QStringLiteral(".new");
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size() ||
+            !f.flush())
+            throw FileError(QStringLiteral("Не удаётся записать журнал «%1».").arg(temp));
+        ::fsync(f.handle());
+        f.close();
+        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()))
+            throw FileError(QStringLiteral("Не удаётся записать журнал «%1».").arg(file));
+        syncPath(m_profile, O_RDONLY | O_DIRECTORY);
+    }
+    point("journal written");
+
+    size_t done = 0;
+    try {
+        Transaction change(m_db);
+        databaseChange();
+        point("database changed");
+        for (; done < j.steps.size(); ++done) {
+            doStep(j.steps[done][0], pathsOf(j.steps[done], m_profile));
+            point("folder step");
+        }
+        Statement(m_db, QStringLiteral("PRAGMA user_version = %1").arg(stamp)).step();
+        change.commit();
+    } catch (...) {
+        const std::exception_ptr original = std::current_exception();
+        try {
+            // The step that failed may have done part of its work: it is undone as well.
+            for (size_t i = std::min(done + 1, j.steps.size()); i-- > 0;)
+                undoStep(j.steps[i][0], pathsOf(j.steps[i], m_profile));
+            QFile::remove(file);
+        } catch (...) {
+            // The journal stays: the next open of the profile finishes the undo.
+        }
+        std::rethrow_exception(original);
+    }
+    point("committed");
+    finish(j, m_profile);
+    point("finished");
+    QFile::remove(file);
+}
+
+QString RecoverInterruptedChange(Database& db, const QString& profileFolder) {
+    const QString file = journalFile(profileFolder);
+    QFile::remove(file + QStringLiteral(".new")); // a journal not yet complete: nothing began
+    if (!exists(file))
+        return QString();
+    const JournalData j = readJournal(file, profileFolder);
+    for (const auto& step : j.steps)
+        pathsOf(step, profileFolder); // every path checked before anything is touched
+    const bool committed = stampOf(db) == j.stamp;
+    if (committed)
+        finish(j, profileFolder);
+    else
+        undo(j, profileFolder);
+    QFile::remove(file);
+    return committed ? QStringLiteral("Прерванная операция «%1» завершена.").arg(j.what)
+                     : QStringLiteral("Прерванная операция «%1» отменена; профиль восстановлен.")
+                           .arg(j.what);
+}
+
+} // namespace orv

@@ -1,0 +1,54 @@
+#pragma once
+// A change of a profile's rows and folders that survives a kill. Before anything changes, the
+// folder steps are written into a journal in the profile folder and synced; the database part
+// and the folder steps then go ahead in one transaction, which also stamps the database with
+// the journal's number; the journal goes last. Opening a profile with a journal left behind
+// finishes the change when the stamp is there (the database committed) and undoes its
+// folder steps otherwise, so rows and folders always agree.
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace orv {
+
+class Database;
+
+class JournaledChange {
+public:
+    // what: the change in the user's words ("перемещение ветви «125»"), told at recovery.
+    JournaledChange(Database& db, QString profileFolder, QString what);
+
+    // Folder steps, done in this order. Every folder lies strictly inside the profile folder,
+    // except a copy's source, which lies in the Save folder.
+    void rename(const QString& from, const QString& to);
+    void copy(const QString& from, const QString& to); // to must not exist yet
+    void remove(const QString& folder);                // undoable until the commit
+
+    // Writes the journal, runs databaseChange and the folder steps, commits, finishes. A
+    // failure before the commit undoes the folder steps done and rolls the database back;
+    // the error goes on.
+    void run(const std::function<void()>& databaseChange);
+
+    // Test hook: called at every point of the run where a kill can fall between two steps.
+    static std::function<void(const char* where)>& pointHook();
+
+private:
+    struct Step {
+        enum Kind { Rename, Copy, Remove } kind;
+        QString from, to; // Remove: the folder and the hidden name it waits under
+    };
+    Database& m_db;
+    QString m_profile, m_what;
+    std::vector<Step> m_steps;
+};
+
+// The journal of a profile folder.
+QString journalFile(const QString& profileFolder);
+
+// Finishes or undoes what a killed process left behind in the profile. Empty when there was
+// nothing to do, else what was done, for the user. A journal that cannot be trusted (it names
+// folders outside the profile) raises FileError and is left in place.
+QString RecoverInterruptedChange(Database& db, const QString& profileFolder);
+
+} // namespace orv

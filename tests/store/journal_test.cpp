@@ -1,0 +1,183 @@
+// A journaled change is whole or not at all, also when the process is killed in the middle.
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "store/database.h"
+#include "store/dataset.h"
+#include "store/folders.h"
+#include "store/identifiers.h"
+#include "store/journal.h"
+#include "store/layout.h"
+#include "store/objects.h"
+#include "store/state.h"
+#include "tests/support/fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+constexpr int Objects = 1000;
+
+// Objects "1" .. under the root, all in one table; a change renames every folder "a<n>" to
+// "b<n>" and every row's name from "a" to "b" in the same transaction.
+class JournalTest : public ::testing::Test, public ProfileInTable {
+public:
+    JournalTest() : ProfileInTable(QStringLiteral("Журнал")) {
+        profile->release();
+        auto db = Database::open(profile->database());
+        Transaction t(*db);
+        Statement add(*db, QStringLiteral("INSERT INTO Main (ObjectID, ObjectName) VALUES (?, ?)"));
+        for (int n = 0; n < Objects; ++n) {
+            add.bind(1, QStringLiteral("x%1").arg(n));
+            add.bind(2, QStringLiteral("a"));
+            add.step();
+            add.reset();
+            QDir().mkdir(folder(QStringLiteral("a"), n));
+        }
+        t.commit();
+    }
+    QString folder(const QString& side, int n) const {
+        return joinPath(profileFolder(), side + QString::number(n));
+    }
+    void change(Database& db) {
+        JournaledChange c(db, profileFolder(), QStringLiteral("переименование"));
+        for (int n = 0; n < Objects; ++n)
+            c.rename(folder(QStringLiteral("a"), n), folder(QStringLiteral("b"), n));
+        c.remove(objectFolder(RootObjectID));
+        c.run([&] {
+            Statement(db, QStringLiteral("UPDATE Main SET ObjectName = 'b' WHERE ObjectID <> '1'"))
+                .step();
+        });
+    }
+    // "a": nothing happened; "b": all of it; anything else is a half change.
+    QString side() {
+        auto db = Database::open(profile->database());
+        Statement names(*db, QStringLiteral("SELECT COUNT(*) FROM Main WHERE ObjectName = 'b'"));
+        names.step();
+        const qint64 b = names.integer(0);
+        int aFolders = 0, bFolders = 0;
+        for (int n = 0; n < Objects; ++n) {
+            aFolders += folderExists(folder(QStringLiteral("a"), n));
+            bFolders += folderExists(folder(QStringLiteral("b"), n));
+        }
+        const bool root = folderExists(objectFolder(RootObjectID));
+        QStringList hidden =
+            QDir(profileFolder()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot);
+        hidden = hidden.filter(QRegularExpression(QStringLiteral("^\\.")));
+        if (b == 0 && aFolders == Objects && bFolders == 0 && root && hidden.isEmpty())
+            return QStringLiteral("a");
+        if (b == Objects && bFolders == Objects && aFolders == 0 && !root && hidden.isEmpty())
+            return QStringLiteral("b");
+        return QStringLiteral("half: %1 rows b, %2 a, %3 b folders, root %4, hidden %5")
+            .arg(b)
+            .arg(aFolders)
+            .arg(bFolders)
+            .arg(root)
+            .arg(hidden.join(u','));
+    }
+};
+
+TEST_F(JournalTest, ChangeGoesThroughWholeAndLeavesNoJournal) {
+    auto db = Database::open(profile->database());
+    change(*db);
+    EXPECT_EQ(side(), QStringLiteral("b"));
+    EXPECT_FALSE(QFile::exists(journalFile(profileFolder())));
+    EXPECT_TRUE(RecoverInterruptedChange(*db, profileFolder()).isEmpty());
+}
+
+TEST_F(JournalTest, FailureInTheMiddleUndoesFoldersAndRows) {
+    QDir().mkdir(folder(QStringLiteral("b"), 600)); // the 601st rename finds its name taken
+    auto db = Database::open(profile->database());
+    EXPECT_THROW(change(*db), FileError);
+    QDir().rmdir(folder(QStringLiteral("b"), 600));
+    EXPECT_EQ(side(), QStringLiteral("a"));
+    EXPECT_FALSE(QFile::exists(journalFile(profileFolder())));
+}
+
+TEST_F(JournalTest, UntrustedJournalIsRefusedAndTouchesNothing) {
+    QFile j(journalFile(profileFolder()));
+    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+    j.write("orvanta-journal 1\nstamp\t1\nwhat\tx\nrename\ta1\t../../outside\n");
+    j.close();
+    auto db = Database::open(profile->database());
+    EXPECT_THROW(RecoverInterruptedChange(*db, profileFolder()), FileError);
+    EXPECT_EQ(side().left(4), QStringLiteral("half")) << "the journal itself stays";
+    QFile::remove(journalFile(profileFolder()));
+    EXPECT_EQ(side(), QStringLiteral("a"));
+}
+
+// The change in a child process, killed with SIGKILL after `delay` (never when negative);
+// then the profile is opened as the program opens it.
+QString killAndRecover(JournalTest& t, std::chrono::microseconds delay, bool& killed) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            auto db = Database::open(t.profile->database());
+            t.change(*db);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    if (delay.count() >= 0) {
+        ::usleep(useconds_t(delay.count()));
+        killed = ::kill(child, SIGKILL) == 0;
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    killed = killed && WIFSIGNALED(status);
+    auto db = Database::open(t.profile->database());
+    RecoverInterruptedChange(*db, profileFolder());
+    return t.side();
+}
+
+TEST_F(JournalTest, KilledAtAnyPointTheProfileIsWholeAfterTheNextOpen) {
+    // How long the change takes here, so that the kills fall all over it.
+    const auto start = std::chrono::steady_clock::now();
+    {
+        bool killed = false;
+        const QString end = killAndRecover(*this, std::chrono::microseconds(-1), killed);
+        ASSERT_EQ(end, QStringLiteral("b"));
+    }
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    // Back to the start for every run.
+    auto reset = [&] {
+        auto db = Database::open(profile->database());
+        db->exec(QStringLiteral("UPDATE Main SET ObjectName = 'a' WHERE ObjectID <> '1'"));
+        for (int n = 0; n < Objects; ++n)
+            if (folderExists(folder(QStringLiteral("b"), n)))
+                RenameFolder(folder(QStringLiteral("b"), n), folder(QStringLiteral("a"), n));
+        QDir().mkdir(objectFolder(RootObjectID));
+    };
+    reset();
+    ASSERT_EQ(side(), QStringLiteral("a"));
+    QRandomGenerator random(20261220);
+    int interrupted = 0, before = 0, after = 0;
+    for (int run = 0; run < 200; ++run) {
+        const auto delay = std::chrono::microseconds(random.bounded(qint64(span.count()) + 1));
+        bool killed = false;
+        const QString end = killAndRecover(*this, delay, killed);
+        ASSERT_TRUE(end == u"a" || end == u"b") << "run " << run << ": " << end.toStdString();
+        interrupted += killed;
+        (end == u"a" ? before : after)++;
+        reset();
+    }
+    // The kills really fell inside the change, on both sides of the commit.
+    EXPECT_GT(interrupted, 100);
+    EXPECT_GT(before, 10);
+    EXPECT_GT(after, 10);
+}
+
+} // namespace

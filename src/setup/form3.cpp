@@ -42,6 +42,28 @@ bool writeAll(int out, const char* data, ssize_t n) {
 
 // The content and the permission bits; true only when every byte has reached the target.
 // A half-written target is removed, so it cannot pass for an installed file.
+// The path with its links resolved as far as it exists; the rest as given.
+QString resolvedPath(const QString& path) {
+    QString existing = QDir::cleanPath(path);
+    QString rest;
+    while (!entryExists(existing) && existing != QStringLiteral("/")) {
+        rest = joinPath(QFileInfo(existing).fileName(), rest);
+        existing = QFileInfo(existing).path();
+    }
+    return joinPath(QFileInfo(existing).canonicalFilePath(), rest);
+}
+
+bool within(const QString& path, const QString& folder) {
+    return path == folder || path.startsWith(folder + u'/');
+}
+
+// An installation whose Data is the source's Data, or lies in it or around it, would copy a
+// tree into itself without end or replace a file by itself.
+bool sameTree(const QString& source, const QString& target) {
+    const QString a = resolvedPath(source), b = resolvedPath(target);
+    return within(a, b) || within(b, a);
+}
+
 bool copyFileContent(const QString& from, const QString& to) {
     const QByteArray target = QFile::encodeName(to);
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
@@ -92,14 +114,9 @@ bool copyFileContent(const QString& from, const QString& to) {
 } // namespace
 
 TForm3::TForm3(QWidget* parent) : TDialogBase(parent) {
-    setWindowTitle(QStringLiteral("Инсталирую..."));
-    setFixedBorder();
-    setFixedSize(506, 92);
-    Image1 = addBackground(this);
-
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setGeometry(16, 10, 473, 25);
-    ProgressBar1->setTextVisible(false);
+    const ProgressWindowParts parts = setUpProgressWindow(this, QStringLiteral("Инсталирую..."));
+    Image1 = parts.image;
+    ProgressBar1 = parts.bar;
     m_progress = std::make_unique<FileProgress>(this, ProgressBar1);
     Button1 = new QPushButton(QStringLiteral("Отмена"), this);
     Button1->setFont(boldFont(font(), 13));
@@ -139,8 +156,9 @@ void TForm3::Timer1Timer() {
     SetupState.InstallOK = true;
     const QString data = joinPath(SetupState.SourceFolder, DataFolderName);
     const QString installFolder = installFolderOf(SetupState.TargetParent);
+    const QString installedData = joinPath(installFolder, DataFolderName);
     if (!folderExists(SetupState.TargetParent) || !folderExists(SetupState.SourceFolder) ||
-        !folderExists(data)) {
+        !folderExists(data) || sameTree(data, installedData)) {
         SetupState.InstallOK = false; // nothing to install, or nowhere to: no installation
     } else {
         m_progress->setTotal(folderSize(data));
@@ -148,7 +166,6 @@ void TForm3::Timer1Timer() {
         SetupState.InstallOK = folderExists(installFolder);
     }
     if (SetupState.InstallOK) {
-        const QString installedData = joinPath(installFolder, DataFolderName);
         const QString save = joinPath(installFolder, SaveFolderName);
         QDir().mkdir(installedData);
         QDir().mkdir(save);

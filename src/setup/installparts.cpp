@@ -4,9 +4,11 @@
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
+#include "platform/window.h"
 #include "settings/runvalue.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -207,6 +209,17 @@ QWidget* addBackground(QWidget* window) {
                 window->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         });
     return image;
+}
+
+ProgressWindowParts setUpProgressWindow(QDialog* window, const QString& title) {
+    window->setWindowTitle(title);
+    makeFixedDialog(window);
+    window->setFixedSize(506, 92);
+    QWidget* image = addBackground(window);
+    auto* bar = new QProgressBar(window);
+    bar->setGeometry(16, 10, 473, 25);
+    bar->setTextVisible(false);
+    return {image, bar};
 }
 
 } // namespace orv

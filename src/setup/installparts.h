@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QProgressBar;
 class QWidget;
 
@@ -74,5 +75,13 @@ private:
 // stretched over the whole window as its lowest child. A missing picture leaves the dark
 // ground alone; a damaged one is reported.
 QWidget* addBackground(QWidget* window);
+
+// The progress window both programs show: a fixed 506 x 92 with the background and a
+// smooth bar of 473 x 25 at the top, without text.
+struct ProgressWindowParts {
+    QWidget* image;
+    QProgressBar* bar;
+};
+ProgressWindowParts setUpProgressWindow(QDialog* window, const QString& title);
 
 } // namespace orv

@@ -52,14 +52,9 @@ QByteArray removalScript() {
 }
 
 TForm1::TForm1(QWidget* parent) : TDialogBase(parent) {
-    setWindowTitle(QStringLiteral("Удаление"));
-    setFixedBorder();
-    setFixedSize(506, 92);
-    Image1 = addBackground(this);
-
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setGeometry(16, 10, 473, 25);
-    ProgressBar1->setTextVisible(false);
+    const ProgressWindowParts parts = setUpProgressWindow(this, QStringLiteral("Удаление"));
+    Image1 = parts.image;
+    ProgressBar1 = parts.bar;
     m_progress = std::make_unique<FileProgress>(this, ProgressBar1);
     const QFont button = boldFont(font(), 13);
     Button1 = new QPushButton(QStringLiteral("Удалить"), this);
@@ -98,6 +93,7 @@ void TForm1::Button1Click() {
                 DeleteRunValue(RunValueName);
 
             setCurrentDir(ProgramFolder);
+            m_progress->finish();
             setWindowTitle(QStringLiteral("Удаляю ") + UninstallFileName + QStringLiteral("..."));
             const QString script = joinPath(ProgramFolder, RemovalScriptName);
             QSaveFile out(script);

@@ -11,6 +11,7 @@
 #include "setup/installparts.h"
 #include "setup/setupstate.h"
 #include "setup/shortcut.h"
+#include "tests/setup/files.h"
 #include "tests/support/fixture.h"
 
 #include <QDir>
@@ -28,18 +29,6 @@ using namespace orv::setup;
 using namespace orv::test;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // The keys of a desktop entry.
 std::map<QString, QString> entryKeys(const QString& path) {
@@ -200,6 +189,7 @@ struct FailCase {
     std::function<void(Installer&)> prepare;
     bool needsNonRoot; // permissions do not stop root
     bool nothingMade;  // not even the installation folder may appear
+    std::function<void(Installer&)> after = {};
 };
 void PrintTo(const FailCase& c, std::ostream* os) {
     *os << c.name;
@@ -226,6 +216,8 @@ TEST_P(InstallerFails, ReportsImpossibleAndWritesNoEntries) {
     if (c.nothingMade) {
         EXPECT_FALSE(entryExists(install));
     }
+    if (c.after)
+        c.after(*this);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,6 +240,23 @@ INSTANTIATE_TEST_SUITE_P(
                      SetupState.TargetParent = t.tmp.path() + "/file/sub";
                  },
                  false, true},
+        FailCase{"IntoTheSourceData",
+                 [](Installer& t) {
+                     SetupState.TargetParent = t.source + "/Data";
+                     t.install = t.source + "/Data/Orvanta 1.0";
+                 },
+                 false, true},
+        FailCase{"OntoTheSourceItself",
+                 [](Installer& t) {
+                     // The package folder is itself called "Orvanta 1.0".
+                     QDir().rename(t.source, t.install);
+                     SetupState.SourceFolder = t.install;
+                 },
+                 false, false,
+                 [](Installer& t) {
+                     EXPECT_EQ(readFile(t.install + "/Data/Favorites.ico"), "icon");
+                     EXPECT_EQ(readFile(t.install + "/Data/Help.htm"), "help, new");
+                 }},
         FailCase{"InstallFolderIsAFile", [](Installer& t) { writeFile(t.install, "x"); }, false,
                  false},
         FailCase{"SaveIsAFile", [](Installer& t) { writeFile(t.install + "/Save", "x"); }, false,

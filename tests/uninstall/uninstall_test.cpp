@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 #include "settings/runvalue.h"
 #include "setup/installparts.h"
+#include "tests/setup/files.h"
 #include "tests/support/fixture.h"
 #include "uninstall/form1.h"
 
@@ -20,18 +21,6 @@ using namespace orv::uninstall;
 using namespace orv::test;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QString menuFolder() {
     return joinPath(shellFolder(QStringLiteral("Programs")), MenuFolderName);

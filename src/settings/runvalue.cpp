@@ -20,21 +20,9 @@ QString runValueFile(const QString& valueName) {
     return joinPath(autostartFolder(), valueName + QStringLiteral(".desktop"));
 }
 
-// Exec= quoting of the desktop-entry rules: the path in double quotes, with the double
-// quote, backtick, dollar and backslash escaped by a backslash; a literal % is doubled.
-// The value is then a string of the key file: backslashes are doubled once more, and a
-// line break must not end the line.
-static QString quotedExec(const QString& path) {
-    QString q;
-    for (QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            q += u'\\';
-        if (c == u'%')
-            q += u'%';
-        q += c;
-    }
+QString desktopStringValue(const QString& text) {
     QString escaped;
-    for (QChar c : q) {
+    for (QChar c : text) {
         if (c == u'\\')
             escaped += QStringLiteral("\\\\");
         else if (c == u'\n')
@@ -46,7 +34,22 @@ static QString quotedExec(const QString& path) {
         else
             escaped += c;
     }
-    return u'"' + escaped + u'"';
+    return escaped;
+}
+
+// Exec= quoting of the desktop-entry rules: the path in double quotes, with the double
+// quote, backtick, dollar and backslash escaped by a backslash; a literal % is doubled.
+// The value is then a string of the key file, so a line break cannot end the line.
+QString desktopExecValue(const QString& executablePath) {
+    QString q;
+    for (QChar c : executablePath) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            q += u'\\';
+        if (c == u'%')
+            q += u'%';
+        q += c;
+    }
+    return u'"' + desktopStringValue(q) + u'"';
 }
 
 void WriteRunValue(const QString& valueName, const QString& executablePath) {
@@ -56,7 +59,7 @@ void WriteRunValue(const QString& valueName, const QString& executablePath) {
     if (out.open(QIODevice::WriteOnly)) {
         const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Orvanta\n"
                                             "Exec=%1\nX-GNOME-Autostart-enabled=true\n")
-                                 .arg(quotedExec(executablePath));
+                                 .arg(desktopExecValue(executablePath));
         out.write(text.toUtf8());
         if (out.commit())
             return;

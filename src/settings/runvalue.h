@@ -19,6 +19,12 @@ bool RunValueExists(const QString& valueName);
 // Removes the entry if it exists; reports nothing.
 void DeleteRunValue(const QString& valueName);
 
+// Desktop entries (this one and the installer's menu entries) share the key-file rules:
+// a string value with backslashes, line breaks and tabs escaped, and an Exec= value that
+// runs the executable without arguments.
+QString desktopStringValue(const QString& text);
+QString desktopExecValue(const QString& executablePath);
+
 inline const QString RunValueName = QStringLiteral("Orvanta_1_0");
 
 } // namespace orv

@@ -1,12 +1,16 @@
+#include "platform/guard.h"
+#include "uninstall/form1.h"
+
 #include <QApplication>
-#include <QDialog>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("UnInstall"));
-    QDialog window;
-    window.setWindowTitle(QStringLiteral("Удаление Orvanta 1.0"));
-    window.resize(480, 240);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Удаление"));
+    orv::uninstall::Form1 = new orv::uninstall::TForm1();
+    orv::uninstall::Form1->show();
+    int code = 0;
+    orv::guarded([&] { code = app.exec(); });
+    delete orv::uninstall::Form1;
+    orv::uninstall::Form1 = nullptr;
+    return code;
 }

@@ -1,0 +1,104 @@
+#include "setup/form1.h"
+
+#include "platform/guard.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+#include "setup/form2.h"
+#include "setup/form3.h"
+#include "setup/installparts.h"
+#include "setup/setupstate.h"
+
+namespace orv::setup {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QString AutorunOn = QStringLiteral("Использовать автозапуск");
+const QString AutorunOff = QStringLiteral("Отменить автозапуск");
+
+// The heading stands in a band of 497 pixels, centred over the field and the buttons.
+constexpr int Left = 38;
+constexpr int Band = 497;
+
+QLabel* heading(QWidget* parent, QColor colour, QPoint at) {
+    auto* label = new QLabel(
+        QStringLiteral("Приложение \"Orvanta\" установится в выбранный каталог"), parent);
+    label->setFont(boldFont(label->font(), 32));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    label->setGeometry(at.x(), at.y(), Band, 130);
+    return label;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : TDialogBase(parent) {
+    setWindowTitle(QStringLiteral("Инсталяция"));
+    setFixedBorder();
+    setFixedSize(574, 234);
+    Image1 = addBackground(this);
+
+    Label2 = heading(this, Qt::black, {Left + 8, 6 + 8});
+    Label1 = heading(this, Qt::yellow, {Left, 6});
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setReadOnly(true);
+    Edit1->setGeometry(Left, 146, 417, 26);
+    const QFont button = boldFont(font());
+    BitBtn1 = new QPushButton(QStringLiteral("Обзор..."), this);
+    BitBtn1->setFont(button);
+    BitBtn1->setGeometry(Left + Band - 75, 145, 75, 28);
+
+    BitBtn4 = new QPushButton(AutorunOn, this);
+    BitBtn4->setFont(button);
+    BitBtn4->setGeometry(Left, 190, 200, 32);
+    BitBtn2 = new QPushButton(QStringLiteral("Установить"), this);
+    BitBtn2->setFont(button);
+    BitBtn2->setGeometry(Left + Band - 2 * 105 - 8, 190, 105, 32);
+    BitBtn2->setDefault(true);
+    BitBtn3 = new QPushButton(QStringLiteral("Отмена"), this);
+    BitBtn3->setFont(button);
+    BitBtn3->setGeometry(Left + Band - 105, 190, 105, 32);
+
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connectGuarded(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connectGuarded(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connectGuarded(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+
+    FormCreate();
+}
+
+void TForm1::FormCreate() {
+    SetupState.SourceFolder = currentDir();
+    SetupState.TargetParent = defaultTargetParent();
+    Edit1->setText(installFolderOf(SetupState.TargetParent));
+}
+
+void TForm1::BitBtn1Click() {
+    showModal(Form2);
+}
+
+void TForm1::BitBtn4Click() {
+    SetupState.AutorunWanted = !SetupState.AutorunWanted;
+    BitBtn4->setText(SetupState.AutorunWanted ? AutorunOff : AutorunOn);
+}
+
+void TForm1::BitBtn2Click() {
+    hide();
+    showModal(Form3);
+    if (SetupState.InstallDone)
+        done(QDialog::Accepted); // also hidden, the window ends the installer
+    else
+        show(); // another folder may be chosen and the installation tried again
+}
+
+void TForm1::BitBtn3Click() {
+    close();
+}
+
+} // namespace orv::setup

@@ -1,0 +1,47 @@
+#pragma once
+// The progress window: it carries out the installation and reports it in its title.
+
+#include "platform/dialogbase.h"
+#include "setup/installparts.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
+namespace orv::setup {
+
+class TForm3 : public TDialogBase {
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+    QWidget* Image1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr; // bytes copied out of the total
+    QPushButton* Button1 = nullptr;       // "Отмена" during the run, "Готово" after it
+    QTimer* Timer1 = nullptr;             // starts the run once the window is on screen
+
+    void FormShow() override;
+    void Timer1Timer();
+    void Button1Click();
+
+    // Copies the source folder's tree into the target, replacing files; the two program
+    // files are never copied from it. False once anything failed or the run was cancelled;
+    // from the first failure on nothing more is changed.
+    bool CopyTree(const QString& source, const QString& target);
+
+    // During the run a close waits until the run has returned.
+    void reject() override;
+
+private:
+    void CopyProgramFile(const QString& dataFolder, const QString& installFolder,
+                         const QString& name);
+    // Copies one file, replacing any file of that name; the bar and the title follow.
+    bool CopyFileShown(const QString& from, const QString& to, const QString& name);
+
+    std::unique_ptr<FileProgress> m_progress;
+    bool m_running = false;
+    bool m_closeAfterRun = false;
+};
+
+extern TForm3* Form3;
+
+} // namespace orv::setup

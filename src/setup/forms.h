@@ -1,0 +1,9 @@
+#pragma once
+
+namespace orv::setup {
+
+// The three windows, made once at start in this order and kept to the end.
+void createForms();
+void destroyForms();
+
+} // namespace orv::setup

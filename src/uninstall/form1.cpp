@@ -1,0 +1,141 @@
+#include "uninstall/form1.h"
+
+#include "platform/errors.h"
+#include "platform/guard.h"
+#include "platform/paths.h"
+#include "platform/window.h"
+#include "settings/runvalue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <unistd.h>
+
+namespace orv::uninstall {
+
+TForm1* Form1 = nullptr;
+
+UninstallHooks& uninstallHooks() {
+    static UninstallHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+QString ownFolder() {
+    return uninstallHooks().programFolder ? uninstallHooks().programFolder() : executableFolder();
+}
+
+// Run by /bin/sh itself, so a folder mounted without exec rights does not stop it; the
+// folder's path never passes through a command line.
+void startRemovalScript(const QString& folder) {
+    if (uninstallHooks().startRemovalScript)
+        return uninstallHooks().startRemovalScript(folder);
+    QProcess::startDetached(QStringLiteral("/bin/sh"), {RemovalScriptName}, folder);
+}
+
+bool removeEntry(const QString& path) {
+    return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+} // namespace
+
+QByteArray removalScript() {
+    // Here a running program's file can be removed, so one try normally does; the tries
+    // are bounded, so a file that can never go does not keep the script spinning.
+    return QByteArrayLiteral("#!/bin/sh\n"
+                             "for try in 1 2 3 4 5 6 7 8 9 10; do\n"
+                             "  rm -f UnInstall; [ -e UnInstall ] || break; sleep 1\n"
+                             "done\n"
+                             "rm -f del_prg.sh\n");
+}
+
+TForm1::TForm1(QWidget* parent) : TDialogBase(parent) {
+    const ProgressWindowParts parts = setUpProgressWindow(this, QStringLiteral("Удаление"));
+    Image1 = parts.image;
+    ProgressBar1 = parts.bar;
+    m_progress = std::make_unique<FileProgress>(this, ProgressBar1);
+    const QFont button = boldFont(font(), 13);
+    Button1 = new QPushButton(QStringLiteral("Удалить"), this);
+    Button1->setFont(button);
+    Button1->setGeometry(506 / 2 - 8 - 105, 50, 105, 30);
+    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+    Button2->setFont(button);
+    Button2->setGeometry(506 / 2 + 8, 50, 105, 30);
+    Button2->setDefault(true);
+
+    connectGuarded(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connectGuarded(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+}
+
+void TForm1::Button1Click() {
+    KeepDeleting = true;
+    ProgramFolder = ownFolder();
+    if (folderExists(ProgramFolder)) {
+        m_progress->setTotal(folderSize(ProgramFolder, SaveFolderName));
+        setCurrentDir(ProgramFolder);
+
+        const QString program = joinPath(ProgramFolder, ProgramFileName);
+        const qint64 size = fileSizeOf(program);
+        m_progress->working(QStringLiteral("Удаляю ") + ProgramFileName + QStringLiteral("..."));
+        removeEntry(program);
+        m_progress->fileDone(size);
+
+        if (KeepDeleting)
+            TreeDelete(joinPath(ProgramFolder, DataFolderName));
+        if (KeepDeleting) {
+            const QString programs = shellFolder(QStringLiteral("Programs"));
+            const QString menu = joinPath(programs, MenuFolderName);
+            if (folderExists(programs) && isRealFolder(menu))
+                TreeDelete(menu);
+            if (RunValueExists(RunValueName))
+                DeleteRunValue(RunValueName);
+
+            setCurrentDir(ProgramFolder);
+            m_progress->finish();
+            setWindowTitle(QStringLiteral("Удаляю ") + UninstallFileName + QStringLiteral("..."));
+            const QString script = joinPath(ProgramFolder, RemovalScriptName);
+            QSaveFile out(script);
+            const QByteArray text = removalScript();
+            if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+                throw InOutError(QStringLiteral("Не удаётся записать файл «%1»: %2.")
+                                     .arg(script, out.errorString()));
+            startRemovalScript(ProgramFolder);
+        }
+    }
+    done(QDialog::Accepted);
+}
+
+void TForm1::Button2Click() {
+    KeepDeleting = false;
+    TDialogBase::reject();
+}
+
+void TForm1::reject() {
+    Button2Click();
+}
+
+void TForm1::TreeDelete(const QString& folder) {
+    // Only a folder of our own is walked: a link to a folder elsewhere is not.
+    if (!isRealFolder(folder))
+        return;
+    for (const QString& name : folderEntries(folder)) {
+        if (name == SaveFolderName)
+            continue; // profiles are never touched, nor what holds them
+        const QString path = joinPath(folder, name);
+        if (!isRealFolder(path)) {
+            if (!KeepDeleting)
+                continue;
+            m_progress->working(QStringLiteral("Удаляю ") + name + QStringLiteral("..."));
+            const qint64 size = fileSizeOf(path);
+            removeEntry(path);
+            m_progress->fileDone(size);
+        } else {
+            TreeDelete(path);
+        }
+    }
+    QDir().rmdir(folder); // only an emptied folder goes
+}
+
+} // namespace orv::uninstall

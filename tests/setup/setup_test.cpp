@@ -1,0 +1,565 @@
+// The installer: its main window and folder chooser, the installation run with its
+// outcome rules, the tree copy, the byte count, the menu shortcuts and the autostart entry.
+
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "settings/runvalue.h"
+#include "setup/form1.h"
+#include "setup/form2.h"
+#include "setup/form3.h"
+#include "setup/forms.h"
+#include "setup/installparts.h"
+#include "setup/setupstate.h"
+#include "setup/shortcut.h"
+#include "tests/setup/files.h"
+#include "tests/support/fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <unistd.h>
+
+using namespace orv;
+using namespace orv::setup;
+using namespace orv::test;
+
+namespace {
+
+// The keys of a desktop entry.
+std::map<QString, QString> entryKeys(const QString& path) {
+    std::map<QString, QString> keys;
+    for (const QByteArray& line : readFile(path).split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            keys[QString::fromUtf8(line.left(eq))] = QString::fromUtf8(line.mid(eq + 1));
+    }
+    return keys;
+}
+
+QString menuFolder() {
+    return joinPath(shellFolder(QStringLiteral("Programs")), MenuFolderName);
+}
+
+// The menu folder and the autostart entry live in the test program's XDG folders, which
+// all tests share: every test starts and ends without them.
+void removeUserEntries() {
+    QDir(menuFolder()).removeRecursively();
+    DeleteRunValue(RunValueName);
+}
+
+class Installer : public ::testing::Test {
+public:
+    QTemporaryDir tmp;
+    CwdGuard cwd;
+    UiRecorder ui;
+    QString source;
+    QString parent;
+    QString install;
+    QString finalTitle;
+    QDateTime clock = QDateTime::fromSecsSinceEpoch(1700000000);
+    std::unique_ptr<QSignalSpy> ended; // the main window's end, which ends the installer
+
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        removeUserEntries();
+        resetSetupState();
+        source = tmp.path() + QStringLiteral("/package");
+        parent = tmp.path() + QStringLiteral("/programs");
+        install = parent + QStringLiteral("/Orvanta 1.0");
+        const QString data = source + QStringLiteral("/Data");
+        writeFile(data + QStringLiteral("/Orvanta"), "#!/bin/sh\necho main program\n");
+        QFile::setPermissions(data + QStringLiteral("/Orvanta"),
+                              QFile::permissions(data + QStringLiteral("/Orvanta")) |
+                                  QFile::ExeOwner);
+        writeFile(data + QStringLiteral("/UnInstall"), "uninstaller");
+        writeFile(data + QStringLiteral("/Favorites.ico"), "icon");
+        writeFile(data + QStringLiteral("/Help.htm"), "help, new");
+        writeFile(data + QStringLiteral("/Menu1/mnubt11b.jpg"), QByteArray(3000, 'b'));
+        writeFile(data + QStringLiteral("/Menu1/Deep/Orvanta"), "a program name deep down");
+        writeFile(data + QStringLiteral("/Menu2/UnInstall"), "another one");
+        writeFile(data + QStringLiteral("/Menu2/button0b.jpg"), QByteArray(5000, 'c'));
+        QDir().mkpath(parent);
+
+        // Every title and bar step is shown: the clock moves on by a second at each look.
+        uiHooks().now = [this] { return clock = clock.addSecs(1); };
+        createForms();
+        SetupState.SourceFolder = source;
+        SetupState.TargetParent = parent;
+        // "Установить" shows the progress window: it runs, and its button is pressed.
+        ui.onModal = [this](QDialog* d) {
+            EXPECT_EQ(d, Form3);
+            d->show();
+            Form3->Timer1Timer();
+            finalTitle = Form3->windowTitle();
+            Form3->Button1Click();
+            return int(QDialog::Rejected);
+        };
+        Form1->show();
+        ended = std::make_unique<QSignalSpy>(Form1, &QDialog::finished);
+    }
+
+    void TearDown() override {
+        ended.reset();
+        // What a case made unreadable is given back, so the temporary folder can go.
+        for (const QString& folder : {parent, source + QStringLiteral("/Data/Menu2")})
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        destroyForms();
+        resetSetupState();
+        removeUserEntries();
+    }
+
+    // The progress window's run on its own, as its timer starts it.
+    QString run() {
+        Form3->show();
+        Form3->Timer1Timer();
+        return Form3->windowTitle();
+    }
+};
+
+TEST_F(Installer, InstallsProgramsDataMenuEntriesAndAutostart) {
+    Form1->BitBtn4Click(); // autorun on
+    Form1->BitBtn2Click();
+
+    EXPECT_EQ(finalTitle, QStringLiteral("Инсталяция завершена"));
+    EXPECT_EQ(Form3->Button1->text(), QStringLiteral("Готово"));
+    EXPECT_TRUE(SetupState.InstallDone);
+    EXPECT_EQ(ended->count(), 1);
+
+    EXPECT_EQ(readFile(install + "/Orvanta"), "#!/bin/sh\necho main program\n");
+    EXPECT_TRUE(QFileInfo(install + "/Orvanta").isExecutable());
+    EXPECT_EQ(readFile(install + "/UnInstall"), "uninstaller");
+    EXPECT_EQ(readFile(install + "/Data/Help.htm"), "help, new");
+    EXPECT_EQ(readFile(install + "/Data/Menu1/mnubt11b.jpg"), QByteArray(3000, 'b'));
+    EXPECT_EQ(readFile(install + "/Data/Menu2/button0b.jpg"), QByteArray(5000, 'c'));
+    // The program files reach the installation folder only, from no depth of Data.
+    for (const char* never :
+         {"/Data/Orvanta", "/Data/UnInstall", "/Data/Menu1/Deep/Orvanta", "/Data/Menu2/UnInstall"})
+        EXPECT_FALSE(entryExists(install + QString::fromUtf8(never))) << never;
+    EXPECT_TRUE(isRealFolder(install + "/Data/Menu1/Deep"));
+    EXPECT_TRUE(isRealFolder(install + "/Save"));
+    EXPECT_TRUE(folderEntries(install + "/Save").isEmpty());
+
+    for (const QString& program : {ProgramFileName, UninstallFileName}) {
+        auto keys = entryKeys(joinPath(menuFolder(), program + QStringLiteral(".desktop")));
+        EXPECT_EQ(keys[QStringLiteral("Type")], QStringLiteral("Application"));
+        EXPECT_EQ(keys[QStringLiteral("Name")], program);
+        EXPECT_EQ(keys[QStringLiteral("Exec")], u'"' + install + u'/' + program + u'"');
+        EXPECT_EQ(keys[QStringLiteral("Path")], install);
+        EXPECT_EQ(keys[QStringLiteral("Icon")], install + QStringLiteral("/Data/Favorites.ico"));
+    }
+    ASSERT_TRUE(RunValueExists(RunValueName));
+    EXPECT_EQ(entryKeys(runValueFile(RunValueName))[QStringLiteral("Exec")],
+              u'"' + install + QStringLiteral("/Orvanta\""));
+}
+
+TEST_F(Installer, SecondInstallReplacesFilesAndKeepsSaveAndOwnFiles) {
+    SetupState.AutorunWanted = true;
+    ASSERT_EQ(run(), QStringLiteral("Инсталяция завершена"));
+    writeFile(install + "/Save/Профиль/index.mdb", "the user's profile");
+    writeFile(install + "/Data/Autorun.dat", "True\r\nПрофиль\r\n0\r\n");
+    writeFile(install + "/Data/Menu1/Deep/Orvanta", "stale");
+    writeFile(install + "/Orvanta", "old program");
+    writeFile(joinPath(menuFolder(), "Orvanta.desktop"), "stale shortcut");
+    writeFile(source + "/Data/Help.htm", "help, newer");
+    Form3->Button1Click();
+
+    SetupState.InstallDone = false;
+    SetupState.AutorunWanted = false;
+    EXPECT_EQ(run(), QStringLiteral("Инсталяция завершена"));
+
+    EXPECT_EQ(readFile(install + "/Orvanta"), "#!/bin/sh\necho main program\n");
+    EXPECT_EQ(readFile(install + "/Data/Help.htm"), "help, newer");
+    EXPECT_EQ(readFile(install + "/Save/Профиль/index.mdb"), "the user's profile");
+    EXPECT_EQ(readFile(install + "/Data/Autorun.dat"), "True\r\nПрофиль\r\n0\r\n");
+    EXPECT_FALSE(entryExists(install + "/Data/Menu1/Deep/Orvanta"));
+    EXPECT_EQ(entryKeys(joinPath(menuFolder(), "Orvanta.desktop"))[QStringLiteral("Path")],
+              install);
+    EXPECT_FALSE(RunValueExists(RunValueName)); // autorun off removes the old entry
+}
+
+// ---- runs that cannot install ----------------------------------------------------------
+
+struct FailCase {
+    const char* name;
+    std::function<void(Installer&)> prepare;
+    bool needsNonRoot; // permissions do not stop root
+    bool nothingMade;  // not even the installation folder may appear
+    std::function<void(Installer&)> after = {};
+};
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InstallerFails : public Installer, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(InstallerFails, ReportsImpossibleAndWritesNoEntries) {
+    const FailCase& c = GetParam();
+    if (c.needsNonRoot && ::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root; the other cases fail without them";
+    c.prepare(*this);
+    SetupState.AutorunWanted = true;
+    Form1->BitBtn2Click();
+
+    EXPECT_EQ(finalTitle, QStringLiteral("Инсталяция невозможна"));
+    EXPECT_EQ(Form3->Button1->text(), QStringLiteral("Готово"));
+    EXPECT_FALSE(SetupState.InstallOK);
+    EXPECT_FALSE(SetupState.InstallDone);
+    EXPECT_TRUE(Form1->isVisible()); // back to the main window for another folder
+    EXPECT_EQ(ended->count(), 0);
+    EXPECT_FALSE(entryExists(menuFolder()));
+    EXPECT_FALSE(RunValueExists(RunValueName));
+    if (c.nothingMade) {
+        EXPECT_FALSE(entryExists(install));
+    }
+    if (c.after)
+        c.after(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcome, InstallerFails,
+    ::testing::Values(
+        FailCase{"SourceWithoutData",
+                 [](Installer& t) { QDir(t.source + "/Data").removeRecursively(); }, false, true},
+        FailCase{"SourceMissing",
+                 [](Installer& t) { SetupState.SourceFolder = t.tmp.path() + "/nowhere"; }, false,
+                 true},
+        FailCase{"TargetParentIsAFile",
+                 [](Installer& t) {
+                     QDir(t.parent).removeRecursively();
+                     writeFile(t.parent, "a file");
+                 },
+                 false, true},
+        FailCase{"TargetParentUnderAFile",
+                 [](Installer& t) {
+                     writeFile(t.tmp.path() + "/file", "a file");
+                     SetupState.TargetParent = t.tmp.path() + "/file/sub";
+                 },
+                 false, true},
+        FailCase{"IntoTheSourceData",
+                 [](Installer& t) {
+                     SetupState.TargetParent = t.source + "/Data";
+                     t.install = t.source + "/Data/Orvanta 1.0";
+                 },
+                 false, true},
+        FailCase{"OntoTheSourceItself",
+                 [](Installer& t) {
+                     // The package folder is itself called "Orvanta 1.0".
+                     QDir().rename(t.source, t.install);
+                     SetupState.SourceFolder = t.install;
+                 },
+                 false, false,
+                 [](Installer& t) {
+                     EXPECT_EQ(readFile(t.install + "/Data/Favorites.ico"), "icon");
+                     EXPECT_EQ(readFile(t.install + "/Data/Help.htm"), "help, new");
+                 }},
+        FailCase{"InstallFolderIsAFile", [](Installer& t) { writeFile(t.install, "x"); }, false,
+                 false},
+        FailCase{"SaveIsAFile", [](Installer& t) { writeFile(t.install + "/Save", "x"); }, false,
+                 false},
+        FailCase{"ProgramCannotBeReplaced",
+                 [](Installer& t) {
+                     // A folder in the program's place: no delete makes room for the copy.
+                     writeFile(t.install + "/Orvanta/busy", "x");
+                     writeFile(t.install + "/UnInstall", "old uninstaller");
+                 },
+                 false, false},
+        FailCase{"UninstallerCannotBeReplaced",
+                 [](Installer& t) { writeFile(t.install + "/UnInstall/busy", "x"); }, false, false},
+        FailCase{"DataFileCannotBeReplaced",
+                 [](Installer& t) { writeFile(t.install + "/Data/Help.htm/busy", "x"); }, false,
+                 false},
+        FailCase{"TargetWithoutWritePermission",
+                 [](Installer& t) {
+                     QFile::setPermissions(t.parent, QFile::ReadOwner | QFile::ExeOwner);
+                 },
+                 true, true},
+        FailCase{"SourceFolderUnreadable",
+                 [](Installer& t) {
+                     QFile::setPermissions(t.source + "/Data/Menu2", QFileDevice::Permissions());
+                 },
+                 true, false}));
+
+TEST_F(Installer, NothingChangesAfterTheFirstFailure) {
+    writeFile(install + "/Orvanta/busy", "x");
+    writeFile(install + "/UnInstall", "old uninstaller");
+    EXPECT_EQ(run(), QStringLiteral("Инсталяция невозможна"));
+    // A later step that could succeed does not make the run good again.
+    EXPECT_EQ(readFile(install + "/UnInstall"), "old uninstaller");
+    EXPECT_FALSE(entryExists(install + "/Data/Help.htm"));
+}
+
+TEST_F(Installer, AfterAFailedRunTheNextStartsAfreshAndSucceeds) {
+    SetupState.TargetParent = tmp.path() + "/nowhere";
+    Form1->BitBtn2Click();
+    ASSERT_EQ(finalTitle, QStringLiteral("Инсталяция невозможна"));
+    ASSERT_TRUE(Form1->isVisible());
+
+    SetupState.TargetParent = parent;
+    ui.onModal = [this](QDialog* d) {
+        d->show();
+        EXPECT_EQ(Form3->windowTitle(), QStringLiteral("Инсталирую..."));
+        EXPECT_EQ(Form3->Button1->text(), QStringLiteral("Отмена"));
+        EXPECT_EQ(Form3->ProgressBar1->value(), 0);
+        EXPECT_TRUE(Form3->Timer1->isActive()); // the run starts 400 ms after the show
+        EXPECT_EQ(Form3->Timer1->interval(), 400);
+        Form3->Timer1Timer();
+        EXPECT_FALSE(Form3->Timer1->isActive());
+        finalTitle = Form3->windowTitle();
+        Form3->Button1Click();
+        return 0;
+    };
+    Form1->BitBtn2Click();
+    EXPECT_EQ(finalTitle, QStringLiteral("Инсталяция завершена"));
+    EXPECT_EQ(ended->count(), 1);
+}
+
+TEST_F(Installer, CancelDuringTheCopyEndsWithoutEntries) {
+    writeFile(source + "/Data/Menu1/mnubt12b.jpg", "second file of the folder");
+    writeFile(source + "/Data/Menu3/x.jpg", "a folder after the cancel");
+    writeFile(source + "/Data/zz.txt", "a file after the cancel");
+    SetupState.AutorunWanted = true;
+    // The user presses "Отмена" while the first menu picture is being copied.
+    QObject::connect(Form3, &QWidget::windowTitleChanged, Form3, [](const QString& title) {
+        if (title == QStringLiteral("Копирую mnubt11b.jpg..."))
+            QMetaObject::invokeMethod(Form3->Button1, &QPushButton::click, Qt::QueuedConnection);
+    });
+    Form1->BitBtn2Click();
+
+    EXPECT_EQ(finalTitle, QStringLiteral("Инсталяция невозможна"));
+    EXPECT_TRUE(SetupState.InstallDone); // "Отмена" ends the installer
+    EXPECT_FALSE(Form3->isVisible());
+    EXPECT_EQ(ended->count(), 1);
+    // The folder being copied is finished; no further folder is entered.
+    EXPECT_TRUE(fileExists(install + "/Data/Menu1/mnubt12b.jpg"));
+    EXPECT_FALSE(entryExists(install + "/Data/Menu2/button0b.jpg"));
+    EXPECT_FALSE(entryExists(install + "/Data/Menu3/x.jpg"));
+    EXPECT_FALSE(entryExists(install + "/Data/zz.txt"));
+    EXPECT_FALSE(entryExists(menuFolder()));
+    EXPECT_FALSE(RunValueExists(RunValueName));
+}
+
+TEST_F(Installer, CloseDuringTheRunWaitsForItsEnd) {
+    QObject::connect(Form3, &QWidget::windowTitleChanged, Form3, [](const QString& title) {
+        if (title == QStringLiteral("Копирую Orvanta..."))
+            QMetaObject::invokeMethod(Form3, &QWidget::close, Qt::QueuedConnection);
+    });
+    EXPECT_EQ(run(), QStringLiteral("Инсталяция завершена"));
+    EXPECT_FALSE(Form3->isVisible());
+    EXPECT_FALSE(SetupState.InstallDone); // the title bar's close is no "Готово"
+}
+
+TEST_F(Installer, BarMovesWithTheCopyAndEndsFull) {
+    // Program files below the top are counted but never copied: none here, so it ends full.
+    QFile::remove(source + "/Data/Menu1/Deep/Orvanta");
+    QFile::remove(source + "/Data/Menu2/UnInstall");
+    for (int i = 0; i < 20; ++i)
+        writeFile(source + QStringLiteral("/Data/Big/part%1.bin").arg(i, 2, 10, QChar(u'0')),
+                  QByteArray(4096 + i, 'x'));
+    std::vector<int> seen;
+    QObject::connect(Form3, &QWidget::windowTitleChanged, Form3, [&seen](const QString& title) {
+        if (title.startsWith(QStringLiteral("Копирую ")))
+            seen.push_back(Form3->ProgressBar1->value());
+    });
+    ASSERT_EQ(run(), QStringLiteral("Инсталяция завершена"));
+    ASSERT_EQ(seen.size(), 26u); // every file copied had its title
+    EXPECT_EQ(seen.front(), 0);
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GE(seen[i], seen[i - 1]) << "file " << i;
+    // The big files come right after the two programs (names in order), and each moves the
+    // bar on by about a twentieth.
+    for (size_t i = 3; i <= 22; ++i)
+        EXPECT_GT(seen[i], seen[i - 1] + Form3->ProgressBar1->maximum() / 30) << "file " << i;
+    EXPECT_EQ(Form3->ProgressBar1->value(), Form3->ProgressBar1->maximum());
+}
+
+TEST_F(Installer, TitleAndBarArePacedButEndShown) {
+    uiHooks().now = [this] { return clock; }; // no time passes during the run
+    int titles = 0;
+    QObject::connect(Form3, &QWidget::windowTitleChanged, Form3, [&titles] { ++titles; });
+    ASSERT_EQ(run(), QStringLiteral("Инсталяция завершена"));
+    // The first file's title, then nothing until the outcome; the bar is shown full.
+    EXPECT_EQ(titles, 2);
+    EXPECT_EQ(
+        Form3->ProgressBar1->value(),
+        int(Form3->ProgressBar1->maximum() * (1 - double(24 + 11) / folderSize(source + "/Data"))));
+}
+
+TEST(InstallerSize, CountsBeyondTwoGibibytes) {
+    QTemporaryDir tmp;
+    const QString big = tmp.path() + "/Data/sub/big.bin";
+    QDir().mkpath(tmp.path() + "/Data/sub");
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const qint64 threeGiB = qint64(3) << 30;
+    ASSERT_TRUE(f.resize(threeGiB)); // sparse: no disk space taken
+    f.close();
+    writeFile(tmp.path() + "/Data/small.txt", "12345");
+    EXPECT_EQ(folderSize(tmp.path() + "/Data"), threeGiB + 5);
+    EXPECT_EQ(folderSize(tmp.path() + "/missing"), 0);
+
+    // The bar still maps such a total onto its range.
+    QWidget window;
+    QProgressBar bar(&window);
+    FileProgress progress(&window, &bar);
+    progress.setTotal(threeGiB + 5);
+    progress.fileDone(threeGiB / 2);
+    EXPECT_NEAR(double(bar.value()) / bar.maximum(), 0.5, 0.001);
+}
+
+// ---- main window and folder chooser ----------------------------------------------------
+
+TEST_F(Installer, MainWindowStartsOnTheUsualPlaceAndSwitchesAutorun) {
+    resetSetupState();
+    destroyForms();
+    setCurrentDir(source);
+    createForms();
+    EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Инсталяция"));
+    EXPECT_EQ(SetupState.SourceFolder, source);
+    EXPECT_EQ(SetupState.TargetParent, qEnvironmentVariable("XDG_DATA_HOME"));
+    EXPECT_EQ(Form1->Edit1->text(), qEnvironmentVariable("XDG_DATA_HOME") + "/Orvanta 1.0");
+    EXPECT_TRUE(Form1->Edit1->isReadOnly());
+
+    const QString captions[] = {QStringLiteral("Отменить автозапуск"),
+                                QStringLiteral("Использовать автозапуск")};
+    EXPECT_EQ(Form1->BitBtn4->text(), captions[1]);
+    for (int press = 1; press <= 2; ++press) {
+        Form1->BitBtn4Click();
+        EXPECT_EQ(SetupState.AutorunWanted, press == 1);
+        EXPECT_EQ(Form1->BitBtn4->text(), captions[press - 1]);
+    }
+    ui.onModal = nullptr;
+    Form1->BitBtn1Click();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0], Form2);
+}
+
+struct ChooserCase {
+    const char* name;
+    QString typed; // "%t" stands for the temporary folder
+    bool accepted;
+    QString parent; // TargetParent afterwards
+    QString field;  // the main window's field afterwards
+};
+void PrintTo(const ChooserCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Chooser : public Installer, public ::testing::WithParamInterface<ChooserCase> {};
+
+TEST_P(Chooser, OkTakesOnlyAnExistingFolder) {
+    const ChooserCase& c = GetParam();
+    const auto expand = [this](QString s) { return s.replace(QStringLiteral("%t"), tmp.path()); };
+    QDir().mkpath(tmp.path() + "/chosen");
+    setCurrentDir(tmp.path());
+    const QString fieldBefore = Form1->Edit1->text();
+    Form2->show();
+    Form2->Edit1->setText(expand(c.typed));
+    Form2->BitBtn2Click();
+    EXPECT_EQ(Form2->isVisible(), !c.accepted);
+    EXPECT_EQ(SetupState.TargetParent, c.accepted ? expand(c.parent) : parent);
+    EXPECT_EQ(Form1->Edit1->text(), c.accepted ? expand(c.field) : fieldBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, Chooser,
+    ::testing::Values(
+        ChooserCase{"Existing", "%t/chosen", true, "%t/chosen", "%t/chosen/Orvanta 1.0"},
+        ChooserCase{"TrailingSlash", "%t/chosen/", true, "%t/chosen/", "%t/chosen/Orvanta 1.0"},
+        ChooserCase{"Root", "/", true, "/", "/Orvanta 1.0"},
+        ChooserCase{"Relative", "chosen", true, "%t/chosen", "%t/chosen/Orvanta 1.0"},
+        ChooserCase{"Missing", "%t/missing", false, "", ""},
+        ChooserCase{"AFile", "%t/package/Data/Help.htm", false, "", ""},
+        ChooserCase{"Empty", "", false, "", ""}));
+
+TEST_F(Installer, ChooserFollowsTheTreeAndCancelChangesNothing) {
+    QDir().mkpath(tmp.path() + "/chosen");
+    const QString fieldBefore = Form1->Edit1->text();
+    Form2->show();
+    const QModelIndex node = Form2->ShellModel->index(tmp.path() + "/chosen");
+    ASSERT_TRUE(node.isValid());
+    Form2->ShellTreeView1->setCurrentIndex(node);
+    EXPECT_EQ(Form2->Edit1->text(), tmp.path() + "/chosen");
+    Form2->BitBtn3Click();
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(SetupState.TargetParent, parent);
+    EXPECT_EQ(Form1->Edit1->text(), fieldBefore);
+}
+
+// ---- shortcuts -------------------------------------------------------------------------
+
+TEST(LinkName, DesktopIsAddedUnlessTheNameEndsInIt) {
+    const struct {
+        const char* given;
+        const char* file;
+    } cases[] = {
+        {"Orvanta", "Orvanta.desktop"},
+        {"UnInstall", "UnInstall.desktop"},
+        {"Orvanta.desktop", "Orvanta.desktop"},
+        {"Orvanta.DESKTOP", "Orvanta.DESKTOP"},
+        {"desktop", "desktop.desktop"},
+        {"Mydesktop", "Mydesktop.desktop"},
+        {"a.lnk", "a.lnk.desktop"},
+        {".desktop", ".desktop"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(linkFileName(QString::fromUtf8(c.given)), QString::fromUtf8(c.file)) << c.given;
+}
+
+TEST(ShellFolders, NamedLocationsMapToTheUsersFolders) {
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    EXPECT_EQ(shellFolder(QStringLiteral("Programs")), data + "/applications");
+    EXPECT_EQ(shellFolder(QStringLiteral("Start Menu")), data + "/applications");
+    EXPECT_EQ(shellFolder(QStringLiteral("Startup")), config + "/autostart");
+    for (const char* none : {"SendTo", "Favorites", "programs", "Programs ", ""})
+        EXPECT_TRUE(shellFolder(QString::fromUtf8(none)).isEmpty()) << none;
+
+    const QString dirs = config + "/user-dirs.dirs";
+    QFile::remove(dirs);
+    EXPECT_EQ(shellFolder(QStringLiteral("Desktop")), QDir::homePath() + "/Desktop");
+    writeFile(dirs, "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
+                    "XDG_DESKTOP_DIR=\"$HOME/Рабочий стол\"\n");
+    EXPECT_EQ(shellFolder(QStringLiteral("Desktop")), QDir::homePath() + "/Рабочий стол");
+    QFile::remove(dirs);
+}
+
+TEST(Shortcut, WritesReplacesAndRefuses) {
+    QTemporaryDir tmp;
+    const QString target = tmp.path() + "/Program Folder/Orvanta";
+    writeFile(target, "program");
+    const QString folder = tmp.path() + "/links";
+    QDir().mkpath(folder);
+
+    // A location that is a folder is used as it is, without the subfolder.
+    writeFile(folder + "/Orvanta.desktop", "an older shortcut");
+    ASSERT_TRUE(CreateShortcut(folder, target, QString(), "Orvanta", "Sub", tmp.path()));
+    EXPECT_FALSE(entryExists(folder + "/Sub"));
+    auto keys = entryKeys(folder + "/Orvanta.desktop");
+    EXPECT_EQ(keys[QStringLiteral("Exec")], u'"' + target + u'"');
+    EXPECT_EQ(keys[QStringLiteral("Path")], tmp.path());
+    EXPECT_EQ(keys.count(QStringLiteral("Icon")), 0u); // no Data folder beside the target
+
+    // A named location gets its subfolder, made when missing.
+    const QString menu = shellFolder(QStringLiteral("Programs")) + "/Test Sub";
+    QDir(menu).removeRecursively();
+    ASSERT_TRUE(CreateShortcut("Programs", target, "--x", "Orvanta", "Test Sub", tmp.path()));
+    EXPECT_EQ(entryKeys(menu + "/Orvanta.desktop")[QStringLiteral("Exec")],
+              u'"' + target + QStringLiteral("\" --x"));
+    QDir(menu).removeRecursively();
+
+    EXPECT_FALSE(CreateShortcut(folder, tmp.path() + "/none", QString(), "X", "", tmp.path()));
+    EXPECT_FALSE(CreateShortcut(folder, target, QString(), "", "", tmp.path()));
+    EXPECT_FALSE(CreateShortcut("SendTo", target, QString(), "X", "", tmp.path()));
+    // A relative name is no folder of its own, even when the current directory holds one.
+    CwdGuard cwd;
+    QDir().mkpath(tmp.path() + "/Favorites");
+    setCurrentDir(tmp.path());
+    EXPECT_FALSE(CreateShortcut("Favorites", target, QString(), "X", "", tmp.path()));
+}
+
+} // namespace

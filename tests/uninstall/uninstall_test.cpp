@@ -1,0 +1,245 @@
+// The uninstaller: what it removes, the "Save" rule at every depth, "Отмена" before and
+// during the removal, links that lead elsewhere, and the removal script.
+
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "settings/runvalue.h"
+#include "setup/installparts.h"
+#include "tests/setup/files.h"
+#include "tests/support/fixture.h"
+#include "uninstall/form1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::uninstall;
+using namespace orv::test;
+
+namespace {
+
+QString menuFolder() {
+    return joinPath(shellFolder(QStringLiteral("Programs")), MenuFolderName);
+}
+
+class Uninstaller : public ::testing::Test {
+public:
+    QTemporaryDir tmp;
+    CwdGuard cwd;
+    UiRecorder ui;
+    QString install;
+    QStringList scriptsStarted;
+    std::unique_ptr<TForm1> form;
+    QDateTime clock = QDateTime::fromSecsSinceEpoch(1700000000);
+
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        install = tmp.path() + QStringLiteral("/Orvanta 1.0");
+        writeFile(install + "/Orvanta", QByteArray(1000, 'o'));
+        writeFile(install + "/UnInstall", QByteArray(300, 'u'));
+        writeFile(install + "/notes.txt", "the user's own file");
+        writeFile(install + "/Data/Help.htm", QByteArray(200, 'h'));
+        writeFile(install + "/Data/Menu1/mnubt11b.jpg", QByteArray(400, 'm'));
+        writeFile(install + "/Save/Профиль/index.mdb", "the user's profile");
+        QDir(menuFolder()).removeRecursively();
+        writeFile(menuFolder() + "/Orvanta.desktop", "[Desktop Entry]\n");
+        writeFile(menuFolder() + "/UnInstall.desktop", "[Desktop Entry]\n");
+        WriteRunValue(RunValueName, install + "/Orvanta");
+
+        // Every title and bar step is shown: the clock moves on by a second at each look.
+        uiHooks().now = [this] { return clock = clock.addSecs(1); };
+        uninstallHooks().programFolder = [this] { return install; };
+        uninstallHooks().startRemovalScript = [this](const QString& f) { scriptsStarted << f; };
+        form = std::make_unique<TForm1>();
+        Form1 = form.get();
+        form->show();
+    }
+
+    void TearDown() override {
+        Form1 = nullptr;
+        form.reset();
+        uninstallHooks() = UninstallHooks{};
+        QDir(menuFolder()).removeRecursively();
+        DeleteRunValue(RunValueName);
+    }
+
+    // "Отмена" is pressed as the title names the file being deleted.
+    void cancelAt(const QString& title) {
+        QObject::connect(form.get(), &QWidget::windowTitleChanged, form.get(),
+                         [this, title](const QString& t) {
+                             if (t == title)
+                                 QMetaObject::invokeMethod(form->Button2, &QPushButton::click,
+                                                           Qt::QueuedConnection);
+                         });
+    }
+};
+
+TEST_F(Uninstaller, RemovesProgramDataMenuAndAutostartKeepsSaveAndTheFolder) {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Удаление"));
+    form->Button1Click();
+
+    EXPECT_FALSE(entryExists(install + "/Orvanta"));
+    EXPECT_FALSE(entryExists(install + "/Data"));
+    EXPECT_FALSE(entryExists(menuFolder()));
+    EXPECT_FALSE(RunValueExists(RunValueName));
+    EXPECT_EQ(readFile(install + "/Save/Профиль/index.mdb"), "the user's profile");
+    EXPECT_EQ(readFile(install + "/notes.txt"), "the user's own file");
+    // The uninstaller itself is the script's to remove, once this process has gone.
+    EXPECT_TRUE(fileExists(install + "/UnInstall"));
+    EXPECT_EQ(readFile(install + "/del_prg.sh"), removalScript());
+    EXPECT_EQ(scriptsStarted, QStringList{install});
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Удаляю UnInstall..."));
+    EXPECT_FALSE(form->isVisible());
+    // The total counted the uninstaller too, so the bar stops short of its end.
+    EXPECT_LT(form->ProgressBar1->value(), form->ProgressBar1->maximum());
+    EXPECT_GT(form->ProgressBar1->value(), form->ProgressBar1->maximum() / 2);
+}
+
+// ---- "Save" at every depth ---------------------------------------------------------------
+
+struct SaveCase {
+    const char* name;
+    const char* save;    // relative to the installation folder; "@" is the menu folder
+    bool isFile;         // an entry "Save" that is a file
+    const char* sibling; // a file beside it, which goes
+};
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SaveRule : public Uninstaller, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveRule, IsNeverEnteredNorIsWhatHoldsIt) {
+    const SaveCase& c = GetParam();
+    const auto place = [this](QString p) {
+        return p.startsWith(u'@') ? menuFolder() + p.mid(1) : install + u'/' + p;
+    };
+    const QString save = place(QString::fromUtf8(c.save));
+    const QString kept = c.isFile ? save : save + QStringLiteral("/keep.bin");
+    writeFile(kept, QByteArray(5000, 's'));
+    writeFile(place(QString::fromUtf8(c.sibling)), "goes");
+
+    const bool inMenu = c.save[0] == '@';
+    // The bar's total leaves every "Save" out, whatever it holds.
+    EXPECT_EQ(folderSize(install, SaveFolderName), 1000 + 300 + 19 + 200 + 400 + (inMenu ? 0 : 4));
+
+    form->Button1Click();
+    EXPECT_EQ(readFile(kept), QByteArray(5000, 's'));
+    EXPECT_FALSE(entryExists(place(QString::fromUtf8(c.sibling))));
+    // Every folder that holds it stays, up to the installation or the menu folder.
+    const QString top = inMenu ? menuFolder() : install;
+    for (QString f = QFileInfo(save).path(); f.size() >= top.size(); f = QFileInfo(f).path())
+        EXPECT_TRUE(isRealFolder(f)) << f.toStdString();
+    EXPECT_EQ(readFile(install + "/Save/Профиль/index.mdb"), "the user's profile");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, SaveRule,
+    ::testing::Values(SaveCase{"InData", "Data/Save", false, "Data/gone.txt"},
+                      SaveCase{"Deep", "Data/Menu1/Deep/Save", false, "Data/Menu1/Deep/x.txt"},
+                      SaveCase{"AFileNamedSave", "Data/Menu1/Save", true, "Data/Menu1/x.txt"},
+                      SaveCase{"InTheMenuFolder", "@/Save", false, "@/x.desktop"}));
+
+// ---- "Отмена" ------------------------------------------------------------------------------
+
+TEST_F(Uninstaller, CancelBeforeRemoveChangesNothing) {
+    form->Button2Click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->KeepDeleting);
+    for (const char* kept :
+         {"/Orvanta", "/UnInstall", "/Data/Help.htm", "/Data/Menu1/mnubt11b.jpg"})
+        EXPECT_TRUE(fileExists(install + QString::fromUtf8(kept))) << kept;
+    EXPECT_TRUE(fileExists(menuFolder() + "/Orvanta.desktop"));
+    EXPECT_TRUE(RunValueExists(RunValueName));
+    EXPECT_FALSE(entryExists(install + "/del_prg.sh"));
+    EXPECT_TRUE(scriptsStarted.isEmpty());
+}
+
+TEST_F(Uninstaller, CancelDuringRemovalStopsDeletingButEmptiesNoMore) {
+    QDir().mkpath(install + "/Data/Empty");
+    cancelAt(QStringLiteral("Удаляю Help.htm..."));
+    form->Button1Click();
+
+    EXPECT_FALSE(entryExists(install + "/Orvanta"));
+    EXPECT_FALSE(entryExists(install + "/Data/Help.htm")); // the file being deleted goes
+    EXPECT_TRUE(fileExists(install + "/Data/Menu1/mnubt11b.jpg"));
+    EXPECT_FALSE(entryExists(install + "/Data/Empty")); // still walked, removed when empty
+    EXPECT_TRUE(fileExists(menuFolder() + "/Orvanta.desktop"));
+    EXPECT_TRUE(RunValueExists(RunValueName));
+    EXPECT_TRUE(scriptsStarted.isEmpty());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(Uninstaller, TitleBarCloseIsCancel) {
+    form->close();
+    EXPECT_FALSE(form->KeepDeleting);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(fileExists(install + "/Orvanta"));
+}
+
+// ---- nothing outside ------------------------------------------------------------------------
+
+TEST_F(Uninstaller, LinksAreRemovedNeverFollowed) {
+    const QString outside = tmp.path() + "/elsewhere";
+    writeFile(outside + "/precious.txt", "not ours");
+    ASSERT_TRUE(QFile::link(outside, install + "/Data/folderlink"));
+    ASSERT_TRUE(QFile::link(outside + "/precious.txt", install + "/Data/filelink"));
+    form->Button1Click();
+    EXPECT_EQ(readFile(outside + "/precious.txt"), "not ours");
+    EXPECT_FALSE(entryExists(install + "/Data"));
+
+    // A Data folder that is itself a link to elsewhere is left alone, and so is a menu
+    // folder that is one.
+    writeFile(install + "/Orvanta", "again");
+    QDir(menuFolder()).removeRecursively();
+    ASSERT_TRUE(QFile::link(outside, install + "/Data"));
+    ASSERT_TRUE(QFile::link(outside, menuFolder()));
+    form->show();
+    form->Button1Click();
+    EXPECT_EQ(readFile(outside + "/precious.txt"), "not ours");
+    EXPECT_TRUE(entryExists(install + "/Data"));
+    QFile::remove(menuFolder());
+}
+
+TEST_F(Uninstaller, MissingOwnFolderOnlyCloses) {
+    uninstallHooks().programFolder = [this] { return tmp.path() + "/gone"; };
+    form->Button1Click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(fileExists(menuFolder() + "/Orvanta.desktop"));
+    EXPECT_TRUE(RunValueExists(RunValueName));
+    EXPECT_TRUE(scriptsStarted.isEmpty());
+}
+
+TEST_F(Uninstaller, UnwritableScriptIsReportedAndTheWindowStays) {
+    writeFile(install + "/del_prg.sh/blocked", "a folder where the script goes");
+    // A click runs through the guard, as the user's would.
+    form->Button1->click();
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("del_prg.sh"))) << ui.errors[0].toStdString();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(scriptsStarted.isEmpty());
+    EXPECT_TRUE(fileExists(install + "/UnInstall"));
+}
+
+// ---- the removal script -----------------------------------------------------------------------
+
+TEST(RemovalScript, RemovesTheUninstallerAndItselfOnly) {
+    QTemporaryDir tmp;
+    writeFile(tmp.path() + "/del_prg.sh", removalScript());
+    writeFile(tmp.path() + "/UnInstall", "uninstaller");
+    writeFile(tmp.path() + "/Save/keep", "profile");
+    QProcess sh;
+    sh.setWorkingDirectory(tmp.path());
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("del_prg.sh")});
+    ASSERT_TRUE(sh.waitForFinished(20000));
+    EXPECT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().toStdString();
+    EXPECT_FALSE(entryExists(tmp.path() + "/UnInstall"));
+    EXPECT_FALSE(entryExists(tmp.path() + "/del_prg.sh"));
+    EXPECT_EQ(readFile(tmp.path() + "/Save/keep"), "profile");
+}
+
+} // namespace

@@ -50,8 +50,10 @@ bool openDocument(const QString& objectFolder, const QString& name) {
     return true;
 }
 
-} // namespace
-
+// The object's program or file as its row names it: the name in the working folder (the
+// stored folder, taken against the object's folder; the object's folder when none is
+// stored). An executable program is started there; a file, folder or web address is
+// opened by the desktop; a bare name is looked for on the search path.
 void StartIntegratedObject(const QString& objectFolder, const QString& activatePath,
                            const QString& activateName) {
     const QString work = QDir::cleanPath(QDir(objectFolder).filePath(activatePath));
@@ -75,8 +77,6 @@ void StartIntegratedObject(const QString& objectFolder, const QString& activateP
     // Where the desktop would say nothing, the user learns why nothing opened.
     messageBox(QStringLiteral("Не удаётся открыть «%1»:\nтакого файла или папки нет.").arg(path));
 }
-
-namespace {
 
 // From the strongest kind the mode allows down to the folder: the first that exists and
 // that the settings allow is opened. False when nothing was.

@@ -1,5 +1,6 @@
 #include "editing/formchoicestartedobject.h"
 
+#include "editing/dialogbuttons.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/window.h"
@@ -10,15 +11,17 @@
 #include "store/objects.h"
 #include "store/state.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QStorageInfo>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -49,6 +52,26 @@ private:
 };
 
 namespace {
+
+// The desktop's icons where its theme has them, else the style's folder and file icons,
+// so that folders and files can be told apart on any desktop. Asked from the model's
+// reader thread: the fallbacks are made once, here.
+class FileIcons : public QFileIconProvider {
+public:
+    FileIcons()
+        : m_folder(QApplication::style()->standardIcon(QStyle::SP_DirIcon)),
+          m_file(QApplication::style()->standardIcon(QStyle::SP_FileIcon)) {}
+    QIcon icon(const QFileInfo& info) const override {
+        const QIcon themed = QFileIconProvider::icon(info);
+        if (!themed.isNull())
+            return themed;
+        return info.isDir() ? m_folder : m_file;
+    }
+    using QFileIconProvider::icon;
+
+private:
+    QIcon m_folder, m_file;
+};
 
 bool isInside(const QString& path, const QString& folder) {
     return path == folder ||
@@ -101,6 +124,8 @@ TFormChoiceStartedObject::TFormChoiceStartedObject(QWidget* parent) : TDialogBas
     m_files->setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     m_files->setReadOnly(true);
     m_files->setResolveSymlinks(false);
+    m_icons = std::make_unique<FileIcons>();
+    m_files->setIconProvider(m_icons.get());
     m_filter = new TreeRootFilter(this);
     m_filter->setSourceModel(m_files);
     m_files->sort(0); // folders first, then files, by name
@@ -116,22 +141,16 @@ TFormChoiceStartedObject::TFormChoiceStartedObject(QWidget* parent) : TDialogBas
     ShellTreeView1->setContextMenuPolicy(Qt::NoContextMenu);
     ShellTreeView1->installEventFilter(this);
 
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
-    BitBtn1->setDefault(true);
-    for (QPushButton* b : {BitBtn1, BitBtn2})
-        b->setMinimumWidth(96);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    const DialogButtons buttons = okCancelButtons(this);
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 12);
     layout->addWidget(Label2);
     layout->addWidget(Panel1);
     layout->addWidget(ShellTreeView1, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setFixedSize(520, 600);
 
     connectGuarded(CheckBox1, &QCheckBox::clicked, this, &TFormChoiceStartedObject::CheckBox1Click);
@@ -141,6 +160,13 @@ TFormChoiceStartedObject::TFormChoiceStartedObject(QWidget* parent) : TDialogBas
                    &TFormChoiceStartedObject::ShellTreeView1Change);
     connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormChoiceStartedObject::BitBtn1Click);
     connectGuarded(BitBtn2, &QPushButton::clicked, this, &TFormChoiceStartedObject::BitBtn2Click);
+}
+
+// The model's reader thread asks the icons until the model is gone, so it goes first.
+TFormChoiceStartedObject::~TFormChoiceStartedObject() {
+    delete ShellTreeView1;
+    delete m_filter;
+    delete m_files;
 }
 
 void TFormChoiceStartedObject::FormShow() {

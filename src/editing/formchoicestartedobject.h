@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <memory>
 #include <utility>
 
+class QAbstractFileIconProvider;
 class QFileSystemModel;
 
 namespace orv {
@@ -22,6 +24,7 @@ class TreeRootFilter;
 class TFormChoiceStartedObject : public TDialogBase {
 public:
     explicit TFormChoiceStartedObject(QWidget* parent = nullptr);
+    ~TFormChoiceStartedObject() override;
     QLabel* Label2 = nullptr; // "Выбор объекта"
     QFrame* Panel1 = nullptr;
     QLineEdit* Edit1 = nullptr;
@@ -58,6 +61,7 @@ private:
     QString chosenDrive() const;
     QString selectedPath() const;
 
+    std::unique_ptr<QAbstractFileIconProvider> m_icons;
     QFileSystemModel* m_files = nullptr;
     TreeRootFilter* m_filter = nullptr;
     QString m_root;

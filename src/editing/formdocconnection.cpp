@@ -1,5 +1,6 @@
 #include "editing/formdocconnection.h"
 
+#include "editing/dialogbuttons.h"
 #include "editing/documents.h"
 #include "platform/errors.h"
 #include "platform/guard.h"
@@ -15,7 +16,6 @@
 
 #include <QFile>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <vector>
@@ -91,11 +91,9 @@ TFormDocConnection::TFormDocConnection(QWidget* parent) : TDialogBase(parent) {
     Label1->setBuddy(ComboBox1);
     Label2->setBuddy(ComboBox2);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button1->setDefault(true);
-    for (QPushButton* b : {Button1, Button2})
-        b->setMinimumWidth(96);
+    const DialogButtons buttons = okCancelButtons(this);
+    Button1 = buttons.ok;
+    Button2 = buttons.cancel;
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(12);
@@ -104,15 +102,11 @@ TFormDocConnection::TFormDocConnection(QWidget* parent) : TDialogBase(parent) {
     fields->addWidget(Label2, 1, 0);
     fields->addWidget(ComboBox2, 1, 1);
     fields->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setFixedSize(420, 140);
 
     connectGuarded(Button1, &QPushButton::clicked, this, &TFormDocConnection::Button1Click);

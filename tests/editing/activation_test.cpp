@@ -94,6 +94,14 @@ protected:
         State.RecentreCursor = false;
     }
     QString obj() const { return objectFolder(RootObjectID); }
+    // A text of the tables below: $OBJ is the object's folder, $TMP the program folder,
+    // $SH the shell found on the search path.
+    QString expand(const char* text) const {
+        return QString::fromUtf8(text)
+            .replace(QStringLiteral("$OBJ"), obj())
+            .replace(QStringLiteral("$TMP"), f.program.path())
+            .replace(QStringLiteral("$SH"), QStandardPaths::findExecutable(QStringLiteral("sh")));
+    }
     // What one activation did: 'P' the program, '1' and '2' the documents, 'F' the folder,
     // '-' nothing; '?' anything else or more than one thing.
     char actuate(int mode) {
@@ -175,7 +183,6 @@ TEST_F(ActivationTest, MissingTargetsFallThroughToTheWeakerKinds) {
 
 TEST_F(ActivationTest, RowOfTheCentreIsFoundWhereverTheCursorStands) {
     allow("1111");
-    f.profile();
     DataSet& t = f.shell().ADOTable1;
     t.last(); // a dialog may have left the cursor anywhere
     EXPECT_EQ(actuate(4), 'P');
@@ -183,8 +190,7 @@ TEST_F(ActivationTest, RowOfTheCentreIsFoundWhereverTheCursorStands) {
     EXPECT_EQ(actuate(4), '-');
 }
 
-// How the program or file of an object is reached; $OBJ is the object's folder, $TMP the
-// program folder, $SH the shell found on the search path.
+// How the program or file of an object is reached.
 struct TargetRow {
     const char* what;
     const char* path;
@@ -208,14 +214,7 @@ const TargetRow targetTable[] = {
 
 TEST_F(ActivationTest, ProgramsAreStartedInTheirFolderAndEverythingElseOpened) {
     allow("1111");
-    const QString sh = QStandardPaths::findExecutable(QStringLiteral("sh"));
-    ASSERT_FALSE(sh.isEmpty());
-    auto expand = [&](const char* text) {
-        return QString::fromUtf8(text)
-            .replace(QStringLiteral("$OBJ"), obj())
-            .replace(QStringLiteral("$TMP"), f.program.path())
-            .replace(QStringLiteral("$SH"), sh);
-    };
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("sh")).isEmpty());
     for (const TargetRow& row : targetTable) {
         SCOPED_TRACE(row.what);
         setRow(expand(row.name), expand(row.path));
@@ -261,6 +260,18 @@ protected:
             return {};
         return {t.fieldText(col::ActivatePath), t.fieldText(col::ActivateName)};
     }
+    // The entries below the tree's root arrive from the model's reader thread.
+    void waitForEntries() {
+        const QTreeView* tree = d().ShellTreeView1;
+        auto entries = [tree] {
+            return tree->model()->rowCount(tree->model()->index(0, 0, tree->rootIndex()));
+        };
+        QElapsedTimer wait;
+        wait.start();
+        while (entries() < 2 && wait.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
     void TearDown() override {
         d().hide();
         d().CheckBox1->setChecked(false);
@@ -289,9 +300,6 @@ const SplitRow splitTable[] = {
 TEST_F(ChoiceTest, OkSplitsAnExistingFileAndStoresAnythingElseWhole) {
     for (const SplitRow& row : splitTable) {
         SCOPED_TRACE(row.typed);
-        auto expand = [&](const char* text) {
-            return QString::fromUtf8(text).replace(QStringLiteral("$TMP"), f.program.path());
-        };
         setRow(QStringLiteral("prog"), QStringLiteral("Старая"));
         d().show();
         d().Edit1->setText(expand(row.typed));
@@ -391,21 +399,23 @@ TEST_F(ChoiceTest, DialogLooksUsable) {
     setRow(QStringLiteral("run.sh"), QStringLiteral("Programs"));
     d().show();
     ASSERT_TRUE(d().selectPath(obj() + QStringLiteral("/Programs/run.sh")));
-    // The folder's other entries arrive from the model's reader thread.
-    QElapsedTimer wait;
-    wait.start();
-    while (d().ShellTreeView1->model()->rowCount(d().ShellTreeView1->rootIndex().model()->index(
-               0, 0, d().ShellTreeView1->rootIndex())) < 6 &&
-           wait.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitForEntries();
     EXPECT_EQ(d().windowTitle(), QStringLiteral("Выбор запускаемого объекта"));
     EXPECT_EQ(d().Label2->text(), QStringLiteral("Выбор объекта"));
     EXPECT_EQ(d().CheckBox1->text(), QStringLiteral("Глобальный путь"));
-    const QImage shot = d().grab().toImage();
-    EXPECT_EQ(shot.size(), d().size());
     const QString png = qEnvironmentVariable("ORV_SHOT_DIR");
-    if (!png.isEmpty())
-        shot.save(png + QStringLiteral("/choice-started-object.png"));
+    for (const bool global : {false, true}) {
+        if (global) {
+            d().CheckBox1->click();
+            d().DriveComboBox1->setCurrentIndex(d().DriveComboBox1->findData(QStringLiteral("/")));
+            waitForEntries();
+        }
+        const QImage shot = d().grab().toImage();
+        EXPECT_EQ(shot.size(), d().size());
+        if (!png.isEmpty())
+            shot.save(png + (global ? QStringLiteral("/choice-started-object-global.png")
+                                    : QStringLiteral("/choice-started-object.png")));
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "store/layout.h"
 #include "store/objects.h"
 #include "store/state.h"
+#include "tests/editing/rowfields.h"
 #include "tests/support/shellfixture.h"
 
 #include <QCoreApplication>
@@ -253,12 +254,7 @@ protected:
     TFormChoiceStartedObject& d() { return *FormChoiceStartedObject; }
     // ActivatePath and ActivateName as the database holds them.
     QStringList stored() {
-        DataSet t;
-        t.setConnection(connectionString());
-        t.openTable();
-        if (!locateObject(t, RootObjectID))
-            return {};
-        return {t.fieldText(col::ActivatePath), t.fieldText(col::ActivateName)};
+        return storedFields(RootObjectID, {col::ActivatePath, col::ActivateName});
     }
     // The entries below the tree's root arrive from the model's reader thread.
     void waitForEntries() {

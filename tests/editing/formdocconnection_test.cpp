@@ -9,6 +9,7 @@
 #include "store/names.h"
 #include "store/objects.h"
 #include "store/state.h"
+#include "tests/editing/rowfields.h"
 #include "tests/support/shellfixture.h"
 
 #include <QDir>
@@ -76,18 +77,10 @@ protected:
     }
     // ConnectDoc1 and ConnectDoc2 as the database holds them, and as the shell shows them.
     QStringList stored() {
-        DataSet t;
-        t.setConnection(connectionString());
-        t.openTable();
-        if (!locateObject(t, RootObjectID))
-            return {};
-        return {t.fieldText(col::ConnectDoc1), t.fieldText(col::ConnectDoc2)};
+        return storedFields(RootObjectID, {col::ConnectDoc1, col::ConnectDoc2});
     }
     QStringList shown() {
-        DataSet& t = f.shell().ADOTable1;
-        if (!locateObject(t, RootObjectID))
-            return {};
-        return {t.fieldText(col::ConnectDoc1), t.fieldText(col::ConnectDoc2)};
+        return rowFields(f.shell().ADOTable1, RootObjectID, {col::ConnectDoc1, col::ConnectDoc2});
     }
     void submit(const QString& doc1, const QString& doc2) {
         d().show();

@@ -1,11 +1,114 @@
 #include "editing/activation.h"
 
+#include "editing/documents.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "settings/formadjustment.h"
+#include "store/dataset.h"
+#include "store/layout.h"
+#include "store/navigator.h"
+#include "store/objects.h"
+#include "store/state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace orv {
 
-// Opening an object's program, documents or folder comes with the activation release;
-// until then the click on the centre and the activation commands open nothing.
+namespace {
+
+// Started rather than opened: a file we may execute that the system can run itself. An
+// executable bit alone is not enough (a memory stick marks every file executable).
+bool isProgramFile(const QFileInfo& file) {
+    if (!file.isFile() || !file.isExecutable())
+        return false;
+    QFile f(file.filePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(4);
+    return head == QByteArrayLiteral("\x7f"
+                                     "ELF") ||
+           head.startsWith("#!");
+}
+
+// A typed web address in the form the desktop opens; empty when the text is none.
+QString webAddress(const QString& text) {
+    if (text.contains(QStringLiteral("://")))
+        return text;
+    if (text.startsWith(QStringLiteral("www."), Qt::CaseInsensitive))
+        return QStringLiteral("http://") + text;
+    return QString();
+}
+
+bool openDocument(const QString& objectFolder, const QString& name) {
+    const QString file = documentFile(objectFolder, name);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return false;
+    shellOpen(file);
+    return true;
+}
+
+// The object's program or file as its row names it: the name in the working folder (the
+// stored folder, taken against the object's folder; the object's folder when none is
+// stored). An executable program is started there; a file, folder or web address is
+// opened by the desktop; a bare name is looked for on the search path.
+void StartIntegratedObject(const QString& objectFolder, const QString& activatePath,
+                           const QString& activateName) {
+    const QString work = QDir::cleanPath(QDir(objectFolder).filePath(activatePath));
+    const QFileInfo target(QDir(work), activateName);
+    const QString path = QDir::cleanPath(target.absoluteFilePath());
+    if (target.exists()) {
+        if (isProgramFile(target))
+            shellStart(path, work);
+        else
+            shellOpen(path);
+        return;
+    }
+    if (const QString address = webAddress(activateName); !address.isEmpty())
+        return shellOpen(address);
+    // A program found on the search path, as the shell would find it; never a command line.
+    if (!activateName.contains(QLatin1Char('/'))) {
+        const QString program = QStandardPaths::findExecutable(activateName);
+        if (!program.isEmpty())
+            return shellStart(program, work);
+    }
+    // Where the desktop would say nothing, the user learns why nothing opened.
+    messageBox(QStringLiteral("Не удаётся открыть «%1»:\nтакого файла или папки нет.").arg(path));
+}
+
+// From the strongest kind the mode allows down to the folder: the first that exists and
+// that the settings allow is opened. False when nothing was.
+bool openStrongest(int mode, DataSet& row, const QString& folder) {
+    const TFormAdjustment& settings = *FormAdjustment;
+    const QString name = row.fieldText(col::ActivateName);
+    if (mode == 4 && settings.mayStartProgram() && !name.isEmpty()) {
+        StartIntegratedObject(folder, row.fieldText(col::ActivatePath), name);
+        return true;
+    }
+    if (mode >= 3 && settings.mayOpenDocument1() &&
+        openDocument(folder, row.fieldText(col::ConnectDoc1)))
+        return true;
+    if (mode >= 2 && settings.mayOpenDocument2() &&
+        openDocument(folder, row.fieldText(col::ConnectDoc2)))
+        return true;
+    if (mode >= 1 && settings.mayOpenFolder()) {
+        shellOpen(folder);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void ActuateObject(int mode) {
-    (void)mode;
+    DataSet& table = navigator().table();
+    if (!locateObject(table, State.CurrentObjectID))
+        return;
+    // The centre object's folder, which every rebuild also makes the current directory.
+    if (openStrongest(mode, table, objectFolder(State.CurrentObjectID)))
+        State.RecentreCursor = true;
 }
 
 } // namespace orv

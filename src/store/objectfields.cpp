@@ -1,0 +1,33 @@
+#include "store/objectfields.h"
+
+#include "store/database.h"
+#include "store/dataset.h"
+#include "store/objects.h"
+
+namespace orv {
+
+bool SetObjectFields(DataSet& main, const QString& objectId,
+                     std::initializer_list<FieldValue> fields) {
+    if (!locateObject(main, objectId))
+        return false;
+    try {
+        Transaction change(main.database());
+        main.edit();
+        for (const FieldValue& f : fields)
+            main.setField(f.first, f.second);
+        main.post();
+        change.commit();
+    } catch (...) {
+        const std::exception_ptr original = std::current_exception();
+        try {
+            main.cancel();
+            main.reopen();
+            locateObject(main, objectId);
+        } catch (...) {
+        }
+        std::rethrow_exception(original);
+    }
+    return true;
+}
+
+} // namespace orv

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +33,24 @@ QString joinPath(std::initializer_list<QString> parts) {
 }
 
 // stat() directly: these run hundreds of times per view rebuild.
+bool entriesOfFolder(int folderFd, std::vector<std::string>& names) {
+    // A descriptor of its own: closedir closes it, the caller's stays open.
+    const int own = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = own < 0 ? nullptr : ::fdopendir(own);
+    if (!d) {
+        if (own >= 0)
+            ::close(own);
+        return false;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n != "." && n != "..")
+            names.emplace_back(n);
+    }
+    ::closedir(d);
+    return true;
+}
+
 bool folderExists(const QString& path) {
     struct stat st;
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&

@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace orv {
 
@@ -13,6 +15,10 @@ inline QString joinPath(const QString& a, const QString& b) {
 
 bool folderExists(const QString& path);
 bool fileExists(const QString& path);
+
+// Every entry of an open folder but "." and "..", hidden ones included, in the order the
+// file system gives them; false when the folder cannot be read. The descriptor stays open.
+bool entriesOfFolder(int folderFd, std::vector<std::string>& names);
 
 QString currentDir();
 // Changes the process's current directory; false when the folder cannot be entered.

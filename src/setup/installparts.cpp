@@ -17,10 +17,11 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <algorithm>
-#include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace orv {
@@ -88,17 +89,12 @@ qint64 fileSizeOf(const QString& path) {
 
 static std::vector<std::string> namesIn(const std::string& folder, bool* ok) {
     std::vector<std::string> names;
-    DIR* d = ::opendir(folder.c_str());
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool read = fd >= 0 && entriesOfFolder(fd, names);
+    if (fd >= 0)
+        ::close(fd);
     if (ok)
-        *ok = d != nullptr;
-    if (!d)
-        return names;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view n = e->d_name;
-        if (n != "." && n != "..")
-            names.emplace_back(n);
-    }
-    ::closedir(d);
+        *ok = read;
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -282,11 +282,7 @@ void RepairProfile(DataSet& main, const QString& profileFolder, const ProfilePro
         const std::exception_ptr original = std::current_exception();
         for (auto f = made.crbegin(); f != made.crend(); ++f)
             QDir().rmdir(*f);
-        try {
-            main.cancel();
-            main.reopen();
-        } catch (...) {
-        }
+        reopenAfterRollback(main);
         std::rethrow_exception(original);
     }
     main.reopen();

@@ -57,22 +57,9 @@ bool isLinkIn(int parent, const char* name) {
     return ::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
-// Every entry of a folder but "." and "..", hidden ones included.
 std::vector<std::string> entriesOf(int folder) {
     std::vector<std::string> names;
-    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* d = own < 0 ? nullptr : ::fdopendir(own);
-    if (!d) {
-        if (own >= 0)
-            ::close(own);
-        return names;
-    }
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view n = e->d_name;
-        if (n != "." && n != "..")
-            names.emplace_back(n);
-    }
-    ::closedir(d);
+    entriesOfFolder(folder, names);
     return names;
 }
 

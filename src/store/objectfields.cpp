@@ -19,12 +19,7 @@ bool SetObjectFields(DataSet& main, const QString& objectId,
         change.commit();
     } catch (...) {
         const std::exception_ptr original = std::current_exception();
-        try {
-            main.cancel();
-            main.reopen();
-            locateObject(main, objectId);
-        } catch (...) {
-        }
+        reopenAfterRollback(main, objectId);
         std::rethrow_exception(original);
     }
     return true;

@@ -19,6 +19,17 @@ bool isLinkToObject(DataSet& main, const QString& link) {
     return isLinkText(link) && main.find(col::ObjectID, link) >= 0;
 }
 
+void reopenAfterRollback(DataSet& main, const QString& objectId) {
+    try {
+        main.cancel();
+        main.reopen();
+        if (!objectId.isEmpty())
+            locateObject(main, objectId);
+    } catch (...) {
+        // The table stays closed; the next use says so. The original error matters more.
+    }
+}
+
 Creation CreateChild(DataSet& main, const QString& profileFolder, const QString& parent, int k,
                      const QString& name) {
     if (!locateObject(main, parent))
@@ -53,12 +64,7 @@ Creation CreateChild(DataSet& main, const QString& profileFolder, const QString&
         const std::exception_ptr original = std::current_exception();
         if (made)
             QDir().rmdir(folder);
-        try {
-            main.cancel();
-            main.reopen();
-            locateObject(main, parent);
-        } catch (...) {
-        }
+        reopenAfterRollback(main, parent);
         std::rethrow_exception(original);
     }
     locateObject(main, parent);

@@ -34,6 +34,11 @@ bool locateObject(DataSet& main, const QString& link);
 // The same test without moving the cursor.
 bool isLinkToObject(DataSet& main, const QString& link);
 
+// After a rolled-back change: the table shows the database again (its cursor held what was
+// posted inside the transaction) and stands on the given object's row when there is one.
+// Its own failure is not raised, so the caller raises the error that stopped the change.
+void reopenAfterRollback(DataSet& main, const QString& objectId = QString());
+
 enum class Creation {
     Created,
     DuplicateId,   // a row already has the new identifier

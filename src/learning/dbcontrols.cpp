@@ -182,6 +182,7 @@ void DBEdit::storeRow() {
 
 DBMemo::DBMemo(DataSource* source, const QString& field, QWidget* parent)
     : QPlainTextEdit(parent), DataControl(source), m_field(field) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines wrap at the edge
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (m_showing)
             return;

@@ -45,28 +45,23 @@ void DataSource::leaveRow() {
         post();
 }
 
+void DataSource::moveWith(void (DataSet::*move)()) {
+    leaveRow();
+    (m_set.*move)();
+    showRows();
+}
+
 void DataSource::first() {
-    leaveRow();
-    m_set.first();
-    showRows();
+    moveWith(&DataSet::first);
 }
-
 void DataSource::prior() {
-    leaveRow();
-    m_set.prior();
-    showRows();
+    moveWith(&DataSet::prior);
 }
-
 void DataSource::next() {
-    leaveRow();
-    m_set.next();
-    showRows();
+    moveWith(&DataSet::next);
 }
-
 void DataSource::last() {
-    leaveRow();
-    m_set.last();
-    showRows();
+    moveWith(&DataSet::last);
 }
 
 void DataSource::insert() {
@@ -76,7 +71,10 @@ void DataSource::insert() {
         if (AfterInsert)
             AfterInsert();
     } catch (...) {
-        showRows(); // the controls show the row as it stands; the error goes on
+        // A new row that could not be made is dropped: the cursor and the controls are
+        // back on the row shown before, and the error goes on.
+        m_set.cancel();
+        showRows();
         throw;
     }
     showRows();
@@ -88,16 +86,9 @@ void DataSource::remove() {
 }
 
 void DataSource::edit() {
-    if (m_set.editing())
-        return;
-    m_set.edit();
-    showStates();
-}
-
-void DataSource::beginEdit() {
     if (m_set.active() && !m_set.editing() && m_set.recNo() >= 0) {
         m_set.edit();
-        showStates(); // not the rows: the control typed into keeps its keystroke
+        showStates(); // not the rows: a control typed into keeps its keystroke
     }
 }
 
@@ -143,15 +134,29 @@ QString DataControl::rowText(const QString& field) const {
     return m_source->dataSet().fieldText(field);
 }
 
+FieldControl::FieldControl(DataSource* source, const QString& field)
+    : DataControl(source), m_field(field) {}
+
+void FieldControl::typed() {
+    m_modified = true;
+    if (source())
+        source()->edit();
+}
+
+void FieldControl::showRow() {
+    showText(rowText(m_field));
+    m_modified = false;
+    showState();
+}
+
+void FieldControl::storeRow() {
+    if (m_modified)
+        source()->dataSet().setField(m_field, typedText());
+}
+
 DBEdit::DBEdit(DataSource* source, const QString& field, QWidget* parent)
-    : QLineEdit(parent), DataControl(source), m_field(field) {
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        m_modified = true;
-        guarded([this] {
-            if (this->source())
-                this->source()->beginEdit();
-        });
-    });
+    : QLineEdit(parent), FieldControl(source, field) {
+    connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { typed(); }); });
     showRow();
 }
 
@@ -160,56 +165,38 @@ void DBEdit::setFieldReadOnly(bool readOnly) {
     showState();
 }
 
-void DBEdit::showRow() {
-    setText(rowText(m_field));
-    m_modified = false;
-    showState();
-}
-
 void DBEdit::showState() {
     setReadOnly(m_fieldReadOnly || !source() || !source()->hasRow());
 }
 
 void DBEdit::storeRow() {
-    if (!m_modified || m_fieldReadOnly)
+    if (m_fieldReadOnly)
         return;
-    DataSet& set = source()->dataSet();
-    set.setField(m_field, text());
+    FieldControl::storeRow();
     // The data set reads the text as a number, and refuses it with its own message.
-    if (m_integer && !text().trimmed().isEmpty())
-        set.setField(m_field, set.fieldInt(m_field));
+    DataSet& set = source()->dataSet();
+    if (modified() && m_integer && !text().trimmed().isEmpty())
+        set.setField(field(), set.fieldInt(field()));
 }
 
 DBMemo::DBMemo(DataSource* source, const QString& field, QWidget* parent)
-    : QPlainTextEdit(parent), DataControl(source), m_field(field) {
+    : QPlainTextEdit(parent), FieldControl(source, field) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines wrap at the edge
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_showing)
-            return;
-        m_modified = true;
-        guarded([this] {
-            if (this->source())
-                this->source()->beginEdit();
-        });
+        if (!m_showing)
+            guarded([this] { typed(); });
     });
     showRow();
 }
 
-void DBMemo::showRow() {
+void DBMemo::showText(const QString& text) {
     m_showing = true;
-    setPlainText(rowText(m_field));
+    setPlainText(text);
     m_showing = false;
-    m_modified = false;
-    showState();
 }
 
 void DBMemo::showState() {
     setReadOnly(!source() || !source()->hasRow());
-}
-
-void DBMemo::storeRow() {
-    if (m_modified)
-        source()->dataSet().setField(m_field, toPlainText());
 }
 
 // ---- navigator ----
@@ -219,15 +206,24 @@ QString deleteRecordQuestion() {
 }
 
 namespace {
-struct ButtonLook {
+// One row per button, in the navigator's order.
+struct NavigatorButton {
     const char16_t* glyph;
     const char16_t* hint;
+    void (DataSource::*command)();
+    bool asksFirst = false;
 };
-const ButtonLook looks[DBNavigator::ButtonCount] = {
-    {u"|◀", u"Первая запись"},    {u"◀", u"Предыдущая запись"},   {u"▶", u"Следующая запись"},
-    {u"▶|", u"Последняя запись"}, {u"+", u"Вставить запись"},     {u"−", u"Удалить запись"},
-    {u"▲", u"Изменить запись"},   {u"✓", u"Сохранить изменения"}, {u"✗", u"Отменить изменения"},
-    {u"↻", u"Обновить данные"},
+const NavigatorButton navigatorButtons[DBNavigator::ButtonCount] = {
+    {u"|◀", u"Первая запись", &DataSource::first},
+    {u"◀", u"Предыдущая запись", &DataSource::prior},
+    {u"▶", u"Следующая запись", &DataSource::next},
+    {u"▶|", u"Последняя запись", &DataSource::last},
+    {u"+", u"Вставить запись", &DataSource::insert},
+    {u"−", u"Удалить запись", &DataSource::remove, true},
+    {u"▲", u"Изменить запись", &DataSource::edit},
+    {u"✓", u"Сохранить изменения", &DataSource::post},
+    {u"✗", u"Отменить изменения", &DataSource::cancel},
+    {u"↻", u"Обновить данные", &DataSource::refresh},
 };
 
 bool confirmDelete() {
@@ -244,9 +240,9 @@ DBNavigator::DBNavigator(DataSource* source, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (int i = 0; i < ButtonCount; ++i) {
-        auto* b = new QPushButton(QString::fromUtf16(looks[i].glyph), this);
-        b->setToolTip(QString::fromUtf16(looks[i].hint));
-        b->setAccessibleName(QString::fromUtf16(looks[i].hint));
+        auto* b = new QPushButton(QString::fromUtf16(navigatorButtons[i].glyph), this);
+        b->setToolTip(QString::fromUtf16(navigatorButtons[i].hint));
+        b->setAccessibleName(QString::fromUtf16(navigatorButtons[i].hint));
         b->setFocusPolicy(Qt::NoFocus); // the field being edited keeps the keyboard
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         QFont f = b->font();
@@ -265,39 +261,10 @@ void DBNavigator::BtnClick(NavigateButton b) {
     DataSource* s = source();
     if (!s || !Buttons[size_t(b)]->isEnabled())
         return;
-    switch (b) {
-    case nbFirst:
-        s->first();
-        break;
-    case nbPrior:
-        s->prior();
-        break;
-    case nbNext:
-        s->next();
-        break;
-    case nbLast:
-        s->last();
-        break;
-    case nbInsert:
-        s->insert();
-        break;
-    case nbDelete:
-        if (confirmDelete())
-            s->remove();
-        break;
-    case nbEdit:
-        s->edit();
-        break;
-    case nbPost:
-        s->post();
-        break;
-    case nbCancel:
-        s->cancel();
-        break;
-    case nbRefresh:
-        s->refresh();
-        break;
-    }
+    const NavigatorButton& row = navigatorButtons[b];
+    if (row.asksFirst && !confirmDelete())
+        return;
+    (s->*row.command)();
 }
 
 void DBNavigator::showState() {

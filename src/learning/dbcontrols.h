@@ -31,12 +31,13 @@ public:
     void last();
     void insert();
     void remove();
-    void edit();
+    void edit(); // also the first keystroke into a browsed row
     void post(); // the controls' texts go into the row first
     void cancel();
     void refresh(); // reads the rows again and stays at the same place
 
-    // Runs after a new row was started, before the controls show it.
+    // Runs after a new row was started, before the controls show it; when it fails, the
+    // new row is dropped.
     std::function<void()> AfterInsert;
 
     // The data set was opened, closed or moved by its owner: the controls show it again.
@@ -45,12 +46,12 @@ public:
     // A row is there to show or change.
     bool hasRow() const;
 
-    // For the controls: registration, and the first keystroke into a browsed row.
+    // For the controls.
     void attach(DataControl* control);
     void detach(DataControl* control);
-    void beginEdit();
 
 private:
+    void moveWith(void (DataSet::*move)());
     void leaveRow();
     void showRows();
     void showStates();
@@ -76,41 +77,55 @@ private:
     QPointer<DataSource> m_source;
 };
 
+// A control that shows one field of the row as text and stores what the user typed.
+class FieldControl : public DataControl {
+public:
+    const QString& field() const { return m_field; }
+    void showRow() override;
+    void storeRow() override;
+
+protected:
+    FieldControl(DataSource* source, const QString& field);
+    virtual QString typedText() const = 0;
+    virtual void showText(const QString& text) = 0;
+    // A keystroke: the text is the user's now, and a browsed row goes into edit mode.
+    void typed();
+    bool modified() const { return m_modified; }
+
+private:
+    QString m_field;
+    bool m_modified = false;
+};
+
 // One field in a line.
-class DBEdit : public QLineEdit, public DataControl {
+class DBEdit : public QLineEdit, public FieldControl {
 public:
     DBEdit(DataSource* source, const QString& field, QWidget* parent = nullptr);
     // The field holds whole numbers: typed text that is none is refused when stored.
     void setIntegerField(bool integer) { m_integer = integer; }
     // Shows the field without letting it be typed into.
     void setFieldReadOnly(bool readOnly);
-    const QString& field() const { return m_field; }
 
-    void showRow() override;
     void showState() override;
     void storeRow() override;
 
 private:
-    QString m_field;
+    QString typedText() const override { return text(); }
+    void showText(const QString& text) override { setText(text); }
     bool m_integer = false;
     bool m_fieldReadOnly = false;
-    bool m_modified = false;
 };
 
 // One field of several lines.
-class DBMemo : public QPlainTextEdit, public DataControl {
+class DBMemo : public QPlainTextEdit, public FieldControl {
 public:
     DBMemo(DataSource* source, const QString& field, QWidget* parent = nullptr);
-    const QString& field() const { return m_field; }
-
-    void showRow() override;
     void showState() override;
-    void storeRow() override;
 
 private:
-    QString m_field;
+    QString typedText() const override { return toPlainText(); }
+    void showText(const QString& text) override;
     bool m_showing = false;
-    bool m_modified = false;
 };
 
 // The ten commands in a row of buttons; delete asks first.

@@ -311,10 +311,11 @@ TEST_F(TestEditor, RefusedWritesLeaveTheRowsAsTheyWere) {
     ASSERT_EQ(f.ui.errors.size(), 1);
     EXPECT_TRUE(f.ui.errors[0].contains(QStringLiteral("refused"))) << f.ui.errors[0];
     EXPECT_EQ(stored(QStringLiteral("1")), before);
-    click(Nav::nbCancel);
-    EXPECT_FALSE(query().editing());
+    EXPECT_FALSE(query().editing()) << "the row that could not be made is dropped";
     EXPECT_EQ(query().recordCount(), 1);
     EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("1"));
+    EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 1"));
+    EXPECT_EQ(pressable(), "ider");
 
     query().database().exec(QStringLiteral("DROP TRIGGER refuse"));
     query().database().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Questions "

@@ -510,7 +510,7 @@ protected:
         f.shell().FormMouseMove(roundHalfEven(p.x() * View.ScaleX),
                                 roundHalfEven(p.y() * View.ScaleY));
     }
-    // The user's part while the test is shown.
+    // What the user does while the test is shown.
     void answerWith(std::function<void()> user) {
         f.ui.onModal = [this, user](QDialog* d) {
             EXPECT_EQ(d, FormTesting);

@@ -74,17 +74,18 @@ QImage setupPicture() {
     return img;
 }
 
+// The test window's ground, at the window's own size so that nothing is stretched.
 QImage testBackground() {
-    QImage img(640, 480, QImage::Format_RGB32);
+    QImage img(810, 569, QImage::Format_RGB32);
     QPainter p(&img);
-    paintNight(p, img.size(), 40, 3);
+    paintNight(p, img.size(), 48, 3);
     // A few very faint rings, the sphere motif without drawing attention to itself.
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
     const struct {
         QPointF c;
         double r;
-    } rings[] = {{{560, 400}, 150}, {{560, 400}, 60}, {{80, 90}, 50}, {{300, 470}, 30}};
+    } rings[] = {{{712, 478}, 170}, {{712, 478}, 70}, {{96, 100}, 56}, {{380, 560}, 36}};
     for (const auto& ring : rings) {
         p.setPen(QPen(QColor(60, 110, 200, 40), 3));
         p.drawEllipse(ring.c, ring.r, ring.r);

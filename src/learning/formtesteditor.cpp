@@ -1,13 +1,113 @@
 #include "learning/formtesteditor.h"
 
-#include "platform/placeholder.h"
+#include "platform/guard.h"
+#include "platform/window.h"
+#include "store/layout.h"
+#include "store/objects.h"
+#include "store/questions.h"
+#include "store/state.h"
 
 namespace orv {
 
 TFormTestEditor* FormTestEditor = nullptr;
 
+namespace {
+QLabel* label(const QString& caption, QWidget* parent, const QRect& place,
+              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* l = new QLabel(caption, parent);
+    l->setFont(boldFont(l->font(), 19));
+    l->setGeometry(place);
+    l->setAlignment(align);
+    return l;
+}
+
+DBEdit* numberField(DataSource* source, const QString& field, QWidget* parent, const QRect& place) {
+    auto* e = new DBEdit(source, field, parent);
+    e->setIntegerField(true);
+    e->setFont(boldFont(e->font(), 13));
+    e->setGeometry(place);
+    return e;
+}
+} // namespace
+
 TFormTestEditor::TFormTestEditor(QWidget* parent) : TDialogBase(parent) {
-    setUpPendingDialog(this, QStringLiteral("Редактор тестов"));
+    setWindowTitle(QStringLiteral("Редактор теста"));
+    setFixedBorder();
+    setFixedSize(649, 500);
+    DataSource1 = new DataSource(ADOQuery1, this);
+    DataSource1->AfterInsert = [this] { ADOQuery1AfterInsert(); };
+
+    Label2 = label(QStringLiteral("Номер вопроса:"), this, QRect(10, 5, 182, 26));
+    DBEdit2 = numberField(DataSource1, col::NumberOfTheQuestion, this, QRect(196, 5, 64, 26));
+    DBEdit2->setFieldReadOnly(true);
+    DBEdit2->setFocusPolicy(Qt::NoFocus);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setGeometry(0, 36, 649, 425);
+    TabSheet1 = makePage(0, QStringLiteral("Вопрос первый"), DBEdit3);
+    TabSheet2 = makePage(1, QStringLiteral("Вопрос второй"), DBEdit1);
+    PageControl1->addTab(TabSheet1, QStringLiteral("Вопрос первый"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Вопрос второй"));
+    PageControl1->setCurrentIndex(0);
+
+    DBNavigator1 = new DBNavigator(DataSource1, this);
+    DBNavigator1->setGeometry(0, 465, 649, 33);
+
+    whileShown([this] { ADOQuery1.setConnection(connectionString()); },
+               [this] {
+                   ADOQuery1.close();
+                   ADOQuery1.setConnection(QString());
+                   DataSource1->dataChanged();
+               });
+}
+
+// The same arrangement on both pages, bound to the columns of the page's wording.
+QWidget* TFormTestEditor::makePage(int wording, const QString& title, DBEdit*& rightAnswer) {
+    auto* page = new QWidget;
+    const WordingColumns& c = wordingColumns(wording);
+    const int left = 10, right = 322, memoW = 313, memoH = 89;
+    label(title, page, QRect(left, 2, 625, 26), Qt::AlignCenter);
+    auto memo = [&](int index, const QString& field, const QRect& place) {
+        auto* m = new DBMemo(DataSource1, field, page);
+        m->setGeometry(place);
+        m->setTabChangesFocus(true);
+        DBMemos[size_t(wording * 5 + index)] = m;
+    };
+    memo(0, c.question, QRect(left, 30, 625, memoH));
+    const struct {
+        int x, y;
+    } answerPlaces[4] = {{left, 146}, {right, 146}, {left, 262}, {right, 262}};
+    for (int k = 0; k < 4; ++k) {
+        const auto [x, y] = answerPlaces[k];
+        label(QStringLiteral("Ответ %1").arg(k + 1), page, QRect(x, y - 24, memoW, 22));
+        memo(k + 1, c.answers[size_t(k)], QRect(x, y, memoW, memoH));
+    }
+    label(QStringLiteral("Номер верного ответа:"), page, QRect(left, 358, 250, 26));
+    rightAnswer = numberField(DataSource1, c.correctAnswer, page, QRect(264, 359, 49, 24));
+    return page;
+}
+
+void TFormTestEditor::FormShow() {
+    ADOQuery1.openQuery(questionsOf(State.CurrentObjectID));
+    DataSource1->dataChanged();
+}
+
+// A new question belongs to the object, takes the smallest number the object leaves free,
+// has 1 as both right answers, and is stored at once; then it waits in edit mode for its
+// texts. It is stored in one write, so no row with a provisional number can stay behind.
+void TFormTestEditor::ADOQuery1AfterInsert() {
+    const qint64 number = smallestUnusedQuestionNumber(ADOQuery1);
+    ADOQuery1.setField(col::ObjectID, State.CurrentObjectID);
+    ADOQuery1.setField(col::NumberOfTheQuestion, number);
+    ADOQuery1.setField(wordingColumns(0).correctAnswer, qint64(1));
+    ADOQuery1.setField(wordingColumns(1).correctAnswer, qint64(1));
+    ADOQuery1.post();
+    ADOQuery1.edit();
+}
+
+void TFormTestEditor::reject() {
+    if (guarded([this] { DataSource1->post(); }))
+        TDialogBase::reject();
 }
 
 } // namespace orv

@@ -1,23 +1,304 @@
 #include "learning/formtesting.h"
 
-#include "platform/placeholder.h"
+#include "platform/errors.h"
+#include "platform/guard.h"
+#include "platform/jpeg.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+#include "store/layout.h"
+#include "store/objects.h"
+#include "store/questions.h"
+#include "store/state.h"
 
-#include <QLayout>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <limits>
 
 namespace orv {
 
 TFormTesting* FormTesting = nullptr;
 
-TFormTesting::TFormTesting(QWidget* parent) : TDialogBase(parent) {
-    setUpPendingDialog(this, QStringLiteral("Тестирование"));
-    LabelSection = new QLabel(this);
-    LabelSection->setAlignment(Qt::AlignCenter);
-    layout()->addWidget(LabelSection);
+// ---- the question page ----
+
+TestPageBrowser::TestPageBrowser(QWidget* parent) : QTextBrowser(parent) {
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
 }
 
-// Until questions can be asked, a shown test counts as finished.
+void TestPageBrowser::showPage(const QString& file) {
+    m_folder = QFileInfo(file).canonicalPath();
+    const QUrl url = QUrl::fromLocalFile(file);
+    if (source() == url)
+        reload(); // the same file with a new question: setSource alone would keep the old one
+    else
+        setSource(url);
+    clearHistory();
+}
+
+QVariant TestPageBrowser::loadResource(int type, const QUrl& name) {
+    if (m_folder.isEmpty())
+        return {};
+    const QUrl url =
+        name.isRelative() ? QUrl::fromLocalFile(m_folder + QLatin1Char('/')).resolved(name) : name;
+    if (!url.isLocalFile())
+        return {};
+    // Through the links to where the file really is: it must lie inside the page's folder.
+    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    if (file.isEmpty() || !file.startsWith(m_folder + QLatin1Char('/')))
+        return {};
+    return QTextBrowser::loadResource(type, QUrl::fromLocalFile(file));
+}
+
+quint64 TestRandom::random(quint64 n) {
+    if (n <= 1)
+        return 0;
+    // Draws beyond the last whole multiple of n are drawn again, so every result is as likely.
+    const quint64 top = std::numeric_limits<quint64>::max();
+    const quint64 limit = top - top % n;
+    quint64 x;
+    do
+        x = m_engine();
+    while (x >= limit);
+    return x % n;
+}
+
+namespace {
+
+const QString PageFileName = QStringLiteral("f.htm");
+const QString EmptyPageFileName = QStringLiteral("g.htm");
+const QString Letters[4] = {QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"),
+                            QStringLiteral("Г")};
+
+// A typed text as text: markup is shown, not obeyed; line breaks stay line breaks.
+QString asText(QString text) {
+    text.remove(QLatin1Char('\r'));
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+void writePage(const QString& path, const QString& page) {
+    QFile file(path);
+    const QByteArray bytes = page.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw InOutError(
+            QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, file.errorString()));
+}
+
+void setButtonColour(QPushButton* b, const QColor& colour) {
+    QPalette p = b->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, QPalette::ButtonText, colour);
+    b->setPalette(p);
+}
+
+const QColor Black(0, 0, 0);
+const QColor Blue(0, 0, 255);
+const QColor Red(255, 0, 0);
+
+} // namespace
+
+QString questionPage(const QString& question, const std::array<QString, 4>& answers) {
+    QString page = QStringLiteral(
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+        "</head><body>");
+    page += asText(question) + QStringLiteral("<br>");
+    for (int k = 0; k < 4; ++k)
+        page += QStringLiteral("<p>") + Letters[k] + QStringLiteral(") ") +
+                asText(answers[size_t(k)]) + QStringLiteral("</p>");
+    page += QStringLiteral("</body></html>");
+    return page;
+}
+
+QString scoreCaption(double rightCount, double wrongCount) {
+    const double score = rightCount / (rightCount + wrongCount) * 100;
+    return QStringLiteral("Оценка ") + QString::number(score, 'f', 2) + QLatin1Char('%');
+}
+
+// ---- the dialog ----
+
+TFormTesting::TFormTesting(QWidget* parent) : TDialogBase(parent) {
+    setWindowTitle(QStringLiteral("Тест"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(810, 569);
+
+    Image1 = new QLabel(this);
+    Image1->setGeometry(rect());
+    Image1->setScaledContents(true);
+    Image1->setStyleSheet(QStringLiteral("background: #0b1a48;"));
+    const QString background = dataFile(QStringLiteral("TestFon.jpg"));
+    if (fileExists(background))
+        guarded([&] { Image1->setPixmap(QPixmap::fromImage(readJpeg(background))); });
+
+    LabelSection = new QLabel(QStringLiteral("Дисциплина"), this);
+    LabelSection->setGeometry(64, 8, 681, 65);
+    LabelSection->setAlignment(Qt::AlignCenter);
+    LabelSection->setWordWrap(true);
+    LabelSection->setFont(boldFont(LabelSection->font(), 24));
+    LabelSection->setStyleSheet(QStringLiteral("color: white;"));
+
+    WebBrowser1 = new TestPageBrowser(this);
+    WebBrowser1->setGeometry(32, 80, 745, 353);
+    WebBrowser1->setStyleSheet(
+        QStringLiteral("QTextBrowser { background: rgba(6, 14, 48, 200); color: white;"
+                       " border: 1px solid rgba(140, 170, 255, 150); border-radius: 6px; }"));
+    WebBrowser1->document()->setDefaultStyleSheet(
+        QStringLiteral("body { font-size: 20px; } p { margin-top: 6px; margin-bottom: 6px; }"));
+    WebBrowser1->document()->setDocumentMargin(14);
+
+    BtStop = new QPushButton(QStringLiteral("X"), this);
+    BtStop->setGeometry(810 - 17 - 6, 6, 17, 17);
+    BtStop->setToolTip(QStringLiteral("Прекратить тест"));
+    BtStop->setStyleSheet(QStringLiteral("QPushButton { color: red; font: bold 16px; padding: 0;"
+                                         " border: 1px solid #c04040; background: #2a0a0a; }"));
+    BtStop->setAutoDefault(false);
+
+    const int answersLeft = (810 - (4 * 75 + 3 * 24)) / 2;
+    for (int k = 0; k < 4; ++k) {
+        auto* b = new QPushButton(Letters[k], this);
+        b->setGeometry(answersLeft + k * (75 + 24), 450, 75, 25);
+        b->setFont(boldFont(b->font(), 19));
+        b->setEnabled(false);
+        (k == 0 ? Answer1 : k == 1 ? Answer2 : k == 2 ? Answer3 : Answer4) = b;
+        connect(b, &QPushButton::clicked, this, [this, k] { guarded([&] { Answer1Click(k); }); });
+    }
+
+    BtNext = new QPushButton(QStringLiteral("Далее"), this);
+    BtNext->setGeometry((810 - 385) / 2, 500, 385, 34);
+    BtNext->setFont(boldFont(BtNext->font(), 24));
+    setButtonColour(BtNext, Black);
+
+    connectGuarded(BtNext, &QPushButton::clicked, this, &TFormTesting::BtNextClick);
+    connectGuarded(BtStop, &QPushButton::clicked, this, &TFormTesting::BtStopClick);
+
+    whileShown([this] { ADOQuery1.setConnection(connectionString()); },
+               [this] {
+                   ADOQuery1.close();
+                   ADOQuery1.setConnection(QString());
+               });
+
+    // One generator for the whole run of the program, seeded from the clock.
+    Random.seed(quint64(now().toMSecsSinceEpoch()));
+}
+
+QPushButton* TFormTesting::answerButton(int position) const {
+    const std::array<QPushButton*, 4> buttons = {Answer1, Answer2, Answer3, Answer4};
+    return buttons[size_t(position)];
+}
+
+QString TFormTesting::pageFile() const {
+    return joinPath(objectFolder(State.CurrentObjectID), PageFileName);
+}
+
+void TFormTesting::setNextCaption(const QString& caption, const QColor& colour) {
+    setButtonColour(BtNext, colour);
+    BtNext->setText(caption);
+}
+
+void TFormTesting::OnObject() {
+    for (int k = 0; k < 4; ++k)
+        answerButton(k)->setEnabled(true);
+    BtNext->setEnabled(false);
+}
+
+void TFormTesting::OffObject() {
+    for (int k = 0; k < 4; ++k)
+        answerButton(k)->setEnabled(false);
+    BtNext->setEnabled(true);
+}
+
 void TFormTesting::FormShow() {
-    TestFinished = true;
+    TestFinished = false;
+    // Until a run stands, only "X" leaves: a show that fails midway offers nothing else.
+    for (int k = 0; k < 4; ++k)
+        answerButton(k)->setEnabled(false);
+    BtNext->setEnabled(false);
+    setNextCaption(QStringLiteral("Далее"), Black);
+    WebBrowser1->clear();
+    QuestionOrder.clear();
+    QuestionPosition = 0;
+    Wording = 0;
+
+    ADOQuery1.openQuery(questionsOf(State.CurrentObjectID));
+    if (ADOQuery1.recordCount() == 0) {
+        OffObject();
+        WebBrowser1->showPage(dataFile(EmptyPageFileName));
+        TestFinished = true;
+        return;
+    }
+    std::vector<qint64> order;
+    order.reserve(size_t(ADOQuery1.recordCount()));
+    const int number = ADOQuery1.columnIndex(col::NumberOfTheQuestion);
+    for (ADOQuery1.first(); !ADOQuery1.eof(); ADOQuery1.next())
+        order.push_back(ADOQuery1.fieldAt(number).toLongLong());
+    swapWithDrawn(order, Random);
+    QuestionOrder = std::move(order);
+    RightCount = 0;
+    WrongCount = 0;
+    WeDisturbAnswers(0, 0);
+}
+
+void TFormTesting::WeDisturbAnswers(qsizetype position, int wording) {
+    std::array<int, 4> answerOrder{1, 2, 3, 4};
+    swapWithDrawn(answerOrder, Random);
+    const QString number = QString::number(QuestionOrder[size_t(position)]);
+    if (!ADOQuery1.locate(col::NumberOfTheQuestion, number))
+        throw DatabaseError(QStringLiteral("Вопрос %1 не найден.").arg(number));
+    const WordingColumns& c = wordingColumns(wording);
+    std::array<QString, 4> answers;
+    for (int k = 0; k < 4; ++k)
+        answers[size_t(k)] = ADOQuery1.fieldText(c.answers[size_t(answerOrder[size_t(k)] - 1)]);
+    const QString file = pageFile();
+    writePage(file, questionPage(ADOQuery1.fieldText(c.question), answers));
+
+    QuestionPosition = position;
+    Wording = wording;
+    AnswerOrder = answerOrder;
+    WebBrowser1->showPage(file);
+    setNextCaption(QStringLiteral("Выберите ответ..."), Black);
+    OnObject();
+}
+
+void TFormTesting::AddQuestion() {
+    const qint64 again = QuestionOrder[size_t(QuestionPosition)];
+    QuestionOrder.push_back(again);
+    QuestionOrder.push_back(again);
+}
+
+void TFormTesting::Answer1Click(int position) {
+    // A right-answer number that is no number matches no button.
+    bool isNumber = false;
+    const qint64 right =
+        ADOQuery1.fieldText(wordingColumns(Wording).correctAnswer).trimmed().toLongLong(&isNumber);
+    if (isNumber && right == AnswerOrder[size_t(position)]) {
+        setNextCaption(QStringLiteral("Правильно"), Blue);
+        OffObject();
+        RightCount += 1;
+    } else {
+        setNextCaption(QStringLiteral("Неверно"), Red);
+        OnObject();
+        WrongCount += 1;
+        AddQuestion();
+    }
+}
+
+void TFormTesting::BtNextClick() {
+    if (TestFinished) {
+        accept();
+        return;
+    }
+    const qsizetype count = qsizetype(QuestionOrder.size());
+    if (QuestionPosition >= count - 1 && Wording == 1) {
+        TestFinished = true;
+        OffObject();
+        setNextCaption(scoreCaption(RightCount, WrongCount), Blue);
+        return;
+    }
+    WeDisturbAnswers(Wording == 1 ? QuestionPosition + 1 : QuestionPosition, 1 - Wording);
+}
+
+void TFormTesting::BtStopClick() {
+    reject();
 }
 
 } // namespace orv

@@ -1,0 +1,294 @@
+#include "learning/dbcontrols.h"
+
+#include "platform/guard.h"
+#include "platform/ui.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <algorithm>
+
+namespace orv {
+
+// ---- data source ----
+
+DataSource::DataSource(DataSet& dataSet, QObject* parent) : QObject(parent), m_set(dataSet) {}
+
+void DataSource::attach(DataControl* control) {
+    m_controls.push_back(control);
+}
+
+void DataSource::detach(DataControl* control) {
+    m_controls.erase(std::remove(m_controls.begin(), m_controls.end(), control), m_controls.end());
+}
+
+bool DataSource::hasRow() const {
+    return m_set.active() && (m_set.recNo() >= 0 || m_set.editing());
+}
+
+void DataSource::showRows() {
+    for (DataControl* c : m_controls)
+        c->showRow();
+}
+
+void DataSource::showStates() {
+    for (DataControl* c : m_controls)
+        c->showState();
+}
+
+void DataSource::dataChanged() {
+    showRows();
+}
+
+// Moving away from a row being edited stores it, as the navigator's post would.
+void DataSource::leaveRow() {
+    if (m_set.active() && m_set.editing())
+        post();
+}
+
+void DataSource::moveWith(void (DataSet::*move)()) {
+    leaveRow();
+    (m_set.*move)();
+    showRows();
+}
+
+void DataSource::first() {
+    moveWith(&DataSet::first);
+}
+void DataSource::prior() {
+    moveWith(&DataSet::prior);
+}
+void DataSource::next() {
+    moveWith(&DataSet::next);
+}
+void DataSource::last() {
+    moveWith(&DataSet::last);
+}
+
+void DataSource::insert() {
+    leaveRow();
+    m_set.insert();
+    try {
+        if (AfterInsert)
+            AfterInsert();
+    } catch (...) {
+        // A new row that could not be made is dropped: the cursor and the controls are
+        // back on the row shown before, and the error goes on.
+        m_set.cancel();
+        showRows();
+        throw;
+    }
+    showRows();
+}
+
+void DataSource::remove() {
+    m_set.remove();
+    showRows();
+}
+
+void DataSource::edit() {
+    if (m_set.active() && !m_set.editing() && m_set.recNo() >= 0) {
+        m_set.edit();
+        showStates(); // not the rows: a control typed into keeps its keystroke
+    }
+}
+
+void DataSource::post() {
+    if (!m_set.active() || !m_set.editing())
+        return;
+    for (DataControl* c : m_controls)
+        c->storeRow();
+    m_set.post();
+    showRows();
+}
+
+void DataSource::cancel() {
+    m_set.cancel();
+    showRows();
+}
+
+void DataSource::refresh() {
+    if (m_set.editing())
+        return;
+    const int position = m_set.recNo();
+    m_set.reopen();
+    if (position > 0 && m_set.recordCount() > 0)
+        m_set.moveTo(std::min(position, m_set.recordCount() - 1));
+    showRows();
+}
+
+// ---- controls ----
+
+DataControl::DataControl(DataSource* source) : m_source(source) {
+    if (source)
+        source->attach(this);
+}
+
+DataControl::~DataControl() {
+    if (m_source)
+        m_source->detach(this);
+}
+
+QString DataControl::rowText(const QString& field) const {
+    if (!m_source || !m_source->hasRow() || !m_source->dataSet().hasField(field))
+        return QString();
+    return m_source->dataSet().fieldText(field);
+}
+
+FieldControl::FieldControl(DataSource* source, const QString& field)
+    : DataControl(source), m_field(field) {}
+
+void FieldControl::typed() {
+    m_modified = true;
+    if (source())
+        source()->edit();
+}
+
+void FieldControl::showRow() {
+    showText(rowText(m_field));
+    m_modified = false;
+    showState();
+}
+
+void FieldControl::storeRow() {
+    if (m_modified)
+        source()->dataSet().setField(m_field, typedText());
+}
+
+DBEdit::DBEdit(DataSource* source, const QString& field, QWidget* parent)
+    : QLineEdit(parent), FieldControl(source, field) {
+    connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { typed(); }); });
+    showRow();
+}
+
+void DBEdit::setFieldReadOnly(bool readOnly) {
+    m_fieldReadOnly = readOnly;
+    showState();
+}
+
+void DBEdit::showState() {
+    setReadOnly(m_fieldReadOnly || !source() || !source()->hasRow());
+}
+
+void DBEdit::storeRow() {
+    if (m_fieldReadOnly)
+        return;
+    FieldControl::storeRow();
+    // The data set reads the text as a number, and refuses it with its own message.
+    DataSet& set = source()->dataSet();
+    if (modified() && m_integer && !text().trimmed().isEmpty())
+        set.setField(field(), set.fieldInt(field()));
+}
+
+DBMemo::DBMemo(DataSource* source, const QString& field, QWidget* parent)
+    : QPlainTextEdit(parent), FieldControl(source, field) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines wrap at the edge
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_showing)
+            guarded([this] { typed(); });
+    });
+    showRow();
+}
+
+void DBMemo::showText(const QString& text) {
+    m_showing = true;
+    setPlainText(text);
+    m_showing = false;
+}
+
+void DBMemo::showState() {
+    setReadOnly(!source() || !source()->hasRow());
+}
+
+// ---- navigator ----
+
+QString deleteRecordQuestion() {
+    return QStringLiteral("Удалить запись?");
+}
+
+namespace {
+// One row per button, in the navigator's order.
+struct NavigatorButton {
+    const char16_t* glyph;
+    const char16_t* hint;
+    void (DataSource::*command)();
+    bool asksFirst = false;
+};
+const NavigatorButton navigatorButtons[DBNavigator::ButtonCount] = {
+    {u"|◀", u"Первая запись", &DataSource::first},
+    {u"◀", u"Предыдущая запись", &DataSource::prior},
+    {u"▶", u"Следующая запись", &DataSource::next},
+    {u"▶|", u"Последняя запись", &DataSource::last},
+    {u"+", u"Вставить запись", &DataSource::insert},
+    {u"−", u"Удалить запись", &DataSource::remove, true},
+    {u"▲", u"Изменить запись", &DataSource::edit},
+    {u"✓", u"Сохранить изменения", &DataSource::post},
+    {u"✗", u"Отменить изменения", &DataSource::cancel},
+    {u"↻", u"Обновить данные", &DataSource::refresh},
+};
+
+bool confirmDelete() {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), deleteRecordQuestion(),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return showModal(&box) == QMessageBox::Ok;
+}
+} // namespace
+
+DBNavigator::DBNavigator(DataSource* source, QWidget* parent)
+    : QWidget(parent), DataControl(source) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = 0; i < ButtonCount; ++i) {
+        auto* b = new QPushButton(QString::fromUtf16(navigatorButtons[i].glyph), this);
+        b->setToolTip(QString::fromUtf16(navigatorButtons[i].hint));
+        b->setAccessibleName(QString::fromUtf16(navigatorButtons[i].hint));
+        b->setFocusPolicy(Qt::NoFocus); // the field being edited keeps the keyboard
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        QFont f = b->font();
+        f.setPixelSize(16);
+        b->setFont(f);
+        layout->addWidget(b);
+        Buttons[size_t(i)] = b;
+        const auto which = NavigateButton(i);
+        connect(b, &QPushButton::clicked, this,
+                [this, which] { guarded([&] { BtnClick(which); }); });
+    }
+    showState();
+}
+
+void DBNavigator::BtnClick(NavigateButton b) {
+    DataSource* s = source();
+    if (!s || !Buttons[size_t(b)]->isEnabled())
+        return;
+    const NavigatorButton& row = navigatorButtons[b];
+    if (row.asksFirst && !confirmDelete())
+        return;
+    (s->*row.command)();
+}
+
+void DBNavigator::showState() {
+    DataSource* s = source();
+    const bool active = s && s->dataSet().active();
+    const DataSet* set = s ? &s->dataSet() : nullptr;
+    const bool editing = active && set->editing();
+    const bool row = active && set->recNo() >= 0;
+    const int position = active ? set->recNo() : -1;
+    const int count = active ? set->recordCount() : 0;
+    const bool enabled[ButtonCount] = {
+        row && position > 0,
+        row && position > 0,
+        row && position < count - 1,
+        row && position < count - 1,
+        active,
+        row,
+        row && !editing,
+        editing,
+        editing,
+        active && !editing,
+    };
+    for (int i = 0; i < ButtonCount; ++i)
+        Buttons[size_t(i)]->setEnabled(enabled[i]);
+}
+
+} // namespace orv

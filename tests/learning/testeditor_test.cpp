@@ -1,0 +1,367 @@
+#include "learning/dbcontrols.h"
+#include "learning/formtesteditor.h"
+#include "learning/formtesting.h"
+#include "shell/formshell.h"
+#include "store/database.h"
+#include "store/layout.h"
+#include "store/state.h"
+#include "tests/support/shellfixture.h"
+
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+using Nav = DBNavigator;
+
+// A stored question: number, question and first answer of each wording, both right-answer
+// numbers with their storage type.
+struct Row {
+    qint64 number;
+    QString questionF, answer1F, rightF, questionS, rightS, rightTypes;
+    bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& r, std::ostream* os) {
+    *os << r.number << " [" << r.questionF.toStdString() << "|" << r.answer1F.toStdString() << "|"
+        << r.rightF.toStdString() << "|" << r.questionS.toStdString() << "|"
+        << r.rightS.toStdString() << "|" << r.rightTypes.toStdString() << "]";
+}
+
+class TestEditor : public ::testing::Test {
+protected:
+    std::shared_ptr<Database> db() { return Database::open(f.profile().database()); }
+    void addQuestion(const QString& id, qint64 n) {
+        Statement st(*db(),
+                     QStringLiteral("INSERT INTO Questions (ObjectID, NumberOfTheQuestion, "
+                                    "Question_F, NumberOfTheCorrectAnswer_F, "
+                                    "NumberOfTheCorrectAnswer_S) VALUES (?1, ?2, ?3, 1, 1)"));
+        st.bind(1, id);
+        st.bind(2, n);
+        st.bind(3, QStringLiteral("Вопрос %1").arg(n));
+        st.step();
+    }
+    std::vector<Row> stored(const QString& id) {
+        Statement st(
+            *db(),
+            QStringLiteral("SELECT NumberOfTheQuestion, Question_F, Answer1_F, "
+                           "NumberOfTheCorrectAnswer_F, Question_S, NumberOfTheCorrectAnswer_S,"
+                           " typeof(NumberOfTheCorrectAnswer_F) || '/' || "
+                           "typeof(NumberOfTheCorrectAnswer_S) FROM Questions WHERE ObjectID "
+                           "= ?1 ORDER BY NumberOfTheQuestion"));
+        st.bind(1, id);
+        std::vector<Row> rows;
+        while (st.step())
+            rows.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4),
+                            st.text(5), st.text(6)});
+        return rows;
+    }
+    void openAt(const QString& id) {
+        f.open();
+        ASSERT_TRUE(f.shell().LoadTree(id));
+        FormTestEditor->show();
+    }
+    void click(Nav::NavigateButton b) { FormTestEditor->DBNavigator1->button(b)->click(); }
+    bool enabled(Nav::NavigateButton b) {
+        return FormTestEditor->DBNavigator1->button(b)->isEnabled();
+    }
+    // The buttons that can be pressed, as their letters: f p n l i d e s c r.
+    std::string pressable() {
+        std::string s;
+        for (int b = 0; b < Nav::ButtonCount; ++b)
+            if (enabled(Nav::NavigateButton(b)))
+                s += "fpnlidescr"[b];
+        return s;
+    }
+    void typeInto(QWidget* w, const QString& text) {
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            m->moveCursor(QTextCursor::End);
+        // Key by key, as a keyboard sends them (QTest's own clicks know only ASCII).
+        for (const QChar c : text) {
+            QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    DataSet& query() { return FormTestEditor->ADOQuery1; }
+    DBMemo* memo(int n) { return FormTestEditor->DBMemos[size_t(n - 1)]; } // DBMemo1 .. 10
+
+    ShellFixture f;
+};
+
+TEST_F(TestEditor, NewQuestionTakesTheSmallestFreeNumberAndIsStoredAtOnce) {
+    f.profile().addChild(QStringLiteral("1"), 2, QStringLiteral("Химия"));
+    const struct {
+        std::vector<qint64> present, other; // numbers of the object and of object "12"
+        qint64 expected;
+    } cases[] = {{{}, {1, 2}, 1},  {{1, 2, 4}, {3}, 3}, {{1, 2, 3}, {}, 4},
+                 {{2, 3}, {1}, 1}, {{1}, {}, 2},        {{4, 1, 2}, {}, 3}};
+    openAt(QStringLiteral("1"));
+    FormTestEditor->hide();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        db()->exec(QStringLiteral("DELETE FROM Questions"));
+        for (qint64 n : c.present)
+            addQuestion(QStringLiteral("1"), n);
+        for (qint64 n : c.other)
+            addQuestion(QStringLiteral("12"), n);
+        FormTestEditor->show();
+        std::vector<Row> expected = stored(QStringLiteral("1"));
+
+        click(Nav::nbInsert);
+
+        expected.push_back({c.expected, {}, {}, "1", {}, "1", "integer/integer"});
+        std::sort(expected.begin(), expected.end(),
+                  [](const Row& a, const Row& b) { return a.number < b.number; });
+        EXPECT_EQ(stored(QStringLiteral("1")), expected);
+        EXPECT_EQ(stored(QStringLiteral("12")).size(), c.other.size());
+        EXPECT_EQ(FormTestEditor->DBEdit2->text(), QString::number(c.expected));
+        EXPECT_EQ(FormTestEditor->DBEdit3->text(), QStringLiteral("1"));
+        EXPECT_EQ(FormTestEditor->DBEdit1->text(), QStringLiteral("1"));
+        EXPECT_TRUE(query().editing()) << "ready for the texts";
+        EXPECT_EQ(pressable(), c.present.empty() ? "idsc" : "fpidsc");
+        FormTestEditor->hide();
+    }
+    EXPECT_EQ(f.ui.errors, QStringList());
+}
+
+TEST_F(TestEditor, TextsTypedInPlaceAreStoredByPostOrByMovingAway) {
+    for (qint64 n : {1, 2})
+        addQuestion(QStringLiteral("1"), n);
+    openAt(QStringLiteral("1"));
+    EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 1"));
+    EXPECT_EQ(pressable(), "nlider");
+
+    typeInto(memo(2), QStringLiteral("Протон"));
+    EXPECT_TRUE(query().editing()) << "typing starts the edit";
+    EXPECT_EQ(pressable(), "nlidsc");
+    FormTestEditor->PageControl1->setCurrentIndex(1);
+    typeInto(memo(6), QStringLiteral("Заряд?"));
+    click(Nav::nbNext); // moving away stores
+    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("2"));
+    EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 2"));
+    EXPECT_EQ(stored(QStringLiteral("1"))[0],
+              (Row{1, QStringLiteral("Вопрос 1"), QStringLiteral("Протон"), "1",
+                   QStringLiteral("Заряд?"), "1", "integer/integer"}));
+
+    // Cancel brings the stored texts back.
+    typeInto(memo(1), QStringLiteral(" и ещё"));
+    EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 2 и ещё"));
+    click(Nav::nbCancel);
+    EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 2"));
+    EXPECT_FALSE(query().editing());
+
+    // Edit, then post.
+    click(Nav::nbEdit);
+    EXPECT_TRUE(query().editing());
+    memo(10)->setPlainText(QStringLiteral("строка 1\nстрока 2"));
+    click(Nav::nbPost);
+    EXPECT_FALSE(query().editing());
+    EXPECT_EQ(memo(10)->toPlainText(), QStringLiteral("строка 1\nстрока 2"));
+    Statement st(*db(), QStringLiteral("SELECT Answer4_S FROM Questions WHERE "
+                                       "NumberOfTheQuestion = 2"));
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), QStringLiteral("строка 1\nстрока 2"));
+    EXPECT_EQ(f.ui.errors, QStringList());
+}
+
+TEST_F(TestEditor, NavigatorMovesAndOffersWhatFitsTheRow) {
+    for (qint64 n : {3, 1, 2})
+        addQuestion(QStringLiteral("1"), n);
+    openAt(QStringLiteral("1"));
+    const struct {
+        Nav::NavigateButton press;
+        const char* number;
+        const char* pressable;
+    } steps[] = {
+        {Nav::nbLast, "3", "fpider"},  {Nav::nbPrior, "2", "fpnlider"},
+        {Nav::nbFirst, "1", "nlider"}, {Nav::nbNext, "2", "fpnlider"},
+        {Nav::nbNext, "3", "fpider"},  {Nav::nbNext, "3", "fpider"},
+    };
+    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("1")) << "in number order";
+    for (const auto& s : steps) {
+        click(s.press);
+        EXPECT_EQ(FormTestEditor->DBEdit2->text(), QString::fromLatin1(s.number));
+        EXPECT_EQ(pressable(), s.pressable) << s.number;
+    }
+
+    // Refresh reads the rows again and stays where it was.
+    click(Nav::nbPrior);
+    addQuestion(QStringLiteral("1"), 4);
+    click(Nav::nbRefresh);
+    EXPECT_EQ(query().recordCount(), 4);
+    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("2"));
+}
+
+TEST_F(TestEditor, DeleteAsksFirst) {
+    for (qint64 n : {1, 2, 3})
+        addQuestion(QStringLiteral("1"), n);
+    openAt(QStringLiteral("1"));
+    click(Nav::nbNext);
+    QString asked;
+    int answer = QMessageBox::Cancel;
+    f.ui.onModal = [&](QDialog* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        asked = box ? box->text() : QString();
+        return answer;
+    };
+    click(Nav::nbDelete);
+    EXPECT_EQ(asked, deleteRecordQuestion());
+    EXPECT_EQ(stored(QStringLiteral("1")).size(), 3u);
+    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("2"));
+
+    answer = QMessageBox::Ok;
+    click(Nav::nbDelete);
+    EXPECT_EQ(stored(QStringLiteral("1")).size(), 2u);
+    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("3")) << "on the next row";
+    EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 3"));
+
+    click(Nav::nbInsert); // the gap is filled first
+    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("2"));
+}
+
+TEST_F(TestEditor, QuestionNumberCannotBeTypedInto) {
+    addQuestion(QStringLiteral("1"), 1);
+    openAt(QStringLiteral("1"));
+    EXPECT_TRUE(FormTestEditor->DBEdit2->isReadOnly());
+    typeInto(FormTestEditor->DBEdit2, QStringLiteral("9"));
+    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("1"));
+    EXPECT_FALSE(query().editing());
+    click(Nav::nbEdit);
+    EXPECT_TRUE(FormTestEditor->DBEdit2->isReadOnly());
+}
+
+TEST_F(TestEditor, ObjectWithoutQuestionsOpensEmptyWithOnlyInsert) {
+    addQuestion(QStringLiteral("12"), 1);
+    openAt(QStringLiteral("1"));
+    for (int n = 1; n <= 10; ++n) {
+        EXPECT_EQ(memo(n)->toPlainText(), QString());
+        EXPECT_TRUE(memo(n)->isReadOnly());
+    }
+    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QString());
+    EXPECT_TRUE(FormTestEditor->DBEdit3->isReadOnly());
+    EXPECT_EQ(pressable(), "ir");
+    EXPECT_EQ(FormTestEditor->PageControl1->currentIndex(), 0);
+}
+
+TEST_F(TestEditor, LettersInARightAnswerNumberAreRefusedAndTheRowStaysInEditMode) {
+    addQuestion(QStringLiteral("1"), 1);
+    addQuestion(QStringLiteral("1"), 2);
+    openAt(QStringLiteral("1"));
+    const std::vector<Row> before = stored(QStringLiteral("1"));
+    DBEdit* right = FormTestEditor->DBEdit3;
+    right->selectAll();
+    typeInto(right, QStringLiteral("abc"));
+    typeInto(memo(1), QStringLiteral("!"));
+
+    // Post, a move and closing are all refused with the data layer's message.
+    const std::function<void()> attempts[] = {
+        [&] { click(Nav::nbPost); },
+        [&] { click(Nav::nbNext); },
+        [&] { FormTestEditor->close(); },
+    };
+    for (const auto& attempt : attempts) {
+        f.ui.errors.clear();
+        attempt();
+        EXPECT_EQ(f.ui.errors, QStringList{QStringLiteral("«abc» не является целым числом.")});
+        EXPECT_TRUE(query().editing());
+        EXPECT_TRUE(FormTestEditor->isVisible());
+        EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("1"));
+        EXPECT_EQ(right->text(), QStringLiteral("abc"));
+        EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 1!"));
+        EXPECT_EQ(stored(QStringLiteral("1")), before);
+    }
+
+    // A number outside 1..4 is stored as typed.
+    right->selectAll();
+    typeInto(right, QStringLiteral("7"));
+    f.ui.errors.clear();
+    click(Nav::nbPost);
+    EXPECT_EQ(f.ui.errors, QStringList());
+    EXPECT_FALSE(query().editing());
+    EXPECT_EQ(stored(QStringLiteral("1"))[0],
+              (Row{1, QStringLiteral("Вопрос 1!"), {}, "7", {}, "1", "integer/integer"}));
+}
+
+TEST_F(TestEditor, ClosingStoresWhatWasTypedAndReleasesTheDatabase) {
+    addQuestion(QStringLiteral("1"), 1);
+    openAt(QStringLiteral("1"));
+    typeInto(memo(3), QStringLiteral("Нейтрон"));
+    FormTestEditor->close();
+    EXPECT_FALSE(FormTestEditor->isVisible());
+    EXPECT_EQ(stored(QStringLiteral("1"))[0].answer1F, QString());
+    Statement st(*db(), QStringLiteral("SELECT Answer2_F FROM Questions"));
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), QStringLiteral("Нейтрон"));
+    EXPECT_FALSE(query().active());
+    EXPECT_TRUE(query().connection().isEmpty()) << "no profile file stays held";
+    EXPECT_EQ(memo(3)->toPlainText(), QString()) << "a closed editor shows nothing";
+}
+
+TEST_F(TestEditor, RefusedWritesLeaveTheRowsAsTheyWere) {
+    addQuestion(QStringLiteral("1"), 1);
+    openAt(QStringLiteral("1"));
+    const std::vector<Row> before = stored(QStringLiteral("1"));
+    query().database().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Questions "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    click(Nav::nbInsert);
+    ASSERT_EQ(f.ui.errors.size(), 1);
+    EXPECT_TRUE(f.ui.errors[0].contains(QStringLiteral("refused"))) << f.ui.errors[0];
+    EXPECT_EQ(stored(QStringLiteral("1")), before);
+    EXPECT_FALSE(query().editing()) << "the row that could not be made is dropped";
+    EXPECT_EQ(query().recordCount(), 1);
+    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("1"));
+    EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 1"));
+    EXPECT_EQ(pressable(), "ider");
+
+    query().database().exec(QStringLiteral("DROP TRIGGER refuse"));
+    query().database().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Questions "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    typeInto(memo(1), QStringLiteral("?"));
+    click(Nav::nbPost);
+    EXPECT_EQ(f.ui.errors.size(), 2);
+    EXPECT_TRUE(query().editing()) << "the typed text waits for another try";
+    EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 1?"));
+    EXPECT_EQ(stored(QStringLiteral("1")), before);
+    query().database().exec(QStringLiteral("DROP TRIGGER refuse"));
+    click(Nav::nbPost);
+    EXPECT_EQ(stored(QStringLiteral("1"))[0].questionF, QStringLiteral("Вопрос 1?"));
+}
+
+// What the editor writes is what the test asks.
+TEST_F(TestEditor, QuestionWrittenHereIsAskedByTheTest) {
+    openAt(QStringLiteral("1"));
+    click(Nav::nbInsert);
+    typeInto(memo(1), QStringLiteral("Сколько будет 2 + 2?"));
+    const QString answers[] = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                               QStringLiteral("22")};
+    for (int k = 0; k < 4; ++k) {
+        typeInto(memo(2 + k), answers[k]);
+        typeInto(memo(7 + k), answers[k]);
+    }
+    typeInto(memo(6), QStringLiteral("2 + 2 = ?"));
+    FormTestEditor->DBEdit3->selectAll();
+    typeInto(FormTestEditor->DBEdit3, QStringLiteral("2"));
+    FormTestEditor->DBEdit1->selectAll();
+    typeInto(FormTestEditor->DBEdit1, QStringLiteral("2"));
+    click(Nav::nbPost);
+    FormTestEditor->hide();
+
+    FormTesting->show();
+    for (int w = 0; w < 2; ++w) {
+        EXPECT_TRUE(FormTesting->WebBrowser1->toPlainText().startsWith(
+            w == 0 ? QStringLiteral("Сколько будет 2 + 2?") : QStringLiteral("2 + 2 = ?")));
+        for (int k = 0; k < 4; ++k)
+            if (FormTesting->AnswerOrder[size_t(k)] == 2)
+                FormTesting->answerButton(k)->click();
+        EXPECT_EQ(FormTesting->BtNext->text(), QStringLiteral("Правильно"));
+        FormTesting->BtNext->click();
+    }
+    EXPECT_EQ(FormTesting->BtNext->text(), QStringLiteral("Оценка 100.00%"));
+    FormTesting->hide();
+}
+
+} // namespace

@@ -117,11 +117,18 @@ TEST_F(JournalTest, UntrustedJournalIsRefusedAndTouchesNothing) {
     EXPECT_EQ(side(), QStringLiteral("a"));
 }
 
-// The change in a child process, killed with SIGKILL after `delay` (never when negative);
-// then the profile is opened as the program opens it.
-QString killAndRecover(JournalTest& t, std::chrono::microseconds delay, bool& killed) {
+// The change in a child process, killed with SIGKILL: by this process after `delay`, or by
+// itself when it reaches its point number `atPoint` (neither when negative). Then the profile
+// is opened as the program opens it.
+QString killAndRecover(JournalTest& t, std::chrono::microseconds delay, int atPoint, bool& killed) {
     const pid_t child = ::fork();
     if (child == 0) {
+        int points = 0;
+        if (atPoint >= 0)
+            JournaledChange::pointHook() = [&](const char*) {
+                if (points++ == atPoint)
+                    ::raise(SIGKILL);
+            };
         try {
             auto db = Database::open(t.profile->database());
             t.change(*db);
@@ -132,24 +139,21 @@ QString killAndRecover(JournalTest& t, std::chrono::microseconds delay, bool& ki
     }
     if (delay.count() >= 0) {
         ::usleep(useconds_t(delay.count()));
-        killed = ::kill(child, SIGKILL) == 0;
+        ::kill(child, SIGKILL);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    killed = killed && WIFSIGNALED(status);
+    killed = WIFSIGNALED(status);
     auto db = Database::open(t.profile->database());
     RecoverInterruptedChange(*db, profileFolder());
     return t.side();
 }
 
 TEST_F(JournalTest, KilledAtAnyPointTheProfileIsWholeAfterTheNextOpen) {
-    // How long the change takes here, so that the kills fall all over it.
+    // How long the change takes here, so that timed kills fall all over it.
     const auto start = std::chrono::steady_clock::now();
-    {
-        bool killed = false;
-        const QString end = killAndRecover(*this, std::chrono::microseconds(-1), killed);
-        ASSERT_EQ(end, QStringLiteral("b"));
-    }
+    bool killed = false;
+    ASSERT_EQ(killAndRecover(*this, std::chrono::microseconds(-1), -1, killed), u"b");
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
     // Back to the start for every run.
@@ -163,21 +167,31 @@ TEST_F(JournalTest, KilledAtAnyPointTheProfileIsWholeAfterTheNextOpen) {
     };
     reset();
     ASSERT_EQ(side(), QStringLiteral("a"));
+    // The points between steps: journal written, database changed, one after each of the
+    // 1,001 folder steps, committed, finished.
+    constexpr int Points = Objects + 5;
     QRandomGenerator random(20261220);
-    int interrupted = 0, before = 0, after = 0;
+    int before = 0, after = 0;
     for (int run = 0; run < 200; ++run) {
-        const auto delay = std::chrono::microseconds(random.bounded(qint64(span.count()) + 1));
-        bool killed = false;
-        const QString end = killAndRecover(*this, delay, killed);
+        // Half the kills at a point between two steps, half at any moment, inside a step too.
+        const bool timed = run % 2 == 1;
+        const auto delay =
+            std::chrono::microseconds(timed ? random.bounded(qint64(span.count()) + 1) : -1);
+        // The points around the commit first, then any.
+        const int edges[] = {0, 1, Objects + 2, Objects + 3, Objects + 4};
+        const int point = timed ? -1 : run / 2 < 5 ? edges[run / 2] : int(random.bounded(Points));
+        const QString end = killAndRecover(*this, delay, point, killed);
         ASSERT_TRUE(end == u"a" || end == u"b") << "run " << run << ": " << end.toStdString();
-        interrupted += killed;
-        (end == u"a" ? before : after)++;
+        if (!timed) {
+            EXPECT_TRUE(killed) << "point " << point;
+            // Killed before the commit the change is undone, after it finished.
+            EXPECT_EQ(end, point <= Objects + 2 ? u"a" : u"b") << "point " << point;
+            (end == u"a" ? before : after)++;
+        }
         reset();
     }
-    // The kills really fell inside the change, on both sides of the commit.
-    EXPECT_GT(interrupted, 100);
-    EXPECT_GT(before, 10);
-    EXPECT_GT(after, 10);
+    EXPECT_GT(before, 0);
+    EXPECT_GT(after, 0);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "platform/ui.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <algorithm>
 
 namespace orv {
@@ -227,10 +226,7 @@ const NavigatorButton navigatorButtons[DBNavigator::ButtonCount] = {
 };
 
 bool confirmDelete() {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), deleteRecordQuestion(),
-                    QMessageBox::Ok | QMessageBox::Cancel);
-    box.setDefaultButton(QMessageBox::Cancel);
-    return showModal(&box) == QMessageBox::Ok;
+    return confirmBox(deleteRecordQuestion());
 }
 } // namespace
 

@@ -7,7 +7,6 @@
 #include "store/state.h"
 #include "tests/support/shellfixture.h"
 
-#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -201,19 +200,13 @@ TEST_F(TestEditor, DeleteAsksFirst) {
         addQuestion(QStringLiteral("1"), n);
     openAt(QStringLiteral("1"));
     click(Nav::nbNext);
-    QString asked;
-    int answer = QMessageBox::Cancel;
-    f.ui.onModal = [&](QDialog* d) {
-        auto* box = qobject_cast<QMessageBox*>(d);
-        asked = box ? box->text() : QString();
-        return answer;
-    };
+    f.ui.confirmAnswer = false;
     click(Nav::nbDelete);
-    EXPECT_EQ(asked, deleteRecordQuestion());
+    EXPECT_EQ(f.ui.questions, QStringList{deleteRecordQuestion()});
     EXPECT_EQ(stored(QStringLiteral("1")).size(), 3u);
     EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("2"));
 
-    answer = QMessageBox::Ok;
+    f.ui.confirmAnswer = true;
     click(Nav::nbDelete);
     EXPECT_EQ(stored(QStringLiteral("1")).size(), 2u);
     EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("3")) << "on the next row";

@@ -50,6 +50,10 @@ int compareText(const QString& a, const QString& b) {
     return russianCollator().compare(a, b);
 }
 
+QCollatorSortKey textSortKey(const QString& text) {
+    return russianCollator().sortKey(text);
+}
+
 std::shared_ptr<Database> Database::openWith(const QString& path, int flags) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);

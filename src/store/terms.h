@@ -1,0 +1,46 @@
+#pragma once
+// The index terms of a profile. A term is unique over the whole profile, letter case not
+// counted (Атом = атом), so that the catalogue leads from a term to one object. The
+// catalogue finds terms by their beginning; it keeps every term of the profile in text
+// order and, beside it, the folded texts in code order, where the terms that begin with
+// one text lie side by side and are found by two binary searches.
+
+#include "store/dataset.h"
+
+#include <QString>
+#include <vector>
+
+namespace orv {
+
+// The terms of one object, in text order.
+Query objectTermsQuery(const QString& objectId);
+// Every term of every object, in table order: finding a term needs no order, and the
+// catalogue sorts them itself, far faster than the database's collation could.
+Query allTermsQuery();
+
+// Adds term to objectId unless it is empty or some object of the profile has it already.
+// Afterwards terms holds objectId's terms, standing on term when it is one of them, else
+// on the first, also when the database refused the change (whose error goes on).
+bool AddTerm(DataSet& terms, const QString& objectId, const QString& term);
+// Gives objectId's term oldTerm the text newTerm, unless newTerm is empty or some object
+// has it already, or objectId has no term oldTerm. Afterwards as AddTerm, on newTerm.
+bool ChangeTerm(DataSet& terms, const QString& objectId, const QString& oldTerm,
+                const QString& newTerm);
+// Deletes the term terms stands on; false when it holds none.
+bool DeleteTerm(DataSet& terms);
+
+// Every term of a profile as the catalogue lists them.
+struct TermCatalogue {
+    std::vector<QString> objectIds; // of row r; rows are in the text order of their terms
+    std::vector<QString> terms;
+    std::vector<QString> keys; // the folded term of row r
+    std::vector<int> byKey;    // the rows in the code order of their keys
+    int size() const { return int(terms.size()); }
+};
+
+// Reads every row of an open data set of terms (allTermsQuery).
+TermCatalogue ReadTermCatalogue(DataSet& allTerms);
+// The rows, in text order, whose term begins with prefix without regard to case.
+std::vector<int> rowsBeginningWith(const TermCatalogue& catalogue, const QString& prefix);
+
+} // namespace orv

@@ -21,8 +21,8 @@ enum { ObjectIdColumn = 0, TermColumn = 1 };
 } // namespace
 
 QString TTermSource::cellText(int row, int column) const {
-    const size_t r = size_t(Rows[size_t(row)]);
-    return column == ObjectIdColumn ? Terms.objectIds[r] : Terms.terms[r];
+    const int position = Rows[size_t(row)];
+    return column == ObjectIdColumn ? Terms.objectIdAt(position) : Terms.termAt(position);
 }
 
 QString TTermSource::objectIdAt(int row) const {
@@ -80,8 +80,7 @@ TFormAlphabeticalCatalogue::TFormAlphabeticalCatalogue(QWidget* parent) : TDialo
 }
 
 void TFormAlphabeticalCatalogue::FormShow() {
-    ADOQuery1.openQuery(allTermsQuery());
-    DataSource1.Terms = ReadTermCatalogue(ADOQuery1);
+    DataSource1.Terms = ReadTermCatalogue(ADOQuery1.database());
     DBGrid1->column(ObjectIdColumn).visible = false;
     {
         const QSignalBlocker quiet(Edit1);
@@ -98,7 +97,7 @@ void TFormAlphabeticalCatalogue::FormHide() {
 }
 
 void TFormAlphabeticalCatalogue::Edit1Change() {
-    DataSource1.Rows = rowsBeginningWith(DataSource1.Terms, Edit1->text());
+    DataSource1.Rows = positionsBeginningWith(DataSource1.Terms, Edit1->text());
     DBGrid1->rowsChanged();
 }
 

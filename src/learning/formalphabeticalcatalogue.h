@@ -18,7 +18,7 @@ namespace orv {
 class TTermSource : public GridSource {
 public:
     TermCatalogue Terms;
-    std::vector<int> Rows; // rows of Terms
+    std::vector<int> Rows; // positions of Terms in text order
 
     int rowCount() const override { return int(Rows.size()); }
     QString cellText(int row, int column) const override;
@@ -34,7 +34,7 @@ public:
     TDBGrid* DBGrid1 = nullptr;
     QPushButton* BitBtn1 = nullptr; // "OK"
     QPushButton* BitBtn2 = nullptr; // "Отмена"
-    DataSet ADOQuery1;              // every term of the profile, while shown
+    DataSet ADOQuery1;              // holds the profile's database while shown
     TTermSource DataSource1;
 
     void FormShow() override;

@@ -17,12 +17,7 @@ QHash<QString, std::weak_ptr<Database>>& openDatabases() {
 }
 
 const QCollator& russianCollator() {
-    static const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(false);
-        return c;
-    }();
+    static const QCollator collator = textCollator();
     return collator;
 }
 
@@ -50,8 +45,11 @@ int compareText(const QString& a, const QString& b) {
     return russianCollator().compare(a, b);
 }
 
-QCollatorSortKey textSortKey(const QString& text) {
-    return russianCollator().sortKey(text);
+QCollator textCollator() {
+    QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    c.setNumericMode(false);
+    return c;
 }
 
 std::shared_ptr<Database> Database::openWith(const QString& path, int flags) {

@@ -2,7 +2,7 @@
 // One SQLite connection per profile database, shared by every data set on it, so that a
 // dialog's whole change can run in one transaction. sqlite3.h stays out of this header.
 
-#include <QCollatorSortKey>
+#include <QCollator>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -74,9 +74,9 @@ private:
 
 // Case-insensitive Russian text order, also registered with SQLite as "RUSSIAN".
 int compareText(const QString& a, const QString& b);
-// A key that orders texts as compareText does: sorting many texts by their keys costs far
-// less than comparing the texts themselves.
-QCollatorSortKey textSortKey(const QString& text);
+// A collator of its own that orders as compareText does: its sort keys sort many texts
+// far faster than comparing them, and it may work on another thread.
+QCollator textCollator();
 // "Without regard to case": Unicode case folding (Атом = атом).
 QString foldCase(const QString& text);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 
 namespace orv {
 
@@ -91,100 +92,145 @@ bool DeleteTerm(DataSet& terms) {
 
 namespace {
 
-// The first four code units of a key as one number, so that most comparisons of the
-// sort are one integer comparison; keys with the same head are compared whole.
-quint64 headOf(const QString& key) {
-    quint64 head = 0;
-    for (int i = 0; i < 4; ++i)
-        head = (head << 16) | (i < key.size() ? key.at(i).unicode() : 0);
-    return head;
+// A thread when one can be had, else the work is done when its result is asked for.
+constexpr auto Parallel = std::launch::async | std::launch::deferred;
+
+// A term's row with its collation key: keys compare as the texts do, much faster.
+struct Collated {
+    QCollatorSortKey key;
+    int row;
+};
+bool collatedBefore(const Collated& a, const Collated& b) {
+    const int c = a.key.compare(b.key);
+    return c != 0 ? c < 0 : a.row < b.row;
+}
+
+// Rows from..to-1 with their collation keys, in text order; equal texts keep row order.
+std::vector<Collated> collated(const std::vector<QString>& terms, size_t from, size_t to) {
+    const QCollator collator = textCollator(); // one of its own for this thread
+    std::vector<Collated> sorted;
+    sorted.reserve(to - from);
+    for (size_t r = from; r < to; ++r)
+        sorted.push_back({collator.sortKey(terms[r]), int(r)});
+    std::sort(sorted.begin(), sorted.end(), collatedBefore);
+    return sorted;
+}
+
+// The rows in the text order of their terms: two halves sorted at once, then merged.
+std::vector<int> textOrder(const std::vector<QString>& terms) {
+    const size_t half = terms.size() / 2;
+    auto firstHalf = std::async(Parallel, collated, std::cref(terms), 0, half);
+    std::vector<Collated> second = collated(terms, half, terms.size());
+    std::vector<Collated> first = firstHalf.get();
+    std::vector<int> rows;
+    rows.reserve(terms.size());
+    size_t i = 0, j = 0;
+    while (i < first.size() || j < second.size()) {
+        const bool takeFirst =
+            j == second.size() || (i < first.size() && !collatedBefore(second[j], first[i]));
+        rows.push_back(takeFirst ? first[i++].row : second[j++].row);
+    }
+    // A hundred thousand keys take a while to free: both halves at once.
+    auto dropFirst = std::async(Parallel, [&first] { first = {}; });
+    second = {};
+    dropFirst.get();
+    return rows;
+}
+
+// Four code units of a key from `from` on as one number, so that nearly every comparison
+// of the sort below is an integer comparison.
+quint64 unitsOf(const QString& key, int from) {
+    quint64 units = 0;
+    for (int i = from; i < from + 4; ++i)
+        units = (units << 16) | (i < key.size() ? key.at(i).unicode() : 0);
+    return units;
+}
+
+// The rows in the code order of their keys.
+std::vector<int> codeOrder(const std::vector<QString>& keys) {
+    struct Keyed {
+        quint64 head, next;
+        int row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(keys.size());
+    for (size_t r = 0; r < keys.size(); ++r)
+        keyed.push_back({unitsOf(keys[r], 0), unitsOf(keys[r], 4), int(r)});
+    std::sort(keyed.begin(), keyed.end(), [&keys](const Keyed& a, const Keyed& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.next != b.next)
+            return a.next < b.next;
+        return keys[size_t(a.row)] < keys[size_t(b.row)];
+    });
+    std::vector<int> rows;
+    rows.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        rows.push_back(k.row);
+    return rows;
 }
 
 } // namespace
 
-TermCatalogue ReadTermCatalogue(DataSet& allTerms) {
-    const int n = allTerms.recordCount();
-    const int idCol = allTerms.columnIndex(col::ObjectID);
-    const int termCol = allTerms.columnIndex(col::Term);
-
-    // Text order; rows of equal text stay in table order.
-    struct Sorted {
-        QCollatorSortKey key;
-        int row;
-    };
-    std::vector<Sorted> order;
-    order.reserve(size_t(n));
-    for (int p = 0; p < n; ++p) {
-        allTerms.moveTo(p);
-        order.push_back({textSortKey(allTerms.fieldAt(termCol)), p});
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Sorted& a, const Sorted& b) { return a.key.compare(b.key) < 0; });
-
+TermCatalogue ReadTermCatalogue(Database& db) {
     TermCatalogue c;
-    c.objectIds.reserve(size_t(n));
-    c.terms.reserve(size_t(n));
-    c.keys.reserve(size_t(n));
-    for (const Sorted& s : order) {
-        allTerms.moveTo(s.row);
-        c.objectIds.push_back(allTerms.fieldAt(idCol));
-        c.terms.push_back(allTerms.fieldAt(termCol));
-        c.keys.push_back(foldCase(c.terms.back()));
+    Statement rows(db, QStringLiteral("SELECT ") + col::ObjectID + QStringLiteral(", ") +
+                           col::Term + QStringLiteral(" FROM ") + tables::Terms +
+                           QStringLiteral(" ORDER BY rowid"));
+    while (rows.step()) {
+        c.objectIds.push_back(rows.text(0));
+        c.terms.push_back(rows.text(1));
     }
-    if (n > 0)
-        allTerms.first();
+    const size_t n = c.terms.size();
 
-    struct Keyed {
-        quint64 head;
-        int row;
-    };
-    std::vector<Keyed> byKey;
-    byKey.reserve(size_t(n));
-    for (int r = 0; r < n; ++r)
-        byKey.push_back({headOf(c.keys[size_t(r)]), r});
-    std::sort(byKey.begin(), byKey.end(), [&c](const Keyed& a, const Keyed& b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        return c.keys[size_t(a.row)] < c.keys[size_t(b.row)];
-    });
-    c.byKey.reserve(size_t(n));
-    for (const Keyed& k : byKey)
-        c.byKey.push_back(k.row);
+    // The text order costs most (a collation key for every term): it is found on threads
+    // of its own while this one folds the terms and puts the keys in code order.
+    auto text = std::async(Parallel, textOrder, std::cref(c.terms));
+    c.keys.reserve(n);
+    for (const QString& t : c.terms)
+        c.keys.push_back(foldCase(t));
+    c.byKey = codeOrder(c.keys);
+    c.byText = text.get();
+    c.positionOf.resize(n);
+    for (size_t p = 0; p < n; ++p)
+        c.positionOf[size_t(c.byText[p])] = int(p);
     return c;
 }
 
-std::vector<int> rowsBeginningWith(const TermCatalogue& c, const QString& prefix) {
+std::vector<int> positionsBeginningWith(const TermCatalogue& c, const QString& prefix) {
     const int n = c.size();
-    std::vector<int> rows;
+    std::vector<int> positions;
     if (prefix.isEmpty()) {
-        rows.resize(size_t(n));
-        for (int r = 0; r < n; ++r)
-            rows[size_t(r)] = r;
-        return rows;
+        positions.resize(size_t(n));
+        for (int p = 0; p < n; ++p)
+            positions[size_t(p)] = p;
+        return positions;
     }
     // In code order the keys that begin with the folded prefix follow each other from the
     // first key not below it.
     const QString key = foldCase(prefix);
-    const auto from =
-        std::lower_bound(c.byKey.begin(), c.byKey.end(), key,
-                         [&c](int r, const QString& k) { return c.keys[size_t(r)] < k; });
-    const auto to = std::partition_point(
-        from, c.byKey.end(), [&c, &key](int r) { return c.keys[size_t(r)].startsWith(key); });
+    const auto keyOf = [&c](int term) -> const QString& { return c.keys[size_t(term)]; };
+    const auto from = std::lower_bound(c.byKey.begin(), c.byKey.end(), key,
+                                       [&](int t, const QString& k) { return keyOf(t) < k; });
+    const auto to =
+        std::partition_point(from, c.byKey.end(), [&](int t) { return keyOf(t).startsWith(key); });
     const size_t found = size_t(to - from);
-    // Back to text order: a sort for a few rows, a pass over marks for many.
+    // Into text order: a sort for a few terms, one pass over marks for many.
     if (found * 16 < size_t(n)) {
-        rows.assign(from, to);
-        std::sort(rows.begin(), rows.end());
-        return rows;
+        positions.reserve(found);
+        for (auto it = from; it != to; ++it)
+            positions.push_back(c.positionOf[size_t(*it)]);
+        std::sort(positions.begin(), positions.end());
+        return positions;
     }
     std::vector<char> hit(size_t(n), 0);
     for (auto it = from; it != to; ++it)
-        hit[size_t(*it)] = 1;
-    rows.reserve(found);
-    for (int r = 0; r < n; ++r)
-        if (hit[size_t(r)])
-            rows.push_back(r);
-    return rows;
+        hit[size_t(c.positionOf[size_t(*it)])] = 1;
+    positions.reserve(found);
+    for (int p = 0; p < n; ++p)
+        if (hit[size_t(p)])
+            positions.push_back(p);
+    return positions;
 }
 
 } // namespace orv

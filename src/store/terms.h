@@ -14,8 +14,7 @@ namespace orv {
 
 // The terms of one object, in text order.
 Query objectTermsQuery(const QString& objectId);
-// Every term of every object, in table order: finding a term needs no order, and the
-// catalogue sorts them itself, far faster than the database's collation could.
+// Every term of every object, in table order: finding a term needs no order.
 Query allTermsQuery();
 
 // Adds term to objectId unless it is empty or some object of the profile has it already.
@@ -29,18 +28,26 @@ bool ChangeTerm(DataSet& terms, const QString& objectId, const QString& oldTerm,
 // Deletes the term terms stands on; false when it holds none.
 bool DeleteTerm(DataSet& terms);
 
-// Every term of a profile as the catalogue lists them.
+// Every term of a profile as the catalogue lists them. The terms stay in the order they
+// were read; lists of their numbers give the text order and the code order of the keys.
 struct TermCatalogue {
-    std::vector<QString> objectIds; // of row r; rows are in the text order of their terms
+    std::vector<QString> objectIds; // of term i, in the order read
     std::vector<QString> terms;
-    std::vector<QString> keys; // the folded term of row r
-    std::vector<int> byKey;    // the rows in the code order of their keys
+    std::vector<QString> keys;   // term i folded
+    std::vector<int> byText;     // position p of the text order shows term byText[p]
+    std::vector<int> positionOf; // the position of term i in text order
+    std::vector<int> byKey;      // the terms in the code order of their keys
+
     int size() const { return int(terms.size()); }
+    const QString& termAt(int position) const { return terms[size_t(byText[size_t(position)])]; }
+    const QString& objectIdAt(int position) const {
+        return objectIds[size_t(byText[size_t(position)])];
+    }
 };
 
-// Reads every row of an open data set of terms (allTermsQuery).
-TermCatalogue ReadTermCatalogue(DataSet& allTerms);
-// The rows, in text order, whose term begins with prefix without regard to case.
-std::vector<int> rowsBeginningWith(const TermCatalogue& catalogue, const QString& prefix);
+// Every term of the profile database.
+TermCatalogue ReadTermCatalogue(Database& db);
+// The positions, in text order, of the terms that begin with prefix without regard to case.
+std::vector<int> positionsBeginningWith(const TermCatalogue& catalogue, const QString& prefix);
 
 } // namespace orv

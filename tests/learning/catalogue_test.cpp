@@ -5,8 +5,10 @@
 #include "learning/formalphabeticalcatalogue.h"
 #include "learning/formeditorterm.h"
 #include "platform/paths.h"
+#include "store/database.h"
 #include "store/layout.h"
 #include "store/state.h"
+#include "store/terms.h"
 #include "tests/learning/termrows.h"
 #include "tests/support/shellfixture.h"
 
@@ -191,6 +193,56 @@ TEST_F(CatalogueTest, TermAddedInTheEditorLeadsFromTheCatalogueToItsObject) {
     c->BitBtn1->click();
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
     EXPECT_FALSE(c->isVisible());
+}
+
+// Over a few hundred terms of mixed alphabets and cases, every prefix lists exactly the
+// terms a plain scan finds, in the order of the program's text comparison.
+TEST(TermCatalogue, PrefixRangeAgreesWithAScanInTextOrder) {
+    TempProgramFolder program;
+    ProfileBuilder profile(QStringLiteral("Термины"));
+    const char* parts[] = {"ат", "Ом", "ёж", "е", "я", "Z", "ab", "д'", " ", "1", "ЁЛ", "ü", "ß"};
+    std::vector<std::pair<QString, QString>> rows;
+    QStringList terms;
+    for (int i = 0; i < 400; ++i) {
+        QString t;
+        for (int k = 0, v = i * 7 + 3; k < 1 + i % 4; ++k, v = v * 31 + 17)
+            t += QString::fromUtf8(parts[unsigned(v) % std::size(parts)]);
+        terms << t;
+        rows.push_back({QString::number(i), t});
+    }
+    insertTerms(profile.database(), rows);
+    const TermCatalogue c = ReadTermCatalogue(*Database::open(profile.database()));
+
+    QStringList inOrder = terms; // stable: equal texts keep the order they were stored in
+    std::stable_sort(inOrder.begin(), inOrder.end(),
+                     [](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+    QStringList prefixes = {QString(),
+                            QStringLiteral("А"),
+                            QStringLiteral("ё"),
+                            QStringLiteral("Е"),
+                            QStringLiteral("zab"),
+                            QStringLiteral("Д'"),
+                            QStringLiteral(" "),
+                            QStringLiteral("SS"),
+                            QStringLiteral("Ü"),
+                            QStringLiteral("нет такого")};
+    for (const QString& t : terms)
+        for (int len = 1; len <= 3; ++len)
+            prefixes << t.left(len).toUpper();
+    prefixes.removeDuplicates();
+    QStringList folded;
+    for (const QString& t : inOrder)
+        folded << t.toCaseFolded();
+    for (const QString& prefix : prefixes) {
+        QStringList expected;
+        for (qsizetype i = 0; i < inOrder.size(); ++i)
+            if (folded[i].startsWith(prefix.toCaseFolded()))
+                expected << inOrder[i];
+        QStringList listed;
+        for (int p : positionsBeginningWith(c, prefix))
+            listed << c.termAt(p);
+        ASSERT_EQ(listed, expected) << prefix;
+    }
 }
 
 TEST_F(CatalogueTest, DialogLooksUsable) {

@@ -128,7 +128,7 @@ void BM_CatalogueKeystroke_WholeList(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_CatalogueOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueOpen)->Unit(benchmark::kMillisecond)->UseRealTime(); // with its threads
 BENCHMARK(BM_CatalogueKeystroke_Typing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatalogueKeystroke_WholeList)->Unit(benchmark::kMillisecond);
 

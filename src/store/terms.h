@@ -1,9 +1,10 @@
 #pragma once
 // The index terms of a profile. A term is unique over the whole profile, letter case not
 // counted (Атом = атом), so that the catalogue leads from a term to one object. The
-// catalogue finds terms by their beginning; it keeps every term of the profile in text
-// order and, beside it, the folded texts in code order, where the terms that begin with
-// one text lie side by side and are found by two binary searches.
+// catalogue lists every term of the profile in text order and finds them by their
+// beginning: in the code order of the folded texts the terms that begin with one text lie
+// side by side, found by two binary searches, where the text order may part them (ёж,
+// ежевика, ёлка).
 
 #include "store/dataset.h"
 

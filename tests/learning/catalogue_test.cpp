@@ -123,16 +123,18 @@ TEST_F(CatalogueTest, OkMakesTheChosenTermsObjectTheCentre) {
 }
 
 TEST_F(CatalogueTest, OkWithoutATermOrWithoutItsObjectTellsAndStays) {
-    // A term left behind by an object whose row is gone.
-    insertTerms(connectionString(), {{QStringLiteral("14"), QStringLiteral("Призрак")}});
+    // A term left behind by an object whose row is gone, and one of a damaged row.
+    insertTerms(connectionString(), {{QStringLiteral("14"), QStringLiteral("Призрак")},
+                                     {QString(), QStringLiteral("Пустышка")}});
     QDir().mkdir(objectFolder(QStringLiteral("14")));
     const struct {
         const char* keyword;
         const char* message;
     } cases[] = {
         {"атомы", "Объекты не существуют!"},
-        {"ящер", "Объект не найден!"},    // its object has no folder
-        {"призрак", "Объект не найден!"}, // its object has no row
+        {"ящер", "Объект не найден!"},     // its object has no folder
+        {"призрак", "Объект не найден!"},  // its object has no row
+        {"пустышка", "Объект не найден!"}, // it names no object at all
     };
     c->show();
     for (const auto& k : cases) {

@@ -92,48 +92,31 @@ bool DeleteTerm(DataSet& terms) {
 
 namespace {
 
-// A thread when one can be had, else the work is done when its result is asked for.
-constexpr auto Parallel = std::launch::async | std::launch::deferred;
-
-// A term's row with its collation key: keys compare as the texts do, much faster.
-struct Collated {
-    QCollatorSortKey key;
-    int row;
-};
-bool collatedBefore(const Collated& a, const Collated& b) {
-    const int c = a.key.compare(b.key);
-    return c != 0 ? c < 0 : a.row < b.row;
-}
-
-// Rows from..to-1 with their collation keys, in text order; equal texts keep row order.
-std::vector<Collated> collated(const std::vector<QString>& terms, size_t from, size_t to) {
-    const QCollator collator = textCollator(); // one of its own for this thread
-    std::vector<Collated> sorted;
-    sorted.reserve(to - from);
-    for (size_t r = from; r < to; ++r)
-        sorted.push_back({collator.sortKey(terms[r]), int(r)});
-    std::sort(sorted.begin(), sorted.end(), collatedBefore);
-    return sorted;
-}
-
-// The rows in the text order of their terms: two halves sorted at once, then merged.
+// The rows in the text order of their terms; rows of equal text keep their order. The
+// keys lie in one block and most comparisons are decided by their heads alone.
 std::vector<int> textOrder(const std::vector<QString>& terms) {
-    const size_t half = terms.size() / 2;
-    auto firstHalf = std::async(Parallel, collated, std::cref(terms), 0, half);
-    std::vector<Collated> second = collated(terms, half, terms.size());
-    std::vector<Collated> first = firstHalf.get();
+    TextSortKeys keys;
+    keys.reserve(terms.size());
+    for (const QString& t : terms)
+        keys.append(t);
+    struct Keyed {
+        quint64 head;
+        int row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(terms.size());
+    for (size_t r = 0; r < terms.size(); ++r)
+        keyed.push_back({keys.head(r), int(r)});
+    std::sort(keyed.begin(), keyed.end(), [&keys](const Keyed& a, const Keyed& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        const int c = keys.compare(size_t(a.row), size_t(b.row));
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
     std::vector<int> rows;
-    rows.reserve(terms.size());
-    size_t i = 0, j = 0;
-    while (i < first.size() || j < second.size()) {
-        const bool takeFirst =
-            j == second.size() || (i < first.size() && !collatedBefore(second[j], first[i]));
-        rows.push_back(takeFirst ? first[i++].row : second[j++].row);
-    }
-    // A hundred thousand keys take a while to free: both halves at once.
-    auto dropFirst = std::async(Parallel, [&first] { first = {}; });
-    second = {};
-    dropFirst.get();
+    rows.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        rows.push_back(k.row);
     return rows;
 }
 
@@ -183,14 +166,16 @@ TermCatalogue ReadTermCatalogue(Database& db) {
     }
     const size_t n = c.terms.size();
 
-    // The text order costs most (a collation key for every term): it is found on threads
-    // of its own while this one folds the terms and puts the keys in code order.
-    auto text = std::async(Parallel, textOrder, std::cref(c.terms));
-    c.keys.reserve(n);
-    for (const QString& t : c.terms)
-        c.keys.push_back(foldCase(t));
-    c.byKey = codeOrder(c.keys);
-    c.byText = text.get();
+    // The two orders are found at once: the code order of the folded terms on a thread of
+    // its own (a thread when one can be had), the text order here, where the collator is.
+    auto code = std::async(std::launch::async | std::launch::deferred, [&c, n] {
+        c.keys.reserve(n);
+        for (const QString& t : c.terms)
+            c.keys.push_back(foldCase(t));
+        c.byKey = codeOrder(c.keys);
+    });
+    c.byText = textOrder(c.terms);
+    code.get();
     c.positionOf.resize(n);
     for (size_t p = 0; p < n; ++p)
         c.positionOf[size_t(c.byText[p])] = int(p);

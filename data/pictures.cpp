@@ -2,6 +2,7 @@
 
 #include "platform/jpeg.h"
 #include "platform/paths.h"
+#include "store/layout.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -165,8 +166,7 @@ QSize frameSize(int level) {
 }
 
 QSize pictogramSize(int level) {
-    static const QSize sizes[4] = {{0, 0}, {43, 33}, {130, 100}, {391, 299}};
-    return sizes[level];
+    return orv::pictogramSize(level);
 }
 
 QRectF pictogramWindow(int level) {

@@ -1,13 +1,259 @@
 #include "learning/form2.h"
 
-#include "platform/placeholder.h"
+#include "platform/errors.h"
+#include "platform/guard.h"
+#include "platform/jpeg.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+#include "store/layout.h"
+#include "store/state.h"
+
+#include <QDir>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
+#include <cmath>
 
 namespace orv {
 
 TForm2* Form2 = nullptr;
 
+TDrawingArea::TDrawingArea(TForm2* editor) : QWidget(editor), m_editor(editor) {
+    setCursor(Qt::CrossCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TDrawingArea::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (m_editor->WorkBitmap.isNull())
+        p.fillRect(rect(), Qt::black);
+    else
+        p.drawImage(0, 0, m_editor->WorkBitmap);
+}
+
+void TDrawingArea::mousePressEvent(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    guarded([&] { m_editor->Image1MouseDown(at.x(), at.y()); });
+}
+
+void TDrawingArea::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    guarded([&] { m_editor->Image1MouseMove(at.x(), at.y()); });
+}
+
+void TDrawingArea::mouseReleaseEvent(QMouseEvent*) {
+    guarded([&] { m_editor->Image1MouseUp(); });
+}
+
+std::vector<QPoint> BrushStamps(QPoint from, QPoint to) {
+    const double dx = to.x() - from.x(), dy = to.y() - from.y();
+    const double d = std::hypot(dx, dy);
+    std::vector<QPoint> stamps;
+    // nearbyint rounds halves to the even neighbour in the default rounding mode.
+    for (int t = 0; t < d; ++t)
+        stamps.emplace_back(int(std::nearbyint(t * dx / d + from.x())),
+                            int(std::nearbyint(t * dy / d + from.y())));
+    return stamps;
+}
+
+QImage MaskedPicture(const QImage& drawing, const QImage& mask) {
+    QImage picture = drawing.convertToFormat(QImage::Format_RGB32);
+    QPainter p(&picture);
+    p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    p.drawImage(0, 0, mask.convertToFormat(QImage::Format_RGB32));
+    return picture;
+}
+
+namespace {
+
+// Every picture is encoded before any file is touched, and each file is replaced whole,
+// so a failure never leaves a pictogram half written or its sizes from two drawings.
+void storePictogram(const QString& objectFolder, const QImage& picture, int quality) {
+    QByteArray files[4];
+    for (int level = 3; level >= 1; --level) {
+        const QImage sized = level == 3
+                                 ? picture
+                                 : picture.scaled(pictogramSize(level), Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation);
+        files[level] = encodeJpeg(sized, quality);
+    }
+    const QString folder = pictogramFolder(objectFolder);
+    const bool made = !folderExists(folder) && QDir().mkdir(folder);
+    if (!folderExists(folder))
+        throw FileError(QStringLiteral("Не удаётся создать папку «%1».").arg(folder));
+    for (int level = 3; level >= 1; --level) {
+        const QString path = pictogramFile(objectFolder, level);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(files[level]) != files[level].size() ||
+            !file.commit()) {
+            const QString why = file.errorString();
+            if (made)
+                QDir(folder).removeRecursively();
+            throw FileError(QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, why));
+        }
+    }
+}
+
+} // namespace
+
 TForm2::TForm2(QWidget* parent) : TDialogBase(parent) {
-    setUpPendingDialog(this, QStringLiteral("Пиктограмма"));
+    setWindowTitle(QStringLiteral("Диаграмма"));
+    setFixedBorder();
+    setFixedSize(438, 441);
+
+    Button5 = new QPushButton(QStringLiteral("Редактировать другими средствами"), this);
+    Button5->setGeometry(8, 8, 289, 25);
+    Button6 = new QPushButton(QStringLiteral("завершено"), this);
+    Button6->setGeometry(317, 8, 113, 25);
+
+    Image1 = new TDrawingArea(this);
+    Image1->setGeometry(23, 41, pictogramSize(3).width(), pictogramSize(3).height());
+
+    Label1 = new QLabel(QStringLiteral("Размер кисти:"), this);
+    Label1->setFont(boldFont(Label1->font(), 16));
+    Label1->setGeometry(23, 349, 130, 24);
+    SpinEdit1 = new QSpinBox(this);
+    SpinEdit1->setRange(1, 30);
+    SpinEdit1->setValue(1);
+    SpinEdit1->setGeometry(158, 350, 113, 22);
+    Button4 = new QPushButton(QStringLiteral("Очистить"), this);
+    Button4->setGeometry(295, 348, 120, 25);
+
+    Button1 = new QPushButton(QStringLiteral("Сохранить"), this);
+    Button1->setGeometry(23, 408, 121, 25);
+    Button2 = new QPushButton(QStringLiteral("Выбрать цвет"), this);
+    Button2->setGeometry(151, 408, 137, 25);
+    Button3 = new QPushButton(QStringLiteral("Отмена"), this);
+    Button3->setGeometry(295, 408, 120, 25);
+    for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6})
+        b->setAutoDefault(false);
+
+    ColorDialog1 = new QColorDialog(this);
+    OnOffObject(true);
+
+    connectGuarded(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connectGuarded(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connectGuarded(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+    connectGuarded(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+    connectGuarded(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
+    connectGuarded(Button6, &QPushButton::clicked, this, &TForm2::Button6Click);
+}
+
+void TForm2::FormShow() {
+    PictureIni();
+}
+
+// The editor opens in its normal state next time, whatever state it was closed in.
+void TForm2::FormHide() {
+    OnOffObject(true);
+    Painting = false;
+}
+
+void TForm2::PictureIni() {
+    // Nothing of an earlier use may be stored into this object, even if loading fails.
+    WorkBitmap = SourcePicture = MaskPicture = QImage();
+    Image1->update();
+    const QString folder = objectFolder(State.CurrentObjectID);
+    const QImage mask = readJpeg(dataFile(QStringLiteral("Mask.jpg")));
+    QImage source = mask;
+    const QString stored = pictogramFile(folder, 3);
+    if (fileExists(stored)) {
+        try {
+            source = readJpeg(stored);
+        } catch (const JpegError& e) {
+            messageBox(e.message() + QStringLiteral("\nРедактор открыт с чистой пиктограммой."));
+        }
+    }
+    QImage work(pictogramSize(3), QImage::Format_RGB32);
+    work.fill(Qt::white);
+    {
+        QPainter p(&work);
+        p.drawImage(0, 0, source);
+    }
+    SourcePicture = source;
+    MaskPicture = mask;
+    WorkBitmap = work;
+    Image1->update();
+}
+
+void TForm2::OnOffObject(bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{Button1, Button2, Button3, Button4, Button5,
+                                                      SpinEdit1, Image1})
+        w->setEnabled(on);
+    Button6->setEnabled(!on);
+}
+
+void TForm2::Stamp(int X, int Y) {
+    if (WorkBitmap.isNull())
+        return;
+    const int r = SpinEdit1->value();
+    {
+        QPainter p(&WorkBitmap);
+        p.setPen(BrushColour);
+        p.setBrush(BrushColour);
+        p.drawEllipse(QPoint(X, Y), r, r);
+    }
+    Image1->update(QRect(X - r - 1, Y - r - 1, 2 * r + 3, 2 * r + 3));
+}
+
+void TForm2::Image1MouseDown(int X, int Y) {
+    Painting = true;
+    Stamp(X, Y);
+    LastX = X;
+    LastY = Y;
+}
+
+void TForm2::Image1MouseMove(int X, int Y) {
+    if (Painting)
+        for (const QPoint& p : BrushStamps(QPoint(LastX, LastY), QPoint(X, Y)))
+            Stamp(p.x(), p.y());
+    LastX = X;
+    LastY = Y;
+}
+
+void TForm2::Image1MouseUp() {
+    Painting = false;
+}
+
+void TForm2::Button1Click() {
+    if (WorkBitmap.isNull() || MaskPicture.isNull())
+        return; // the pictures could not be loaded: there is nothing to store
+    storePictogram(objectFolder(State.CurrentObjectID), MaskedPicture(WorkBitmap, MaskPicture),
+                   PictogramQuality);
+    accept();
+}
+
+void TForm2::Button2Click() {
+    ColorDialog1->setCurrentColor(BrushColour);
+    if (showModal(ColorDialog1) == QDialog::Accepted)
+        BrushColour = ColorDialog1->currentColor();
+}
+
+void TForm2::Button3Click() {
+    reject();
+}
+
+void TForm2::Button4Click() {
+    if (MaskPicture.isNull())
+        return;
+    QPainter p(&WorkBitmap);
+    p.drawImage(0, 0, MaskPicture);
+    p.end();
+    Image1->update();
+}
+
+void TForm2::Button5Click() {
+    const QString folder = pictogramFolder(objectFolder(State.CurrentObjectID));
+    if (!folderExists(folder))
+        return;
+    shellOpen(folder);
+    OnOffObject(false);
+}
+
+void TForm2::Button6Click() {
+    OnOffObject(true);
+    PictureIni();
 }
 
 } // namespace orv

@@ -2,10 +2,11 @@
 
 #include "platform/errors.h"
 
-#include <QCollator>
 #include <QFileInfo>
 #include <QHash>
+#include <cstring>
 #include <sqlite3.h>
+#include <unicode/ucol.h>
 
 namespace orv {
 
@@ -16,14 +17,27 @@ QHash<QString, std::weak_ptr<Database>>& openDatabases() {
     return dbs;
 }
 
-const QCollator& russianCollator() {
-    static const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(false);
+// The one text order of the program: Russian, letter case not counted, accents counted,
+// text normalised, digits compared as text and punctuation as characters.
+UCollator* russianCollator() {
+    static UCollator* const collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* c = ucol_open("ru_RU", &status);
+        if (U_FAILURE(status))
+            return static_cast<UCollator*>(nullptr);
+        ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(c, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+        ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
         return c;
     }();
+    if (!collator)
+        throw DatabaseError(QStringLiteral("Не удаётся загрузить правила русского алфавита."));
     return collator;
+}
+
+const UChar* utf16(const QString& text) {
+    return reinterpret_cast<const UChar*>(text.utf16());
 }
 
 int collate(void*, int la, const void* a, int lb, const void* b) {
@@ -47,7 +61,43 @@ QString foldCase(const QString& text) {
 }
 
 int compareText(const QString& a, const QString& b) {
-    return russianCollator().compare(a, b);
+    return ucol_strcoll(russianCollator(), utf16(a), int32_t(a.size()), utf16(b),
+                        int32_t(b.size()));
+}
+
+void TextSortKeys::reserve(size_t texts) {
+    m_start.reserve(texts);
+    m_bytes.reserve(texts * 24);
+}
+
+void TextSortKeys::append(const QString& text) {
+    const size_t at = m_bytes.size();
+    m_start.push_back(at);
+    // Russian keys take about two bytes a letter; a longer one is asked for again.
+    size_t room = 16 + size_t(text.size()) * 3;
+    for (;;) {
+        m_bytes.resize(at + room);
+        const int32_t size = ucol_getSortKey(russianCollator(), utf16(text), int32_t(text.size()),
+                                             m_bytes.data() + at, int32_t(room));
+        if (size_t(size) <= room) {
+            m_bytes.resize(at + size_t(size));
+            return;
+        }
+        room = size_t(size);
+    }
+}
+
+int TextSortKeys::compare(size_t i, size_t j) const {
+    return std::strcmp(reinterpret_cast<const char*>(m_bytes.data() + m_start[i]),
+                       reinterpret_cast<const char*>(m_bytes.data() + m_start[j]));
+}
+
+quint64 TextSortKeys::head(size_t i) const {
+    const size_t end = i + 1 < m_start.size() ? m_start[i + 1] : m_bytes.size();
+    quint64 head = 0;
+    for (size_t b = m_start[i]; b < m_start[i] + 8; ++b)
+        head = (head << 8) | (b < end ? m_bytes[b] : 0);
+    return head;
 }
 
 std::shared_ptr<Database> Database::openWith(const QString& path, int flags) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -73,6 +74,22 @@ private:
 
 // Case-insensitive Russian text order, also registered with SQLite as "RUSSIAN".
 int compareText(const QString& a, const QString& b);
+
+// The sort keys of many texts in one block: two keys compare byte by byte as compareText
+// compares their texts, so a long list is sorted without comparing a single text.
+class TextSortKeys {
+public:
+    void reserve(size_t texts);
+    void append(const QString& text); // the key of number size()
+    size_t size() const { return m_start.size(); }
+    int compare(size_t i, size_t j) const; // <0, 0, >0 as compareText(text i, text j)
+    // The first eight bytes as one number: where two heads differ, so do the keys.
+    quint64 head(size_t i) const;
+
+private:
+    std::vector<unsigned char> m_bytes; // every key ends with a zero byte
+    std::vector<size_t> m_start;
+};
 // "Without regard to case": Unicode case folding (Атом = атом).
 QString foldCase(const QString& text);
 

@@ -53,6 +53,10 @@ QString pictogramFolder(const QString& objectFolder) {
 QString pictogramFile(const QString& objectFolder, int level) {
     return joinPath(pictogramFolder(objectFolder), QStringLiteral("navigator%1.jpg").arg(level));
 }
+QSize pictogramSize(int level) {
+    static const QSize sizes[4] = {{0, 0}, {43, 33}, {130, 100}, {391, 299}};
+    return level >= 1 && level <= 3 ? sizes[level] : QSize();
+}
 QString databasePathOf(const QString& profileName) {
     return joinPath(checkedProfileName(profileName), DatabaseFileName);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Where a profile and its objects live on disk. Every path of the store is built here.
 
+#include <QSize>
 #include <QString>
 
 namespace orv {
@@ -16,6 +17,8 @@ QString objectFolderIn(const QString& profileFolder, const QString& objectId);
 QString objectFolder(const QString& objectId); // in the open profile
 // Pictogram used at drawing level 1..3, below an object folder.
 QString pictogramFile(const QString& objectFolder, int level);
+// Its size in pixels: 391 x 299 at the centre (3), 130 x 100 (2), 43 x 33 (1).
+QSize pictogramSize(int level);
 QString pictogramFolder(const QString& objectFolder);
 
 QString databasePathOf(const QString& profileName); // value for DatabasePath

@@ -1,0 +1,264 @@
+// The alphabetical catalogue: the keyword filter (terms that begin with it, letter case not
+// counted, any alphabet), the order of the list, "OK" with its two messages, and the
+// way from a term added in the term editor to its object in the centre.
+
+#include "learning/formalphabeticalcatalogue.h"
+#include "learning/formeditorterm.h"
+#include "platform/paths.h"
+#include "store/database.h"
+#include "store/layout.h"
+#include "store/state.h"
+#include "store/terms.h"
+#include "tests/learning/termrows.h"
+#include "tests/support/shellfixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+class CatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.profile().addChild(QStringLiteral("1"), 1, QStringLiteral("Физика"));
+        f.profile().addChild(QStringLiteral("1"), 2, QStringLiteral("Химия"));
+        f.profile().addChild(QStringLiteral("1"), 3, QStringLiteral("Без папки"), false);
+        insertTerms(f.profile().database(), {{QStringLiteral("11"), QStringLiteral("атом")},
+                                             {QStringLiteral("12"), QStringLiteral("Бат")},
+                                             {QStringLiteral("11"), QStringLiteral("Атлас")},
+                                             {QStringLiteral("12"), QStringLiteral("д'Артаньян")},
+                                             {QStringLiteral("11"), QStringLiteral("ёж")},
+                                             {QStringLiteral("12"), QStringLiteral("ежевика")},
+                                             {QStringLiteral("11"), QStringLiteral("Ёлка")},
+                                             {QStringLiteral("12"), QStringLiteral("zebra")},
+                                             {QStringLiteral("11"), QStringLiteral("Zeus")},
+                                             {QStringLiteral("12"), QStringLiteral("атмосфера")},
+                                             {QStringLiteral("13"), QStringLiteral("Ящер")}});
+        f.open();
+        c = FormAlphabeticalCatalogue;
+    }
+    void TearDown() override { c->hide(); }
+    // The terms the grid lists, top to bottom.
+    QStringList listed() const {
+        QStringList terms;
+        for (int r = 0; r < c->DataSource1.rowCount(); ++r)
+            terms << c->DataSource1.cellText(r, 1);
+        return terms;
+    }
+    ShellFixture f;
+    TFormAlphabeticalCatalogue* c = nullptr;
+};
+
+QStringList words(const char* spaced) {
+    return QString::fromUtf8(spaced).split(u' ', Qt::SkipEmptyParts);
+}
+
+TEST_F(CatalogueTest, KeywordListsTheTermsThatBeginWithItInTermOrder) {
+    c->show();
+    const struct {
+        const char* keyword;
+        const char* listed;
+    } cases[] = {
+        // Dictionary order sorts ё as е, so the terms of one beginning need not be neighbours.
+        {"", "Атлас атмосфера атом Бат д'Артаньян ёж ежевика Ёлка Ящер zebra Zeus"},
+        {"ат", "Атлас атмосфера атом"}, // not "Бат"
+        {"АТ", "Атлас атмосфера атом"},
+        {"атм", "атмосфера"},
+        {"атомы", ""},
+        {"д'", "д'Артаньян"}, // a quote is a letter like any other
+        {"'", ""},
+        {"ё", "ёж Ёлка"}, // ё is a letter of its own, beyond "я" in code order
+        {"е", "ежевика"},
+        {"я", "Ящер"},
+        {"Z", "zebra Zeus"}, // another alphabet
+        {"zeb", "zebra"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.keyword);
+        c->Edit1->setText(QString::fromUtf8(k.keyword));
+        EXPECT_EQ(listed(), words(k.listed));
+        EXPECT_EQ(c->DBGrid1->currentRow(), listed().isEmpty() ? -1 : 0);
+    }
+}
+
+TEST_F(CatalogueTest, GridShowsTermsOnlyAndTheArrowKeysOfTheKeywordMoveIt) {
+    c->show();
+    EXPECT_FALSE(c->DBGrid1->column(0).visible); // ObjectID
+    EXPECT_TRUE(c->DBGrid1->column(1).visible);
+    EXPECT_EQ(c->focusWidget(), c->Edit1);
+    c->Edit1->setText(QStringLiteral("ат"));
+    QTest::keyClick(c->Edit1, Qt::Key_Down);
+    QTest::keyClick(c->Edit1, Qt::Key_Down);
+    QTest::keyClick(c->Edit1, Qt::Key_Down); // beyond the last row stays on it
+    EXPECT_EQ(c->DBGrid1->currentRow(), 2);
+    QTest::keyClick(c->Edit1, Qt::Key_Up);
+    EXPECT_EQ(c->DBGrid1->currentRow(), 1);
+    EXPECT_EQ(c->Edit1->text(), QStringLiteral("ат"));
+    // A click on a row chooses it.
+    const int rh = c->DBGrid1->rowHeight();
+    QTest::mouseClick(c->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(60, 2 * rh + rh / 2));
+    EXPECT_EQ(c->DBGrid1->currentRow(), 2);
+}
+
+TEST_F(CatalogueTest, OkMakesTheChosenTermsObjectTheCentre) {
+    c->show();
+    c->Edit1->setText(QStringLiteral("ат"));
+    c->DBGrid1->setCurrentRow(1); // "атмосфера" of "12"
+    c->BitBtn1->click();
+    EXPECT_EQ(f.ui.messages, QStringList());
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(State.CurrentObjectID, QStringLiteral("12"));
+    EXPECT_EQ(QDir(currentDir()).canonicalPath(),
+              QDir(objectFolder(QStringLiteral("12"))).canonicalPath());
+    EXPECT_EQ(f.shell().ADOTable1.fieldText(QStringLiteral("ObjectID")), QStringLiteral("12"));
+    EXPECT_FALSE(c->ADOQuery1.active());
+    EXPECT_EQ(c->ADOQuery1.connection(), QString());
+    EXPECT_EQ(c->DataSource1.rowCount(), 0); // nothing of the profile is kept while closed
+}
+
+TEST_F(CatalogueTest, OkWithoutATermOrWithoutItsObjectTellsAndStays) {
+    // A term left behind by an object whose row is gone, and one of a damaged row.
+    insertTerms(connectionString(), {{QStringLiteral("14"), QStringLiteral("Призрак")},
+                                     {QString(), QStringLiteral("Пустышка")}});
+    QDir().mkdir(objectFolder(QStringLiteral("14")));
+    const struct {
+        const char* keyword;
+        const char* message;
+    } cases[] = {
+        {"атомы", "Объекты не существуют!"},
+        {"ящер", "Объект не найден!"},     // its object has no folder
+        {"призрак", "Объект не найден!"},  // its object has no row
+        {"пустышка", "Объект не найден!"}, // it names no object at all
+    };
+    c->show();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.keyword);
+        f.ui.messages.clear();
+        c->Edit1->setText(QString::fromUtf8(k.keyword));
+        c->BitBtn1->click();
+        EXPECT_EQ(f.ui.messages, QStringList({QString::fromUtf8(k.message)}));
+        EXPECT_TRUE(c->isVisible());
+        EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
+        EXPECT_EQ(QDir(currentDir()).canonicalPath(),
+                  QDir(objectFolder(QStringLiteral("1"))).canonicalPath());
+    }
+}
+
+TEST_F(CatalogueTest, EveryShowStartsAfreshAndCancelMovesNothing) {
+    c->show();
+    c->Edit1->setText(QStringLiteral("ат"));
+    c->BitBtn2->click();
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(c->ADOQuery1.connection(), QString());
+    insertTerms(connectionString(), {{QStringLiteral("12"), QStringLiteral("Аргон")}});
+
+    c->show();
+    EXPECT_EQ(c->Edit1->text(), QString());
+    EXPECT_EQ(listed().size(), 12);
+    EXPECT_EQ(listed().value(0), QStringLiteral("Аргон"));
+    EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
+}
+
+// Two objects that carry the same term (two profiles joined) show two rows, each leading
+// to its own object.
+TEST_F(CatalogueTest, SameTermOfTwoObjectsLeadsToEach) {
+    insertTerms(connectionString(), {{QStringLiteral("12"), QStringLiteral("Энергия")},
+                                     {QStringLiteral("11"), QStringLiteral("энергия")}});
+    for (int row : {0, 1}) {
+        c->show();
+        c->Edit1->setText(QStringLiteral("энерг"));
+        ASSERT_EQ(listed().size(), 2);
+        c->DBGrid1->setCurrentRow(row);
+        c->BitBtn1->click();
+        EXPECT_EQ(State.CurrentObjectID, row == 0 ? QStringLiteral("12") : QStringLiteral("11"));
+    }
+}
+
+TEST_F(CatalogueTest, TermAddedInTheEditorLeadsFromTheCatalogueToItsObject) {
+    ASSERT_TRUE(f.shell().LoadTree(QStringLiteral("11")));
+    FormEditorTerm->show();
+    FormEditorTerm->Button5->click();
+    FormEditorTerm->EditingTermMemo->setPlainText(QStringLiteral("Нейтрон"));
+    FormEditorTerm->Button8->click();
+    FormEditorTerm->hide();
+    ASSERT_TRUE(f.shell().LoadTree(QStringLiteral("12")));
+
+    c->show();
+    c->Edit1->setText(QStringLiteral("нейт"));
+    EXPECT_EQ(listed(), QStringList({QStringLiteral("Нейтрон")}));
+    c->BitBtn1->click();
+    EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
+    EXPECT_FALSE(c->isVisible());
+}
+
+// Over a few hundred terms of mixed alphabets and cases, every prefix lists exactly the
+// terms a plain scan finds, in the order of the program's text comparison.
+TEST(TermCatalogue, PrefixRangeAgreesWithAScanInTextOrder) {
+    TempProgramFolder program;
+    ProfileBuilder profile(QStringLiteral("Термины"));
+    const char* parts[] = {"ат", "Ом", "ёж", "е", "я", "Z", "ab", "д'", " ", "1", "ЁЛ", "ü", "ß"};
+    std::vector<std::pair<QString, QString>> rows;
+    QStringList terms;
+    for (int i = 0; i < 400; ++i) {
+        QString t;
+        for (int k = 0, v = i * 7 + 3; k < 1 + i % 4; ++k, v = v * 31 + 17)
+            t += QString::fromUtf8(parts[unsigned(v) % std::size(parts)]);
+        terms << t;
+        rows.push_back({QString::number(i), t});
+    }
+    insertTerms(profile.database(), rows);
+    const TermCatalogue c = ReadTermCatalogue(*Database::open(profile.database()));
+
+    QStringList inOrder = terms; // stable: equal texts keep the order they were stored in
+    std::stable_sort(inOrder.begin(), inOrder.end(),
+                     [](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+    QStringList prefixes = {QString(),
+                            QStringLiteral("А"),
+                            QStringLiteral("ё"),
+                            QStringLiteral("Е"),
+                            QStringLiteral("zab"),
+                            QStringLiteral("Д'"),
+                            QStringLiteral(" "),
+                            QStringLiteral("SS"),
+                            QStringLiteral("Ü"),
+                            QStringLiteral("нет такого")};
+    for (const QString& t : terms)
+        for (int len = 1; len <= 3; ++len)
+            prefixes << t.left(len).toUpper();
+    prefixes.removeDuplicates();
+    QStringList folded;
+    for (const QString& t : inOrder)
+        folded << t.toCaseFolded();
+    for (const QString& prefix : prefixes) {
+        QStringList expected;
+        for (qsizetype i = 0; i < inOrder.size(); ++i)
+            if (folded[i].startsWith(prefix.toCaseFolded()))
+                expected << inOrder[i];
+        QStringList listed;
+        for (int p : positionsBeginningWith(c, prefix))
+            listed << c.termAt(p);
+        ASSERT_EQ(listed, expected) << prefix;
+    }
+}
+
+TEST_F(CatalogueTest, DialogLooksUsable) {
+    c->show();
+    c->Edit1->setText(QStringLiteral("а"));
+    c->DBGrid1->setCurrentRow(1);
+    QCoreApplication::processEvents(); // scroll bars come and go in a queued call
+    const QImage shot = c->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(513, 417));
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Алфавитный каталог"));
+    EXPECT_EQ(c->DBGrid1->size(), QSize(497, 305));
+    const QString png = qEnvironmentVariable("ORV_SHOT_DIR");
+    if (!png.isEmpty())
+        shot.save(png + QStringLiteral("/catalogue.png"));
+}
+
+} // namespace

@@ -18,10 +18,10 @@ namespace orv {
 // Table and column names are program literals; values are bound, never pasted into SQL.
 struct Query {
     QString table;
-    QStringList columns; // empty: every column
-    QString whereColumn; // empty: all rows
-    QString whereValue;
-    QString orderBy; // empty: table order
+    QStringList columns = {}; // empty: every column
+    QString whereColumn = {}; // empty: all rows
+    QString whereValue = {};
+    QString orderBy = {}; // empty: table order
 };
 
 class DataSet {

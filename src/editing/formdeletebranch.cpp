@@ -1,13 +1,62 @@
 #include "editing/formdeletebranch.h"
 
-#include "platform/placeholder.h"
+#include "editing/folders.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+#include "store/branches.h"
+#include "store/layout.h"
+#include "store/navigator.h"
+#include "store/state.h"
 
 namespace orv {
 
 TFormDeleteBranch* FormDeleteBranch = nullptr;
 
-TFormDeleteBranch::TFormDeleteBranch(QWidget* parent) : TDialogBase(parent) {
-    setUpPendingDialog(this, QStringLiteral("Удаление ветви"));
+TFormDeleteBranch::TFormDeleteBranch(QWidget* parent)
+    : TBranchQuestion(parent, QStringLiteral("Удаление ветки"),
+                      QStringLiteral("Желаете удалить ветку\nлогической диаграммы?"),
+                      QStringLiteral("Удалить")) {
+    Label1->setFont(boldFont(Label1->font(), 22));
+    QPalette red = Label1->palette();
+    red.setColor(QPalette::WindowText, QColor(0xd0, 0x00, 0x00));
+    Label1->setPalette(red);
+    // Enter alone never deletes.
+    BitBtn1->setDefault(false);
+    BitBtn2->setDefault(true);
+    setFixedSize(400, 160);
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormDeleteBranch::BitBtn1Click);
+}
+
+void TFormDeleteBranch::BitBtn1Click() {
+    const QString current = State.CurrentObjectID;
+    if (current == RootObjectID) {
+        messageBox(QStringLiteral("Невозможно удалить корневой объект!"));
+        reject();
+        return;
+    }
+    Navigator& shell = navigator();
+    if (!TestProfileFree()) {
+        messageBox(profileBusyMessage());
+        shell.LoadTree(current); // the busy test left the Save folder current
+        reject();
+        return;
+    }
+    rebuildingOnFailure([&] { DeleteSelBranch(current); });
+    ReleaseQueries();
+    State.CurrentObjectID = current.chopped(1); // the parent
+    shell.LoadTree(State.CurrentObjectID);
+    accept();
+}
+
+void TFormDeleteBranch::DeleteSelBranch(const QString& objectId) {
+    DataSet& table = navigator().table();
+    const BranchPlan plan = PlanDeleteBranch(table, profileFolder(), objectId);
+    ExecutePlan(table, plan);
+    if (plan.removed.contains(State.MarkedObjectID))
+        State.MarkedObjectID.clear();
+    // The deletion is stored; a file that cannot be removed is reported and the rest goes.
+    for (const QString& folder : plan.setAside)
+        guarded([&] { DeleteDirectory(folder); });
 }
 
 } // namespace orv

@@ -8,6 +8,10 @@
 #include "store/navigator.h"
 #include "store/state.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
 namespace orv {
 
 TFormDeleteBranch* FormDeleteBranch = nullptr;
@@ -25,6 +29,12 @@ TFormDeleteBranch::TFormDeleteBranch(QWidget* parent)
     BitBtn2->setDefault(true);
     setFixedSize(400, 160);
     connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormDeleteBranch::BitBtn1Click);
+
+    RemovalTimer = new QTimer(this);
+    RemovalTimer->setInterval(0);
+    connectGuarded(RemovalTimer, &QTimer::timeout, this, &TFormDeleteBranch::RemovalTimerTimer);
+    connectGuarded(qApp, &QCoreApplication::aboutToQuit, this,
+                   &TFormDeleteBranch::RemoveSetAsideFolders);
 }
 
 void TFormDeleteBranch::BitBtn1Click() {
@@ -54,9 +64,26 @@ void TFormDeleteBranch::DeleteSelBranch(const QString& objectId) {
     ExecutePlan(table, plan);
     if (plan.removed.contains(State.MarkedObjectID))
         State.MarkedObjectID.clear();
-    // The deletion is stored; a file that cannot be removed is reported and the rest goes.
-    for (const QString& folder : plan.setAside)
+    PendingRemovals += plan.setAside;
+    RemovalTimer->start();
+}
+
+void TFormDeleteBranch::RemovalTimerTimer() {
+    // About one frame's worth of the file system's time per tick keeps the navigator smooth.
+    QElapsedTimer slice;
+    slice.start();
+    while (!PendingRemovals.isEmpty() && slice.elapsed() < 20) {
+        // The deletion is stored: a file that cannot be removed is reported, the rest goes.
+        const QString folder = PendingRemovals.takeFirst();
         guarded([&] { DeleteDirectory(folder); });
+    }
+    if (PendingRemovals.isEmpty())
+        RemovalTimer->stop();
+}
+
+void TFormDeleteBranch::RemoveSetAsideFolders() {
+    while (!PendingRemovals.isEmpty())
+        RemovalTimerTimer();
 }
 
 } // namespace orv

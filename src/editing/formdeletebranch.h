@@ -4,6 +4,10 @@
 
 #include "editing/branchdialogs.h"
 
+#include <QStringList>
+
+class QTimer;
+
 namespace orv {
 
 class TFormDeleteBranch : public TBranchQuestion {
@@ -13,6 +17,14 @@ public:
     void BitBtn1Click(); // "Удалить"
     // The object and its whole branch: rows, terms, questions, folders, the parent's link.
     void DeleteSelBranch(const QString& objectId);
+
+    // The folders of deleted objects are set aside at once and removed while the program
+    // waits for input, a few at each tick, so that the user never waits for the file
+    // system; whatever is left when the program ends is removed then.
+    QTimer* RemovalTimer = nullptr;
+    QStringList PendingRemovals;
+    void RemovalTimerTimer();
+    void RemoveSetAsideFolders(); // all that is left, now
 };
 
 extern TFormDeleteBranch* FormDeleteBranch;

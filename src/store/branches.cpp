@@ -171,8 +171,9 @@ public:
 
     // Remembers where each renamed object started, for the plan's mapping.
     void renamed(const QString& from, const QString& to) {
-        const QString origin = m_origins.contains(from) ? m_origins.take(from) : from;
-        if (!m_originOrder.contains(origin))
+        const bool original = !m_origins.contains(from);
+        const QString origin = original ? from : m_origins.take(from);
+        if (original)
             m_originOrder << origin;
         m_origins.insert(to, origin);
     }
@@ -385,11 +386,16 @@ BranchPlan PlanSwapBranches(DataSet& main, const QString& profileFolder, const Q
         return d.plan;
     }
     requireRow(d, current);
-    RenameBranch(d, current, Temporary, int(current.size()));
+    // The smaller branch waits under "_" while the larger one takes its place, so every
+    // object of the larger one is renamed once; either way round gives the same tree.
+    const bool currentSmaller = d.branchOf(current).size() <= d.branchOf(marked).size();
+    const QString& parked = currentSmaller ? current : marked;
+    const QString& other = currentSmaller ? marked : current;
+    RenameBranch(d, parked, Temporary, int(parked.size()));
     if (!d.plan.refused())
-        RenameBranch(d, marked, current, int(marked.size()));
+        RenameBranch(d, other, parked, int(other.size()));
     if (!d.plan.refused())
-        RenameBranch(d, Temporary, marked, int(Temporary.size()));
+        RenameBranch(d, Temporary, other, int(Temporary.size()));
     if (d.plan.refused())
         return d.plan;
     // Each branch root takes the parent of the place it now stands in; the parents' own

@@ -71,7 +71,7 @@ QString refusalMessage(const BranchPlan& plan);
 BranchPlan PlanMoveBranch(DataSet& main, const QString& profileFolder, const QString& marked,
                           const QString& target, int k);
 // The two branches exchange their positions; the caller has made sure that neither lies in
-// the other. Both pass through identifiers that begin with "_".
+// the other. The smaller one passes through identifiers that begin with "_".
 BranchPlan PlanSwapBranches(DataSet& main, const QString& profileFolder, const QString& current,
                             const QString& marked);
 // The two objects exchange their folders, names, programs, documents, terms and questions;

@@ -166,12 +166,25 @@ TEST_P(DeleteTest, TakesTheBranchAndShowsTheParent) {
     EXPECT_EQ(State.MarkedObjectID, QString::fromLatin1(c.markAfter));
     EXPECT_EQ(object(centre), QStringList());
     EXPECT_EQ(object(parent).value(lastDigit(centre)), NoLink);
-    EXPECT_EQ(QDir(profileFolder())
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              c.entries);
     expectViewAt(parent);
     EXPECT_EQ(View.NeighbourIDs[size_t(directionOfConnection(lastDigit(centre), FindRoot(parent)))],
               NoLink);
+
+    // The folders wait under names no object has until the removal timer's ticks take them;
+    // the centre's folder stays the current directory throughout.
+    const auto entries = [] {
+        return QDir(profileFolder())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    EXPECT_FALSE(QFileInfo::exists(objectFolder(centre)));
+    EXPECT_TRUE(entries().join(u' ').contains(QStringLiteral(".§DEL§")));
+    EXPECT_TRUE(FormDeleteBranch->RemovalTimer->isActive());
+    for (int tick = 0; tick < 100 && FormDeleteBranch->RemovalTimer->isActive(); ++tick)
+        FormDeleteBranch->RemovalTimerTimer();
+    EXPECT_FALSE(FormDeleteBranch->RemovalTimer->isActive());
+    EXPECT_EQ(entries(), c.entries);
+    EXPECT_EQ(f.ui.errors, QStringList());
+    EXPECT_EQ(canonical(currentDir()), canonical(objectFolder(parent)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

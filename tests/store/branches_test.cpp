@@ -494,7 +494,7 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr, moveOf125, "refused"},
         // the folder of 1253 is renamed already when 125 cannot follow
         FailureCase{"move, folder", nullptr, "134", moveOf125, "/134»"},
-        // 125's branch waits under "_" and 13 is 125 already
+        // 13, the smaller branch, waits under "_" already
         FailureCase{"swap, database",
                     "CREATE TRIGGER refuse BEFORE UPDATE ON Main WHEN "
                     "NEW.ObjectID = '133' BEGIN SELECT RAISE(ABORT, 'refused'); END",

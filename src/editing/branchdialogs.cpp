@@ -1,6 +1,7 @@
 #include "editing/branchdialogs.h"
 
 #include "editing/folders.h"
+#include "platform/ui.h"
 #include "platform/window.h"
 #include "store/navigator.h"
 #include "store/state.h"
@@ -41,6 +42,26 @@ TBranchQuestion::TBranchQuestion(QWidget* parent, const QString& caption, const 
 
 void TBranchQuestion::BitBtn2Click() {
     reject();
+}
+
+void TBranchQuestion::Refuse(const QString& message) {
+    messageBox(message);
+    reject();
+}
+
+bool TBranchQuestion::ProfileFree(const QString& centre) {
+    if (TestProfileFree())
+        return true;
+    messageBox(profileBusyMessage());
+    navigator().LoadTree(centre);
+    reject();
+    return false;
+}
+
+void TBranchQuestion::Finish(const QString& centre) {
+    ReleaseQueries();
+    navigator().LoadTree(centre);
+    accept();
 }
 
 QString profileBusyMessage() {

@@ -22,6 +22,14 @@ public:
 protected:
     TBranchQuestion(QWidget* parent, const QString& caption, const QString& question,
                     const QString& action);
+    // Says why nothing is done and closes the dialog.
+    void Refuse(const QString& message);
+    // The busy test of the profile; when something holds it, says so, gives the view around
+    // the centre back (the test left the Save folder current) and closes the dialog.
+    bool ProfileFree(const QString& centre);
+    // After the change: the shell's queries let go, the view built around the centre, the
+    // dialog closed.
+    void Finish(const QString& centre);
 };
 
 // The profile folder is held by another program (or a document of it is open).

@@ -1,7 +1,6 @@
 #include "editing/formdeletebranch.h"
 
 #include "editing/folders.h"
-#include "platform/ui.h"
 #include "platform/window.h"
 #include "store/branches.h"
 #include "store/layout.h"
@@ -39,23 +38,13 @@ TFormDeleteBranch::TFormDeleteBranch(QWidget* parent)
 
 void TFormDeleteBranch::BitBtn1Click() {
     const QString current = State.CurrentObjectID;
-    if (current == RootObjectID) {
-        messageBox(QStringLiteral("Невозможно удалить корневой объект!"));
-        reject();
+    if (current == RootObjectID)
+        return Refuse(QStringLiteral("Невозможно удалить корневой объект!"));
+    if (!ProfileFree(current))
         return;
-    }
-    Navigator& shell = navigator();
-    if (!TestProfileFree()) {
-        messageBox(profileBusyMessage());
-        shell.LoadTree(current); // the busy test left the Save folder current
-        reject();
-        return;
-    }
     rebuildingOnFailure([&] { DeleteSelBranch(current); });
-    ReleaseQueries();
     State.CurrentObjectID = current.chopped(1); // the parent
-    shell.LoadTree(State.CurrentObjectID);
-    accept();
+    Finish(State.CurrentObjectID);
 }
 
 void TFormDeleteBranch::DeleteSelBranch(const QString& objectId) {

@@ -1,7 +1,5 @@
 #include "editing/formnewplacebranch.h"
 
-#include "editing/folders.h"
-#include "platform/ui.h"
 #include "store/branches.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
@@ -24,30 +22,18 @@ void TFormNewPlaceBranch::BitBtn1Click() {
     const QString marked = State.MarkedObjectID;
     // Nothing marked, or the centre is the marked object or lies in its branch (the root's
     // branch is the whole tree).
-    if (marked.isEmpty() || target.startsWith(marked)) {
-        messageBox(QStringLiteral("Перемещение ветоки невозможено!"));
-        reject();
-        return;
-    }
-    Navigator& shell = navigator();
+    if (marked.isEmpty() || target.startsWith(marked))
+        return Refuse(QStringLiteral("Перемещение ветоки невозможено!"));
+    DataSet& table = navigator().table();
     const int k = connectionOfDirection(Slot, FindRoot(target));
-    const BranchPlan plan = PlanMoveBranch(shell.table(), profileFolder(), marked, target, k);
-    if (plan.refused()) {
-        messageBox(refusalMessage(plan));
-        reject();
+    const BranchPlan plan = PlanMoveBranch(table, profileFolder(), marked, target, k);
+    if (plan.refused())
+        return Refuse(refusalMessage(plan));
+    if (!ProfileFree(target))
         return;
-    }
-    if (!TestProfileFree()) {
-        messageBox(profileBusyMessage());
-        shell.LoadTree(target); // the busy test left the Save folder current
-        reject();
-        return;
-    }
-    rebuildingOnFailure([&] { ExecutePlan(shell.table(), plan); });
+    rebuildingOnFailure([&] { ExecutePlan(table, plan); });
     State.MarkedObjectID = childObjectId(target, k); // the mark follows the moved object
-    ReleaseQueries();
-    shell.LoadTree(target);
-    accept();
+    Finish(target);
 }
 
 } // namespace orv

@@ -1,7 +1,5 @@
 #include "editing/formreplacebranch.h"
 
-#include "editing/folders.h"
-#include "platform/ui.h"
 #include "store/branches.h"
 #include "store/layout.h"
 #include "store/navigator.h"
@@ -23,29 +21,17 @@ void TFormRePlaceBranch::BitBtn1Click() {
     const QString marked = State.MarkedObjectID;
     // Neither may lie in the other's branch: that also refuses an object with itself and
     // the root, whose branch is the whole tree.
-    if (marked.isEmpty() || current.startsWith(marked) || marked.startsWith(current)) {
-        messageBox(QStringLiteral("Обмен веток невозможен!"));
-        reject();
+    if (marked.isEmpty() || current.startsWith(marked) || marked.startsWith(current))
+        return Refuse(QStringLiteral("Обмен веток невозможен!"));
+    DataSet& table = navigator().table();
+    const BranchPlan plan = PlanSwapBranches(table, profileFolder(), current, marked);
+    if (plan.refused())
+        return Refuse(refusalMessage(plan));
+    if (!ProfileFree(current))
         return;
-    }
-    Navigator& shell = navigator();
-    const BranchPlan plan = PlanSwapBranches(shell.table(), profileFolder(), current, marked);
-    if (plan.refused()) {
-        messageBox(refusalMessage(plan));
-        reject();
-        return;
-    }
-    if (!TestProfileFree()) {
-        messageBox(profileBusyMessage());
-        shell.LoadTree(current); // the busy test left the Save folder current
-        reject();
-        return;
-    }
     // The centre and the mark keep their identifiers, which now name the exchanged objects.
-    rebuildingOnFailure([&] { ExecutePlan(shell.table(), plan); });
-    ReleaseQueries();
-    shell.LoadTree(current);
-    accept();
+    rebuildingOnFailure([&] { ExecutePlan(table, plan); });
+    Finish(current);
 }
 
 } // namespace orv

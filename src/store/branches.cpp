@@ -30,8 +30,8 @@ QString renamedObjectId(const QString& objectId, const QString& prefix, int cut)
 
 namespace {
 
-// The swap passes the current branch through identifiers beginning with this; no object
-// identifier does, so nothing can collide with them.
+// A swap parks one branch, and an exchange of places one object, under identifiers that
+// begin with this; no object's identifier does, so nothing can collide with them.
 const QString Temporary = QStringLiteral("_");
 // Appended to the folder of a deleted object until the deletion is stored.
 const QString SetAsideMarker = QStringLiteral(".§DEL§");
@@ -88,12 +88,12 @@ class Draft {
 public:
     Draft(DataSet& main, const QString& profileFolder)
         : m_main(main), m_folder(profileFolder), m_savedCursor(main.recNo()) {
-        m_idColumn = main.columnIndex(col::ObjectID);
+        m_idColumn = column(col::ObjectID);
         for (int k = 1; k <= 6; ++k)
-            m_linkColumns[size_t(k - 1)] = main.columnIndex(connectColumn(k));
+            m_linkColumns[size_t(k - 1)] = column(connectColumn(k));
     }
     ~Draft() {
-        if (m_savedCursor >= 0 && m_savedCursor < m_main.recordCount())
+        if (m_main.active() && m_savedCursor >= 0 && m_savedCursor < m_main.recordCount())
             m_main.moveTo(m_savedCursor);
     }
     Draft(const Draft&) = delete;
@@ -178,13 +178,17 @@ public:
         m_origins.insert(to, origin);
     }
 
-    void finishMapping() {
+    // The plan, complete: the mapping of every renamed object from where it started to
+    // where it ends, and the row the cursor stands on afterwards.
+    BranchPlan finished(const QString& cursor) {
         QHash<QString, QString> endOf;
         for (auto it = m_origins.cbegin(); it != m_origins.cend(); ++it)
             endOf.insert(it.value(), it.key());
         for (const QString& origin : m_originOrder)
             if (endOf.contains(origin) && endOf.value(origin) != origin)
                 plan.mapping.emplace_back(origin, endOf.value(origin));
+        plan.cursor = cursor;
+        return plan;
     }
 
     void refuse(Refusal why, const QString& id = QString()) {
@@ -202,6 +206,13 @@ public:
     }
 
 private:
+    int column(const QString& name) const {
+        const int c = m_main.columnIndex(name);
+        if (c < 0)
+            throw DatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(name));
+        return c;
+    }
+
     DataSet& m_main;
     QString m_folder;
     int m_savedCursor;
@@ -241,6 +252,14 @@ void RenameBranch(Draft& d, const QString& o, const QString& p, int n) {
         d.put(to, std::move(r));
         d.renamed(x, to);
     }
+}
+
+// The marked object may have gone since it was marked.
+bool refusedForMissing(Draft& d, const QString& marked) {
+    if (d.row(marked))
+        return false;
+    d.refuse(Refusal::MarkedMissing);
+    return true;
 }
 
 DraftRow& requireRow(Draft& d, const QString& id) {
@@ -327,16 +346,24 @@ private:
     std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
 };
 
-QString messageOf(const std::exception_ptr& error) {
+// Renames the folders done back, last first, and reopens the table on the row it stood on:
+// its cursor holds what was posted inside the transaction. Returns what could not be put back.
+QStringList putBack(const std::vector<const FolderRename*>& done, DataSet& main,
+                    const QString& cursor) {
+    QStringList stuck;
+    for (auto f = done.rbegin(); f != done.rend(); ++f)
+        if (!tryRename((*f)->to, (*f)->from))
+            stuck << QStringLiteral("Папку «%1» не удалось вернуть на место «%2»: %3.")
+                         .arg((*f)->to, (*f)->from, systemReason());
     try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+        main.cancel();
+        main.reopen();
+        if (!cursor.isEmpty())
+            main.locate(col::ObjectID, cursor);
     } catch (...) {
-        return QString();
+        // the error that stopped the change is the one the user must see
     }
+    return stuck;
 }
 
 } // namespace
@@ -358,10 +385,8 @@ QString refusalMessage(const BranchPlan& plan) {
 BranchPlan PlanMoveBranch(DataSet& main, const QString& profileFolder, const QString& marked,
                           const QString& target, int k) {
     Draft d(main, profileFolder);
-    if (!d.row(marked)) {
-        d.refuse(Refusal::MarkedMissing);
+    if (refusedForMissing(d, marked))
         return d.plan;
-    }
     if (isLinkToObject(main, requireRow(d, target).links[size_t(k - 1)])) {
         d.refuse(Refusal::PositionTaken);
         return d.plan;
@@ -373,18 +398,14 @@ BranchPlan PlanMoveBranch(DataSet& main, const QString& profileFolder, const QSt
         return d.plan;
     unlinkFromParent(d, marked);
     d.write(moved, connectColumn(1), target);
-    d.finishMapping();
-    d.plan.cursor = target;
-    return d.plan;
+    return d.finished(target);
 }
 
 BranchPlan PlanSwapBranches(DataSet& main, const QString& profileFolder, const QString& current,
                             const QString& marked) {
     Draft d(main, profileFolder);
-    if (!d.row(marked)) {
-        d.refuse(Refusal::MarkedMissing);
+    if (refusedForMissing(d, marked))
         return d.plan;
-    }
     requireRow(d, current);
     // The smaller branch waits under "_" while the larger one takes its place, so every
     // object of the larger one is renamed once; either way round gives the same tree.
@@ -402,18 +423,14 @@ BranchPlan PlanSwapBranches(DataSet& main, const QString& profileFolder, const Q
     // connections still name current and marked, which now are the exchanged branches.
     d.write(current, connectColumn(1), current.chopped(1));
     d.write(marked, connectColumn(1), marked.chopped(1));
-    d.finishMapping();
-    d.plan.cursor = current;
-    return d.plan;
+    return d.finished(current);
 }
 
 BranchPlan PlanChangePlaces(DataSet& main, const QString& profileFolder, const QString& current,
                             const QString& marked) {
     Draft d(main, profileFolder);
-    if (!d.row(marked)) {
-        d.refuse(Refusal::MarkedMissing);
+    if (refusedForMissing(d, marked))
         return d.plan;
-    }
     const bool currentFolder = requireRow(d, current).folder;
     const bool markedFolder = d.row(marked)->folder;
     const std::array<QString, 5> ofCurrent = d.contentOf(current);
@@ -434,8 +451,7 @@ BranchPlan PlanChangePlaces(DataSet& main, const QString& profileFolder, const Q
         d.plan.folders.push_back({d.folderOf(marked), d.folderOf(current)});
     if (currentFolder)
         d.plan.folders.push_back({d.folderOf(parked), d.folderOf(marked)});
-    d.plan.cursor = current;
-    return d.plan;
+    return d.finished(current);
 }
 
 BranchPlan PlanDeleteBranch(DataSet& main, const QString& profileFolder, const QString& objectId) {
@@ -451,8 +467,7 @@ BranchPlan PlanDeleteBranch(DataSet& main, const QString& profileFolder, const Q
         }
     }
     unlinkFromParent(d, objectId);
-    d.plan.cursor = objectId.chopped(1);
-    return d.plan;
+    return d.finished(objectId.chopped(1));
 }
 
 void ExecutePlan(DataSet& main, const BranchPlan& plan) {
@@ -475,26 +490,18 @@ void ExecutePlan(DataSet& main, const BranchPlan& plan) {
             done.push_back(&f);
         }
         change.commit();
+    } catch (const Error& e) {
+        // The database has rolled back; the folders follow it. The error that stopped the
+        // change goes on, naming any folder that could not be put back.
+        const QStringList stuck = putBack(done, main, before);
+        if (stuck.isEmpty())
+            throw;
+        throw FileError(e.message() + u'\n' + stuck.join(u'\n'));
     } catch (...) {
-        // The database has rolled back; the folders follow it, last renamed first. The
-        // error the user sees is the one that stopped the change, and any folder that
-        // could not be put back is named with it.
-        const std::exception_ptr original = std::current_exception();
-        QStringList stuck;
-        for (auto f = done.rbegin(); f != done.rend(); ++f)
-            if (!tryRename((*f)->to, (*f)->from))
-                stuck << QStringLiteral("Папку «%1» не удалось вернуть на место «%2»: %3.")
-                             .arg((*f)->to, (*f)->from, systemReason());
-        try {
-            main.cancel();
-            main.reopen();
-            if (!before.isEmpty())
-                main.locate(col::ObjectID, before);
-        } catch (...) {
-        }
-        if (!stuck.isEmpty())
-            throw FileError(messageOf(original) + u'\n' + stuck.join(u'\n'));
-        std::rethrow_exception(original);
+        const QStringList stuck = putBack(done, main, before);
+        if (stuck.isEmpty())
+            throw;
+        throw FileError(stuck.join(u'\n'));
     }
     main.reopen();
     locateObject(main, plan.cursor);

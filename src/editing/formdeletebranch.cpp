@@ -1,13 +1,78 @@
 #include "editing/formdeletebranch.h"
 
-#include "platform/placeholder.h"
+#include "editing/folders.h"
+#include "platform/window.h"
+#include "store/branches.h"
+#include "store/layout.h"
+#include "store/navigator.h"
+#include "store/state.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace orv {
 
 TFormDeleteBranch* FormDeleteBranch = nullptr;
 
-TFormDeleteBranch::TFormDeleteBranch(QWidget* parent) : TDialogBase(parent) {
-    setUpPendingDialog(this, QStringLiteral("Удаление ветви"));
+TFormDeleteBranch::TFormDeleteBranch(QWidget* parent)
+    : TBranchQuestion(parent, QStringLiteral("Удаление ветки"),
+                      QStringLiteral("Желаете удалить ветку\nлогической диаграммы?"),
+                      QStringLiteral("Удалить")) {
+    Label1->setFont(boldFont(Label1->font(), 22));
+    QPalette red = Label1->palette();
+    red.setColor(QPalette::WindowText, QColor(0xd0, 0x00, 0x00));
+    Label1->setPalette(red);
+    // Enter alone never deletes.
+    BitBtn1->setDefault(false);
+    BitBtn2->setDefault(true);
+    setFixedSize(400, 160);
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormDeleteBranch::BitBtn1Click);
+
+    RemovalTimer = new QTimer(this);
+    RemovalTimer->setInterval(0);
+    connectGuarded(RemovalTimer, &QTimer::timeout, this, &TFormDeleteBranch::RemovalTimerTimer);
+    connectGuarded(qApp, &QCoreApplication::aboutToQuit, this,
+                   &TFormDeleteBranch::RemoveSetAsideFolders);
+}
+
+void TFormDeleteBranch::BitBtn1Click() {
+    const QString current = State.CurrentObjectID;
+    if (current == RootObjectID)
+        return Refuse(QStringLiteral("Невозможно удалить корневой объект!"));
+    if (!ProfileFree(current))
+        return;
+    rebuildingOnFailure([&] { DeleteSelBranch(current); });
+    State.CurrentObjectID = current.chopped(1); // the parent
+    Finish(State.CurrentObjectID);
+}
+
+void TFormDeleteBranch::DeleteSelBranch(const QString& objectId) {
+    DataSet& table = navigator().table();
+    const BranchPlan plan = PlanDeleteBranch(table, profileFolder(), objectId);
+    ExecutePlan(table, plan);
+    if (plan.removed.contains(State.MarkedObjectID))
+        State.MarkedObjectID.clear();
+    PendingRemovals += plan.setAside;
+    RemovalTimer->start();
+}
+
+void TFormDeleteBranch::RemovalTimerTimer() {
+    // About one frame's worth of the file system's time per tick keeps the navigator smooth.
+    QElapsedTimer slice;
+    slice.start();
+    while (!PendingRemovals.isEmpty() && slice.elapsed() < 20) {
+        // The deletion is stored: a file that cannot be removed is reported, the rest goes.
+        const QString folder = PendingRemovals.takeFirst();
+        guarded([&] { DeleteDirectory(folder); });
+    }
+    if (PendingRemovals.isEmpty())
+        RemovalTimer->stop();
+}
+
+void TFormDeleteBranch::RemoveSetAsideFolders() {
+    while (!PendingRemovals.isEmpty())
+        RemovalTimerTimer();
 }
 
 } // namespace orv

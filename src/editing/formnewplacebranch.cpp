@@ -1,13 +1,39 @@
 #include "editing/formnewplacebranch.h"
 
-#include "platform/placeholder.h"
+#include "store/branches.h"
+#include "store/identifiers.h"
+#include "store/layout.h"
+#include "store/navigator.h"
+#include "store/state.h"
 
 namespace orv {
 
 TFormNewPlaceBranch* FormNewPlaceBranch = nullptr;
 
-TFormNewPlaceBranch::TFormNewPlaceBranch(QWidget* parent) : TDialogBase(parent) {
-    setUpPendingDialog(this, QStringLiteral("Перенос ветви"));
+TFormNewPlaceBranch::TFormNewPlaceBranch(QWidget* parent)
+    : TBranchQuestion(parent, QStringLiteral("Переместить ветку"),
+                      QStringLiteral("Переместить ветку?"), QStringLiteral("Переместить")) {
+    setFixedSize(360, 130);
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormNewPlaceBranch::BitBtn1Click);
+}
+
+void TFormNewPlaceBranch::BitBtn1Click() {
+    const QString target = State.CurrentObjectID;
+    const QString marked = State.MarkedObjectID;
+    // Nothing marked, or the centre is the marked object or lies in its branch (the root's
+    // branch is the whole tree).
+    if (marked.isEmpty() || target.startsWith(marked))
+        return Refuse(QStringLiteral("Перемещение ветоки невозможено!"));
+    DataSet& table = navigator().table();
+    const int k = connectionOfDirection(Slot, FindRoot(target));
+    const BranchPlan plan = PlanMoveBranch(table, profileFolder(), marked, target, k);
+    if (plan.refused())
+        return Refuse(refusalMessage(plan));
+    if (!ProfileFree(target))
+        return;
+    rebuildingOnFailure([&] { ExecutePlan(table, plan); });
+    State.MarkedObjectID = childObjectId(target, k); // the mark follows the moved object
+    Finish(target);
 }
 
 } // namespace orv

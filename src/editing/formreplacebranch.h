@@ -1,12 +1,16 @@
 #pragma once
+// "Поменять ветки местами": the current and the marked object exchange their positions in
+// the tree, each with its whole branch.
 
-#include "platform/dialogbase.h"
+#include "editing/branchdialogs.h"
 
 namespace orv {
 
-class TFormRePlaceBranch : public TDialogBase {
+class TFormRePlaceBranch : public TBranchQuestion {
 public:
     explicit TFormRePlaceBranch(QWidget* parent = nullptr);
+
+    void BitBtn1Click(); // "Поменять"
 };
 
 extern TFormRePlaceBranch* FormRePlaceBranch;

@@ -3,6 +3,8 @@
 // tree is built again afterwards. A dialog joins the menus by adding or changing its row.
 
 #include "editing/activation.h"
+#include "editing/branchdialogs.h"
+#include "editing/folders.h"
 #include "editing/formchoicestartedobject.h"
 #include "editing/formconnections.h"
 #include "editing/formdeletebranch.h"
@@ -20,6 +22,7 @@
 #include "shell/formshell.h"
 #include "shell/spheretree.h"
 #include "shell/view.h"
+#include "store/branches.h"
 #include "store/layout.h"
 #include "store/objects.h"
 #include "store/state.h"
@@ -101,6 +104,28 @@ void jumpToMarked(TFormShell& s) {
         State.CurrentObjectID = State.MarkedObjectID;
 }
 
+// The centre and the marked object exchange their contents; identifiers and links stay, so
+// the centre now shows what was marked. Only the two folders need to be free.
+void ChangePlaces(TFormShell& s) {
+    closeMenu();
+    // The centre's folder is renamed: the program itself must not stand in it.
+    setCurrentDir(State.ProgramFolder);
+    const QString current = State.CurrentObjectID;
+    const QString marked = State.MarkedObjectID;
+    if (marked.isEmpty() || marked == current)
+        return;
+    const BranchPlan plan = PlanChangePlaces(s.ADOTable1, profileFolder(), current, marked);
+    if (plan.refused()) {
+        messageBox(refusalMessage(plan));
+        return;
+    }
+    if (!PossibleRename(objectFolder(marked)) || !PossibleRename(objectFolder(current))) {
+        messageBox(objectsBusyMessage());
+        return;
+    }
+    rebuildingOnFailure([&] { ExecutePlan(s.ADOTable1, plan); });
+}
+
 const std::vector<MenuCommand>& firstMenuCommands() {
     static const std::vector<MenuCommand> rows = {
         {1, "close the menu", [](TFormShell&) { closeMenu(); }, true},
@@ -125,8 +150,8 @@ const std::vector<MenuCommand>& firstMenuCommands() {
         {26, "pictogram editor", show(Form2), true, true},
         {27, "test editor", show(FormTestEditor), true},
         {31, "back to the first page", backToFirstPage()},
-        {33, "exchange the contents of the centre and the marked object",
-         [](TFormShell&) { closeMenu(); }, false, true},
+        {33, "exchange the contents of the centre and the marked object", ChangePlaces, false,
+         true},
         {34, "exchange two branches", show(FormRePlaceBranch), false, true},
         {36, "jump to the marked object", jumpToMarked, false, true},
         {37, "delete a branch", show(FormDeleteBranch), true, true},

@@ -1,0 +1,167 @@
+// Moving, swapping and deleting a branch of 10,000 objects, each object with its folder (and
+// a file in it), a term and a question: the time from pressing the dialog's button to the
+// view drawn again (busy test, plan, transaction with the folder renames, rebuild).
+
+#include "editing/formdeletebranch.h"
+#include "editing/formnewplacebranch.h"
+#include "editing/formreplacebranch.h"
+#include "platform/paths.h"
+#include "store/database.h"
+#include "store/identifiers.h"
+#include "store/layout.h"
+#include "store/state.h"
+#include "tests/support/shellfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <deque>
+
+using namespace orv;
+
+namespace {
+
+constexpr int BranchSize = 10000;
+constexpr double FloorMs = 1000;
+
+// The branch 12 of BranchSize objects, grown breadth-first on connections 2 to 6, hung on
+// connection 2 of the root; 13 is a leaf on connection 3.
+void growBranch(const QString& database, const QString& profileFolder) {
+    auto db = Database::open(database);
+    Transaction t(*db);
+    Statement row(*db, QStringLiteral("INSERT INTO Main (ObjectID, ObjectName, ConnectObject1, "
+                                      "ConnectObject2, ConnectObject3, ConnectObject4, "
+                                      "ConnectObject5, ConnectObject6) VALUES (?1, ?2, ?3, ?4, "
+                                      "?5, ?6, ?7, ?8)"));
+    Statement term(*db, QStringLiteral("INSERT INTO AlphabeticalaIndex (ObjectID, Term) VALUES "
+                                       "(?1, ?2)"));
+    Statement question(*db, QStringLiteral("INSERT INTO Questions (ObjectID, "
+                                           "NumberOfTheQuestion, Question_F) VALUES (?1, 1, ?2)"));
+    db->exec(QStringLiteral("UPDATE Main SET ConnectObject2 = '12' WHERE ObjectID = '1'"));
+    std::deque<QString> queue{QStringLiteral("12")};
+    int made = 0;
+    while (!queue.empty()) {
+        const QString id = queue.front();
+        queue.pop_front();
+        row.bind(1, id);
+        row.bind(2, QStringLiteral("Объект ") + id);
+        row.bind(3, id.chopped(1));
+        for (int k = 2; k <= 6; ++k) {
+            const bool child = made + int(queue.size()) + 1 < BranchSize;
+            if (child)
+                queue.push_back(childObjectId(id, k));
+            row.bind(2 + k, child ? childObjectId(id, k) : NoLink);
+        }
+        row.step();
+        row.reset();
+        term.bind(1, id);
+        term.bind(2, QStringLiteral("Термин ") + id);
+        term.step();
+        term.reset();
+        question.bind(1, id);
+        question.bind(2, QStringLiteral("Вопрос ") + id);
+        question.step();
+        question.reset();
+        const QString folder = objectFolderIn(profileFolder, id);
+        QDir().mkdir(folder);
+        QFile notes(joinPath(folder, QStringLiteral("notes.txt")));
+        notes.open(QIODevice::WriteOnly);
+        notes.write(id.toUtf8());
+        ++made;
+    }
+    t.commit();
+}
+
+struct BranchBench {
+    test::ShellFixture f;
+    BranchBench() {
+        f.profile().addChild(RootObjectID, 3, QStringLiteral("Лист"));
+        f.profile().release();
+        growBranch(f.profile().database(), f.profile().folder());
+        f.open();
+    }
+    // Presses the dialog's action button with that centre and mark; false after a message.
+    bool press(TBranchQuestion* dialog, const QString& centre, const QString& marked,
+               benchmark::State& state) {
+        State.MarkedObjectID = marked;
+        f.shell().LoadTree(centre);
+        dialog->show();
+        dialog->BitBtn1->click();
+        if (f.ui.messages.isEmpty() && f.ui.errors.isEmpty() && !dialog->isVisible())
+            return true;
+        state.SkipWithError((f.ui.messages + f.ui.errors).join(u' ').toStdString().c_str());
+        return false;
+    }
+    void regrow() {
+        growBranch(f.profile().database(), f.profile().folder());
+        f.shell().ADOTable1.reopen();
+    }
+    void count(benchmark::State& state) {
+        state.counters["objects"] = BranchSize;
+        state.counters["floor_ms"] = FloorMs;
+    }
+};
+
+void BM_MoveBranch(benchmark::State& state) {
+    BranchBench b;
+    // Back and forth: 12 to connection 4 of 13 (134), then 134 to connection 2 of the root.
+    bool there = false;
+    for (auto _ : state) {
+        const QString centre = there ? RootObjectID : QStringLiteral("13");
+        const int k = there ? 2 : 4;
+        FormNewPlaceBranch->Slot = quint8(directionOfConnection(k, FindRoot(centre)));
+        if (!b.press(FormNewPlaceBranch, centre,
+                     there ? QStringLiteral("134") : QStringLiteral("12"), state))
+            break;
+        there = !there;
+    }
+    b.count(state);
+}
+
+void BM_SwapBranches(benchmark::State& state) {
+    BranchBench b;
+    for (auto _ : state)
+        if (!b.press(FormRePlaceBranch, QStringLiteral("12"), QStringLiteral("13"), state))
+            break;
+    b.count(state);
+}
+
+// Until the view shows the parent; the folders, set aside, are removed afterwards while the
+// program waits for input (the next benchmark).
+void BM_DeleteBranch(benchmark::State& state) {
+    BranchBench b;
+    for (auto _ : state) {
+        if (!b.press(FormDeleteBranch, QStringLiteral("12"), QString(), state))
+            break;
+        state.PauseTiming();
+        FormDeleteBranch->RemoveSetAsideFolders();
+        b.regrow();
+        state.ResumeTiming();
+    }
+    b.count(state);
+}
+
+// The removal of the 10,000 set-aside folders of a deleted branch, spread over the ticks of
+// the removal timer: how long the file system is busy after the view is back. No floor: the
+// user does not wait for it.
+void BM_RemoveDeletedFolders(benchmark::State& state) {
+    BranchBench b;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!b.press(FormDeleteBranch, QStringLiteral("12"), QString(), state))
+            break;
+        state.ResumeTiming();
+        FormDeleteBranch->RemoveSetAsideFolders();
+        state.PauseTiming();
+        b.regrow();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = BranchSize;
+}
+
+} // namespace
+
+BENCHMARK(BM_MoveBranch)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_SwapBranches)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_DeleteBranch)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_RemoveDeletedFolders)->Unit(benchmark::kMillisecond)->Iterations(2);

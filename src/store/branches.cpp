@@ -1,0 +1,510 @@
+#include "store/branches.h"
+
+#include "platform/errors.h"
+#include "store/database.h"
+#include "store/dataset.h"
+#include "store/identifiers.h"
+#include "store/layout.h"
+#include "store/objects.h"
+#include "store/schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unordered_map>
+
+namespace orv {
+
+QString renamedObjectId(const QString& objectId, const QString& prefix, int cut) {
+    return prefix + objectId.mid(cut);
+}
+
+namespace {
+
+// A swap parks one branch, and an exchange of places one object, under identifiers that
+// begin with this; no object's identifier does, so nothing can collide with them.
+const QString Temporary = QStringLiteral("_");
+// Appended to the folder of a deleted object until the deletion is stored.
+const QString SetAsideMarker = QStringLiteral(".§DEL§");
+
+// The fields that travel with the contents of an object when two change places.
+const std::array<QString, 5>& contentColumns() {
+    static const std::array<QString, 5> cols = {
+        col::ObjectName, col::ActivatePath, col::ActivateName, col::ConnectDoc1, col::ConnectDoc2};
+    return cols;
+}
+
+// Something stands under that name: a folder, a file, or a link (never followed).
+bool entryExists(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QString systemReason() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Renames an entry of the profile folder, never replacing what stands at the new name; a
+// link is renamed itself. False, with errno set, when it could not be done.
+bool tryRename(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: look first, then rename.
+    if (entryExists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(a.constData(), b.constData()) == 0;
+}
+
+void renameFolder(const QString& from, const QString& to) {
+    if (!tryRename(from, to))
+        throw FileError(QStringLiteral("Не удаётся переименовать папку «%1» в «%2»: %3.")
+                            .arg(from, to, systemReason()));
+}
+
+// One row of Main as the plan has left it so far.
+struct DraftRow {
+    std::array<QString, 6> links;
+    bool folder = false; // something stands under the object's name in the profile folder
+};
+
+// The rows a plan touches, as they will be after the steps planned so far; rows it has not
+// touched are read from the table. The table's cursor is back where it was afterwards.
+class Draft {
+public:
+    Draft(DataSet& main, const QString& profileFolder)
+        : m_main(main), m_folder(profileFolder), m_savedCursor(main.recNo()) {
+        m_idColumn = column(col::ObjectID);
+        for (int k = 1; k <= 6; ++k)
+            m_linkColumns[size_t(k - 1)] = column(connectColumn(k));
+    }
+    ~Draft() {
+        if (m_main.active() && m_savedCursor >= 0 && m_savedCursor < m_main.recordCount())
+            m_main.moveTo(m_savedCursor);
+    }
+    Draft(const Draft&) = delete;
+    Draft& operator=(const Draft&) = delete;
+
+    BranchPlan plan;
+
+    // Null when no row has that identifier at this point of the plan.
+    DraftRow* row(const QString& id) {
+        if (const auto it = m_rows.find(id); it != m_rows.end())
+            return &it->second;
+        if (m_gone.contains(id))
+            return nullptr;
+        const int pos = m_main.find(col::ObjectID, id);
+        if (pos < 0)
+            return nullptr;
+        m_main.moveTo(pos);
+        DraftRow r;
+        for (size_t c = 0; c < 6; ++c)
+            r.links[c] = m_main.fieldAt(m_linkColumns[c]);
+        r.folder = entryExists(folderOf(m_main.fieldAt(m_idColumn)));
+        return &m_rows.emplace(id, std::move(r)).first->second;
+    }
+
+    QString folderOf(const QString& id) const { return objectFolderIn(m_folder, id); }
+
+    // The object and everything below it, children before their parent. A link is
+    // followed only to an identifier below the object's own, so a damaged link can
+    // neither lead out of the branch nor round in a circle.
+    QStringList branchOf(const QString& root) {
+        QStringList order;
+        QSet<QString> seen{root};
+        struct Step {
+            QString id;
+            int next; // the connection to look at next
+        };
+        std::vector<Step> path{{root, 2}};
+        while (!path.empty()) {
+            if (path.back().next > 6) {
+                order << path.back().id;
+                path.pop_back();
+                continue;
+            }
+            const QString parent = path.back().id;
+            const int c = path.back().next++;
+            const QString child = row(parent)->links[size_t(c - 1)];
+            if (child.size() > parent.size() && child.startsWith(parent) && !seen.contains(child) &&
+                row(child)) {
+                seen.insert(child);
+                path.push_back({child, 2});
+            }
+        }
+        return order;
+    }
+
+    void write(const QString& id, const QString& column, const QString& value) {
+        plan.rows.push_back({id, {{column, value}}});
+        for (int k = 1; k <= 6; ++k)
+            if (column == connectColumn(k))
+                row(id)->links[size_t(k - 1)] = value;
+    }
+
+    // The row leaves the draft under its identifier; its identifier is free from now on.
+    DraftRow take(const QString& id) {
+        DraftRow r = *row(id);
+        m_rows.erase(id);
+        m_gone.insert(id);
+        return r;
+    }
+
+    void put(const QString& id, DraftRow r) {
+        m_gone.remove(id);
+        m_rows[id] = std::move(r);
+    }
+
+    // Remembers where each renamed object started, for the plan's mapping.
+    void renamed(const QString& from, const QString& to) {
+        const bool original = !m_origins.contains(from);
+        const QString origin = original ? from : m_origins.take(from);
+        if (original)
+            m_originOrder << origin;
+        m_origins.insert(to, origin);
+    }
+
+    // The plan, complete: the mapping of every renamed object from where it started to
+    // where it ends, and the row the cursor stands on afterwards.
+    BranchPlan finished(const QString& cursor) {
+        QHash<QString, QString> endOf;
+        for (auto it = m_origins.cbegin(); it != m_origins.cend(); ++it)
+            endOf.insert(it.value(), it.key());
+        for (const QString& origin : m_originOrder)
+            if (endOf.contains(origin) && endOf.value(origin) != origin)
+                plan.mapping.emplace_back(origin, endOf.value(origin));
+        plan.cursor = cursor;
+        return plan;
+    }
+
+    void refuse(Refusal why, const QString& id = QString()) {
+        plan.refusal = why;
+        plan.refusedId = id;
+    }
+
+    // The five content fields of a row as the table holds them.
+    std::array<QString, 5> contentOf(const QString& id) {
+        m_main.moveTo(m_main.find(col::ObjectID, id));
+        std::array<QString, 5> values;
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = m_main.fieldText(contentColumns()[i]);
+        return values;
+    }
+
+private:
+    int column(const QString& name) const {
+        const int c = m_main.columnIndex(name);
+        if (c < 0)
+            throw DatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(name));
+        return c;
+    }
+
+    DataSet& m_main;
+    QString m_folder;
+    int m_savedCursor;
+    int m_idColumn = -1;
+    std::array<int, 6> m_linkColumns{};
+    std::unordered_map<QString, DraftRow> m_rows; // nodes stay put, so pointers stay valid
+    QSet<QString> m_gone;
+    QHash<QString, QString> m_origins; // present identifier -> the one it started with
+    QStringList m_originOrder;
+};
+
+// The branch of o renamed: every object X of it becomes p + (X without its first n
+// characters), with its row, its links inside the branch, its terms, its questions and its
+// folder. Links that leave the branch stay; the caller sets the root's parent link.
+void RenameBranch(Draft& d, const QString& o, const QString& p, int n) {
+    const QStringList members = d.branchOf(o);
+    QHash<QString, QString> newIds;
+    for (const QString& x : members)
+        newIds.insert(x, renamedObjectId(x, p, n));
+    for (const QString& x : members) {
+        const QString to = newIds.value(x);
+        if (d.row(to)) {
+            d.refuse(Refusal::IdentifierTaken, to);
+            return;
+        }
+        DraftRow r = d.take(x);
+        RowWrite w{x, {{col::ObjectID, to}}};
+        for (int k = 1; k <= 6; ++k) {
+            QString& link = r.links[size_t(k - 1)];
+            link = newIds.value(link, link);
+            w.fields.emplace_back(connectColumn(k), link);
+        }
+        d.plan.rows.push_back(std::move(w));
+        d.plan.owners.push_back({x, to});
+        if (r.folder)
+            d.plan.folders.push_back({d.folderOf(x), d.folderOf(to)});
+        d.put(to, std::move(r));
+        d.renamed(x, to);
+    }
+}
+
+// The marked object may have gone since it was marked.
+bool refusedForMissing(Draft& d, const QString& marked) {
+    if (d.row(marked))
+        return false;
+    d.refuse(Refusal::MarkedMissing);
+    return true;
+}
+
+DraftRow& requireRow(Draft& d, const QString& id) {
+    DraftRow* r = d.row(id);
+    if (!r)
+        throw DatabaseError(QStringLiteral("Объект «%1» не найден.").arg(id));
+    return *r;
+}
+
+int lastDigit(const QString& id) {
+    return id.back().unicode() - u'0';
+}
+
+// The parent's connection to the object reads "0"; a connection that holds another object
+// (a damaged row) is left alone.
+void unlinkFromParent(Draft& d, const QString& id) {
+    const QString parent = id.chopped(1);
+    const int k = lastDigit(id);
+    if (k < 1 || k > 6)
+        return;
+    DraftRow* p = d.row(parent);
+    if (p && p->links[size_t(k - 1)] == id)
+        d.write(parent, connectColumn(k), NoLink);
+}
+
+// A name in the profile folder that no object can have and nothing holds yet.
+QString setAsideName(Draft& d, const QString& id) {
+    const QString base = d.folderOf(id) + SetAsideMarker;
+    QString name = base;
+    for (int n = 2; entryExists(name); ++n)
+        name = base + QString::number(n);
+    return name;
+}
+
+// The statements of one execution, each prepared once.
+class Writer {
+public:
+    explicit Writer(Database& db) : m_db(db) {}
+
+    // Runs one statement with its values; with `rows` set, exactly that many rows change.
+    void run(const QString& sql, const QStringList& values, int rows = -1) {
+        std::unique_ptr<Statement>& st = m_statements[sql];
+        if (!st)
+            st = std::make_unique<Statement>(m_db, sql);
+        for (int i = 0; i < values.size(); ++i)
+            st->bind(i + 1, values[i]);
+        st->step();
+        st->reset();
+        if (rows >= 0 && sqlite3_changes(m_db.handle()) != rows)
+            throw DatabaseError(QStringLiteral("Объект «%1» не найден в базе данных «%2».")
+                                    .arg(values.last(), m_db.path()));
+    }
+
+    void remove(const QString& id) {
+        run(QStringLiteral("DELETE FROM Main WHERE ObjectID = ?1"), {id}, 1);
+        run(QStringLiteral("DELETE FROM AlphabeticalaIndex WHERE ObjectID = ?1"), {id});
+        run(QStringLiteral("DELETE FROM Questions WHERE ObjectID = ?1"), {id});
+    }
+
+    void write(const RowWrite& w) {
+        QStringList sets;
+        QStringList values;
+        for (const auto& [column, value] : w.fields) {
+            if (!mainColumns().contains(column))
+                throw DatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(column));
+            sets << column + QStringLiteral(" = ?%1").arg(sets.size() + 1);
+            values << value;
+        }
+        values << w.objectId;
+        run(QStringLiteral("UPDATE Main SET ") + sets.join(QStringLiteral(", ")) +
+                QStringLiteral(" WHERE ObjectID = ?%1").arg(values.size()),
+            values, 1);
+    }
+
+    void pass(const OwnerChange& c) {
+        run(QStringLiteral("UPDATE AlphabeticalaIndex SET ObjectID = ?1 WHERE ObjectID = ?2"),
+            {c.to, c.from});
+        run(QStringLiteral("UPDATE Questions SET ObjectID = ?1 WHERE ObjectID = ?2"),
+            {c.to, c.from});
+    }
+
+private:
+    Database& m_db;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
+};
+
+// Renames the folders done back, last first, and reopens the table on the row it stood on:
+// its cursor holds what was posted inside the transaction. Returns what could not be put back.
+QStringList putBack(const std::vector<const FolderRename*>& done, DataSet& main,
+                    const QString& cursor) {
+    QStringList stuck;
+    for (auto f = done.rbegin(); f != done.rend(); ++f)
+        if (!tryRename((*f)->to, (*f)->from))
+            stuck << QStringLiteral("Папку «%1» не удалось вернуть на место «%2»: %3.")
+                         .arg((*f)->to, (*f)->from, systemReason());
+    try {
+        main.cancel();
+        main.reopen();
+        if (!cursor.isEmpty())
+            main.locate(col::ObjectID, cursor);
+    } catch (...) {
+        // the error that stopped the change is the one the user must see
+    }
+    return stuck;
+}
+
+} // namespace
+
+QString refusalMessage(const BranchPlan& plan) {
+    switch (plan.refusal) {
+    case Refusal::MarkedMissing:
+        return QStringLiteral("Отмеченный объект не найден.");
+    case Refusal::PositionTaken:
+        return QStringLiteral("Эта позиция уже занята другим объектом.");
+    case Refusal::IdentifierTaken:
+        return QStringLiteral("Объект с идентификатором «%1» уже существует.").arg(plan.refusedId);
+    case Refusal::None:
+        break;
+    }
+    return QString();
+}
+
+BranchPlan PlanMoveBranch(DataSet& main, const QString& profileFolder, const QString& marked,
+                          const QString& target, int k) {
+    Draft d(main, profileFolder);
+    if (refusedForMissing(d, marked))
+        return d.plan;
+    if (isLinkToObject(main, requireRow(d, target).links[size_t(k - 1)])) {
+        d.refuse(Refusal::PositionTaken);
+        return d.plan;
+    }
+    const QString moved = childObjectId(target, k);
+    d.write(target, connectColumn(k), moved);
+    RenameBranch(d, marked, moved, int(marked.size()));
+    if (d.plan.refused())
+        return d.plan;
+    unlinkFromParent(d, marked);
+    d.write(moved, connectColumn(1), target);
+    return d.finished(target);
+}
+
+BranchPlan PlanSwapBranches(DataSet& main, const QString& profileFolder, const QString& current,
+                            const QString& marked) {
+    Draft d(main, profileFolder);
+    if (refusedForMissing(d, marked))
+        return d.plan;
+    requireRow(d, current);
+    // The smaller branch waits under "_" while the larger one takes its place, so every
+    // object of the larger one is renamed once; either way round gives the same tree.
+    const bool currentSmaller = d.branchOf(current).size() <= d.branchOf(marked).size();
+    const QString& parked = currentSmaller ? current : marked;
+    const QString& other = currentSmaller ? marked : current;
+    RenameBranch(d, parked, Temporary, int(parked.size()));
+    if (!d.plan.refused())
+        RenameBranch(d, other, parked, int(other.size()));
+    if (!d.plan.refused())
+        RenameBranch(d, Temporary, other, int(Temporary.size()));
+    if (d.plan.refused())
+        return d.plan;
+    // Each branch root takes the parent of the place it now stands in; the parents' own
+    // connections still name current and marked, which now are the exchanged branches.
+    d.write(current, connectColumn(1), current.chopped(1));
+    d.write(marked, connectColumn(1), marked.chopped(1));
+    return d.finished(current);
+}
+
+BranchPlan PlanChangePlaces(DataSet& main, const QString& profileFolder, const QString& current,
+                            const QString& marked) {
+    Draft d(main, profileFolder);
+    if (refusedForMissing(d, marked))
+        return d.plan;
+    const bool currentFolder = requireRow(d, current).folder;
+    const bool markedFolder = d.row(marked)->folder;
+    const std::array<QString, 5> ofCurrent = d.contentOf(current);
+    const std::array<QString, 5> ofMarked = d.contentOf(marked);
+    RowWrite toCurrent{current, {}};
+    RowWrite toMarked{marked, {}};
+    for (size_t i = 0; i < ofCurrent.size(); ++i) {
+        toCurrent.fields.emplace_back(contentColumns()[i], ofMarked[i]);
+        toMarked.fields.emplace_back(contentColumns()[i], ofCurrent[i]);
+    }
+    d.plan.rows = {toCurrent, toMarked};
+    // The current object's terms, questions and folder wait under "_" + its identifier.
+    const QString parked = Temporary + current;
+    d.plan.owners = {{current, parked}, {marked, current}, {parked, marked}};
+    if (currentFolder)
+        d.plan.folders.push_back({d.folderOf(current), d.folderOf(parked)});
+    if (markedFolder)
+        d.plan.folders.push_back({d.folderOf(marked), d.folderOf(current)});
+    if (currentFolder)
+        d.plan.folders.push_back({d.folderOf(parked), d.folderOf(marked)});
+    return d.finished(current);
+}
+
+BranchPlan PlanDeleteBranch(DataSet& main, const QString& profileFolder, const QString& objectId) {
+    Draft d(main, profileFolder);
+    requireRow(d, objectId);
+    for (const QString& x : d.branchOf(objectId)) {
+        const DraftRow r = d.take(x);
+        d.plan.removed << x;
+        if (r.folder) {
+            const QString aside = setAsideName(d, x);
+            d.plan.folders.push_back({d.folderOf(x), aside});
+            d.plan.setAside << aside;
+        }
+    }
+    unlinkFromParent(d, objectId);
+    return d.finished(objectId.chopped(1));
+}
+
+void ExecutePlan(DataSet& main, const BranchPlan& plan) {
+    if (plan.refused())
+        throw DatabaseError(refusalMessage(plan));
+    const QString before = main.recNo() >= 0 ? main.fieldText(col::ObjectID) : QString();
+    std::vector<const FolderRename*> done;
+    try {
+        Database& db = main.database();
+        Transaction change(db);
+        Writer writer(db);
+        for (const QString& id : plan.removed)
+            writer.remove(id);
+        for (const RowWrite& w : plan.rows)
+            writer.write(w);
+        for (const OwnerChange& c : plan.owners)
+            writer.pass(c);
+        for (const FolderRename& f : plan.folders) {
+            renameFolder(f.from, f.to);
+            done.push_back(&f);
+        }
+        change.commit();
+    } catch (const Error& e) {
+        // The database has rolled back; the folders follow it. The error that stopped the
+        // change goes on, naming any folder that could not be put back.
+        const QStringList stuck = putBack(done, main, before);
+        if (stuck.isEmpty())
+            throw;
+        throw FileError(e.message() + u'\n' + stuck.join(u'\n'));
+    } catch (...) {
+        const QStringList stuck = putBack(done, main, before);
+        if (stuck.isEmpty())
+            throw;
+        throw FileError(stuck.join(u'\n'));
+    }
+    main.reopen();
+    locateObject(main, plan.cursor);
+}
+
+} // namespace orv

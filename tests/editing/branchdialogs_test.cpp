@@ -1,0 +1,414 @@
+// The branch dialogs and the exchange of two objects as a user meets them: the refusals and
+// their messages, the busy profile, the mark, the view afterwards, and a failure midway.
+
+#include "editing/formdeletebranch.h"
+#include "editing/formnewplacebranch.h"
+#include "editing/formreplacebranch.h"
+#include "platform/paths.h"
+#include "shell/view.h"
+#include "store/dataset.h"
+#include "store/identifiers.h"
+#include "store/layout.h"
+#include "store/objects.h"
+#include "store/state.h"
+#include "tests/support/profilecontent.h"
+#include "tests/support/shellfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+QStringList links(std::initializer_list<const char*> values) {
+    QStringList l;
+    for (const char* v : values)
+        l << QString::fromLatin1(v);
+    return l;
+}
+
+QString canonical(const QString& path) {
+    return QFileInfo(path).canonicalFilePath();
+}
+
+int lastDigit(const QString& id) {
+    return id.back().unicode() - u'0';
+}
+
+// The free direction of the centre that takes connection 4.
+quint8 slotOfFour(const QString& centre) {
+    return quint8(directionOfConnection(4, FindRoot(centre)));
+}
+
+enum class Dialog { Move, Swap, Delete };
+
+TBranchQuestion* dialogOf(Dialog d) {
+    switch (d) {
+    case Dialog::Move:
+        return FormNewPlaceBranch;
+    case Dialog::Swap:
+        return FormRePlaceBranch;
+    case Dialog::Delete:
+        return FormDeleteBranch;
+    }
+    return nullptr;
+}
+
+// The tagged tree 1 - 12 (123 - 1234, 125 - 1253), 1 - 13, opened in the navigator.
+class BranchDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { buildBranchTree(f.profile()); }
+    void openAt(const QString& centre, const QString& marked) {
+        f.open();
+        State.MarkedObjectID = marked;
+        ASSERT_TRUE(f.shell().LoadTree(centre));
+        f.ui.messages.clear();
+    }
+    // Shows the dialog as its menu command does and presses its action button.
+    void press(Dialog d) {
+        if (d == Dialog::Move)
+            FormNewPlaceBranch->Slot = slotOfFour(State.CurrentObjectID);
+        TBranchQuestion* dialog = dialogOf(d);
+        dialog->show();
+        dialog->BitBtn1->click();
+    }
+    QStringList object(const QString& id) { return objectContent(profileFolder(), id); }
+    // The view stands on the centre: its folder is current, the cursor on its row, and the
+    // shell's queries hold no profile.
+    void expectViewAt(const QString& centre) {
+        EXPECT_EQ(State.CurrentObjectID, centre);
+        ASSERT_TRUE(View.RootSphere);
+        EXPECT_EQ(View.RootSphere->Folder, objectFolder(centre));
+        EXPECT_EQ(canonical(currentDir()), canonical(objectFolder(centre)));
+        EXPECT_EQ(f.shell().ADOTable1.fieldText(col::ObjectID), centre);
+        EXPECT_TRUE(f.shell().ADOQuery1.connection().isEmpty());
+        EXPECT_TRUE(f.shell().ADOQuery2.connection().isEmpty());
+    }
+    // Command 33 of the first picture menu, clicked.
+    void changePlaces() {
+        View.MenuState = 1;
+        TPicMenu1& menu = *f.shell().PicMenu1;
+        menu.Show(640, 480, View.ScaleX, View.ScaleY, f.shell().Canvas());
+        menu.Page = 3;
+        menu.Command = 33;
+        f.shell().PicMenu1Click(300, 230);
+    }
+    ShellFixture f;
+};
+
+TEST_F(BranchDialogsTest, MoveHangsTheMarkedBranchAtTheSlotAndTheMarkFollows) {
+    openAt(QStringLiteral("13"), QStringLiteral("125"));
+
+    press(Dialog::Move);
+
+    EXPECT_EQ(f.ui.messages, QStringList());
+    EXPECT_EQ(f.ui.errors, QStringList());
+    EXPECT_FALSE(FormNewPlaceBranch->isVisible());
+    EXPECT_EQ(State.MarkedObjectID, QStringLiteral("134"));
+    EXPECT_EQ(object(QStringLiteral("134")),
+              taggedContent("125", links({"13", "0", "1343", "0", "0", "0"})));
+    EXPECT_EQ(object(QStringLiteral("1343")),
+              taggedContent("1253", links({"134", "0", "0", "0", "0", "0"})));
+    EXPECT_EQ(object(QStringLiteral("12")).value(5), NoLink);
+    expectViewAt(QStringLiteral("13"));
+    const size_t slot = slotOfFour(QStringLiteral("13"));
+    EXPECT_EQ(View.NeighbourIDs[slot], QStringLiteral("134"));
+    ASSERT_TRUE(View.RootSphere->Neighbours[slot]);
+    EXPECT_TRUE(View.RootSphere->Neighbours[slot]->Marked);
+    EXPECT_EQ(View.RootSphere->Neighbours[slot]->Name, QStringLiteral("Объект 125"));
+}
+
+TEST_F(BranchDialogsTest, SwapExchangesTheBranchesAndTheCentreShowsWhatWasMarked) {
+    addTaggedChild(f.profile(), QStringLiteral("13"), 4);
+    openAt(QStringLiteral("125"), QStringLiteral("13"));
+
+    press(Dialog::Swap);
+
+    EXPECT_EQ(f.ui.messages, QStringList());
+    EXPECT_FALSE(FormRePlaceBranch->isVisible());
+    EXPECT_EQ(object(QStringLiteral("13")),
+              taggedContent("125", links({"1", "0", "133", "0", "0", "0"})));
+    EXPECT_EQ(object(QStringLiteral("1254")),
+              taggedContent("134", links({"125", "0", "0", "0", "0", "0"})));
+    EXPECT_EQ(State.MarkedObjectID, QStringLiteral("13"));
+    expectViewAt(QStringLiteral("125"));
+    EXPECT_EQ(View.RootSphere->Name, QStringLiteral("Объект 13"));
+}
+
+struct DeleteCase {
+    const char* centre;
+    const char* marked;
+    const char* parent;
+    const char* markAfter;
+    QStringList entries; // what is left in the profile folder
+};
+
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+    *os << c.centre << " marked " << c.marked;
+}
+
+class DeleteTest : public BranchDialogsTest, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteTest, TakesTheBranchAndShowsTheParent) {
+    const DeleteCase& c = GetParam();
+    const QString centre = QString::fromLatin1(c.centre);
+    const QString parent = QString::fromLatin1(c.parent);
+    openAt(centre, QString::fromLatin1(c.marked));
+
+    press(Dialog::Delete);
+
+    EXPECT_EQ(f.ui.messages, QStringList());
+    EXPECT_EQ(f.ui.errors, QStringList());
+    EXPECT_FALSE(FormDeleteBranch->isVisible());
+    EXPECT_EQ(State.MarkedObjectID, QString::fromLatin1(c.markAfter));
+    EXPECT_EQ(object(centre), QStringList());
+    EXPECT_EQ(object(parent).value(lastDigit(centre)), NoLink);
+    expectViewAt(parent);
+    EXPECT_EQ(View.NeighbourIDs[size_t(directionOfConnection(lastDigit(centre), FindRoot(parent)))],
+              NoLink);
+
+    // The folders wait under names no object has until the removal timer's ticks take them;
+    // the centre's folder stays the current directory throughout.
+    const auto entries = [] {
+        return QDir(profileFolder())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    EXPECT_FALSE(QFileInfo::exists(objectFolder(centre)));
+    EXPECT_TRUE(entries().join(u' ').contains(QStringLiteral(".§DEL§")));
+    EXPECT_TRUE(FormDeleteBranch->RemovalTimer->isActive());
+    for (int tick = 0; tick < 100 && FormDeleteBranch->RemovalTimer->isActive(); ++tick)
+        FormDeleteBranch->RemovalTimerTimer();
+    EXPECT_FALSE(FormDeleteBranch->RemovalTimer->isActive());
+    EXPECT_EQ(entries(), c.entries);
+    EXPECT_EQ(f.ui.errors, QStringList());
+    EXPECT_EQ(canonical(currentDir()), canonical(objectFolder(parent)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeleteTest,
+    ::testing::Values(
+        // the mark inside the branch goes with it
+        DeleteCase{"12", "1253", "1", "", {"1", "13", "index.mdb"}},
+        // a mark beside the branch stays
+        DeleteCase{"12", "13", "1", "13", {"1", "13", "index.mdb"}},
+        DeleteCase{"1234", "", "123", "", {"1", "12", "123", "125", "1253", "13", "index.mdb"}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+struct RefusalCase {
+    Dialog dialog;
+    const char* centre;
+    const char* marked;
+    const char* message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << int(c.dialog) << ' ' << c.centre << " marked " << c.marked;
+}
+
+class RefusalTest : public BranchDialogsTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, ShowsItsMessageAndChangesNothing) {
+    const RefusalCase& c = GetParam();
+    const QString centre = QString::fromLatin1(c.centre);
+    const QString marked = QString::fromLatin1(c.marked);
+    openAt(centre, marked);
+    const ProfileContent before = contentOf(profileFolder());
+
+    press(c.dialog);
+
+    EXPECT_EQ(f.ui.messages, QStringList({QString::fromUtf8(c.message)}));
+    EXPECT_EQ(f.ui.errors, QStringList());
+    EXPECT_FALSE(dialogOf(c.dialog)->isVisible());
+    EXPECT_EQ(contentOf(profileFolder()), before);
+    EXPECT_EQ(State.MarkedObjectID, marked);
+    expectViewAt(centre);
+}
+
+const char* const NoMove = "Перемещение ветоки невозможено!";
+const char* const NoSwap = "Обмен веток невозможен!";
+const char* const NotFound = "Отмеченный объект не найден.";
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusalTest,
+                         ::testing::Values(RefusalCase{Dialog::Move, "13", "", NoMove},
+                                           RefusalCase{Dialog::Move, "125", "125", NoMove},
+                                           RefusalCase{Dialog::Move, "1253", "125", NoMove},
+                                           RefusalCase{Dialog::Move, "13", "1", NoMove},
+                                           RefusalCase{Dialog::Move, "13", "15", NotFound},
+                                           RefusalCase{Dialog::Swap, "13", "", NoSwap},
+                                           RefusalCase{Dialog::Swap, "13", "13", NoSwap},
+                                           RefusalCase{Dialog::Swap, "12", "1253", NoSwap},
+                                           RefusalCase{Dialog::Swap, "1253", "12", NoSwap},
+                                           RefusalCase{Dialog::Swap, "13", "1", NoSwap},
+                                           RefusalCase{Dialog::Swap, "13", "15", NotFound},
+                                           RefusalCase{Dialog::Delete, "1", "",
+                                                       "Невозможно удалить корневой объект!"}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A document open in any object of the profile, even one outside the branches, holds the
+// profile: nothing is moved, swapped or deleted, and the view is the centre's again.
+TEST_F(BranchDialogsTest, BusyProfileRefusesEveryBranchDialog) {
+    QFile document(
+        joinPath(objectFolderIn(f.profile().folder(), RootObjectID), QStringLiteral("Открыт.doc")));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    const struct {
+        Dialog dialog;
+        const char* centre;
+        const char* marked;
+    } cases[] = {
+        {Dialog::Move, "13", "125"}, {Dialog::Swap, "125", "13"}, {Dialog::Delete, "12", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.dialog));
+        openAt(QString::fromLatin1(c.centre), QString::fromLatin1(c.marked));
+        const ProfileContent before = contentOf(profileFolder());
+
+        press(c.dialog);
+
+        EXPECT_EQ(f.ui.messages, QStringList({"Orvanta занято другими приложениями!"}));
+        EXPECT_FALSE(dialogOf(c.dialog)->isVisible());
+        EXPECT_EQ(contentOf(profileFolder()), before);
+        EXPECT_EQ(State.MarkedObjectID, QString::fromLatin1(c.marked));
+        expectViewAt(QString::fromLatin1(c.centre));
+    }
+}
+
+// The database refuses a step in the middle: the error is shown, the profile is as it was,
+// and the view is built again from the reopened table.
+TEST_F(BranchDialogsTest, FailureMidwayIsShownAndUndone) {
+    const struct {
+        const char* what;
+        Dialog dialog;
+        const char* centre;
+        const char* marked;
+        const char* trigger;
+    } cases[] = {
+        {"move", Dialog::Move, "13", "125",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON Main WHEN NEW.ObjectID = '134' BEGIN SELECT "
+         "RAISE(ABORT, 'refused'); END"},
+        {"swap", Dialog::Swap, "125", "13",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON Main WHEN NEW.ObjectID = '125' BEGIN SELECT "
+         "RAISE(ABORT, 'refused'); END"},
+        {"delete", Dialog::Delete, "12", "1253",
+         "CREATE TRIGGER refuse BEFORE DELETE ON Main WHEN OLD.ObjectID = '125' BEGIN SELECT "
+         "RAISE(ABORT, 'refused'); END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openAt(QString::fromLatin1(c.centre), QString::fromLatin1(c.marked));
+        f.shell().ADOTable1.database().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+        f.shell().ADOTable1.database().exec(QString::fromLatin1(c.trigger));
+        const ProfileContent before = contentOf(profileFolder());
+        f.ui.errors.clear();
+
+        press(c.dialog);
+
+        ASSERT_EQ(f.ui.errors.size(), 1);
+        EXPECT_TRUE(f.ui.errors[0].contains(QStringLiteral("refused"))) << f.ui.errors[0];
+        EXPECT_EQ(contentOf(profileFolder()), before);
+        EXPECT_EQ(State.MarkedObjectID, QString::fromLatin1(c.marked));
+        EXPECT_TRUE(dialogOf(c.dialog)->isVisible()) << "the abandoned handler closes nothing";
+        dialogOf(c.dialog)->BitBtn2->click();
+        EXPECT_FALSE(dialogOf(c.dialog)->isVisible());
+        expectViewAt(QString::fromLatin1(c.centre));
+    }
+}
+
+TEST_F(BranchDialogsTest, ChangePlacesExchangesTheContentsOfCentreAndMark) {
+    openAt(QStringLiteral("13"), QStringLiteral("125"));
+    // a document of an object other than the two does not hold them
+    QFile document(joinPath(objectFolder(QStringLiteral("12")), QStringLiteral("Открыт.doc")));
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+
+    changePlaces();
+
+    EXPECT_EQ(f.ui.messages, QStringList());
+    EXPECT_EQ(View.MenuState, 0);
+    EXPECT_EQ(object(QStringLiteral("13")),
+              taggedContent("125", links({"1", "0", "0", "0", "0", "0"})));
+    EXPECT_EQ(object(QStringLiteral("125")),
+              taggedContent("13", links({"12", "0", "1253", "0", "0", "0"})));
+    EXPECT_EQ(State.MarkedObjectID, QStringLiteral("125"));
+    expectViewAt(QStringLiteral("13"));
+    EXPECT_EQ(View.RootSphere->Name, QStringLiteral("Объект 125"));
+}
+
+TEST_F(BranchDialogsTest, ChangePlacesRefusals) {
+    const struct {
+        const char* what;
+        const char* marked;
+        const char* heldFolder; // a document open in that object's folder
+        const char* message;    // nullptr: nothing is said
+    } cases[] = {
+        {"nothing marked", "", nullptr, nullptr},
+        {"the centre marked", "13", nullptr, nullptr},
+        {"the marked object has gone", "15", nullptr, "Отмеченный объект не найден."},
+        {"the marked object's folder is held", "125", "125",
+         "Объекты заняты другими приложениями!"},
+        {"the centre's folder is held", "125", "13", "Объекты заняты другими приложениями!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile document;
+        if (c.heldFolder) {
+            document.setFileName(
+                joinPath(objectFolderIn(f.profile().folder(), QString::fromLatin1(c.heldFolder)),
+                         QStringLiteral("Открыт.doc")));
+            ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+        }
+        openAt(QStringLiteral("13"), QString::fromLatin1(c.marked));
+        const ProfileContent before = contentOf(profileFolder());
+
+        changePlaces();
+
+        EXPECT_EQ(f.ui.messages,
+                  c.message ? QStringList({QString::fromUtf8(c.message)}) : QStringList());
+        EXPECT_EQ(contentOf(profileFolder()), before);
+        expectViewAt(QStringLiteral("13"));
+        if (c.heldFolder) {
+            document.close();
+            document.remove();
+        }
+    }
+}
+
+TEST_F(BranchDialogsTest, DialogsLookUsable) {
+    openAt(QStringLiteral("13"), QStringLiteral("125"));
+    const struct {
+        Dialog dialog;
+        const char* caption;
+        const char* question;
+        const char* action;
+        const char* png;
+    } cases[] = {
+        {Dialog::Move, "Переместить ветку", "Переместить ветку?", "Переместить", "move.png"},
+        {Dialog::Swap, "Поменять ветки местами", "Поменять ветки местами?", "Поменять", "swap.png"},
+        {Dialog::Delete, "Удаление ветки", "Желаете удалить ветку\nлогической диаграммы?",
+         "Удалить", "delete.png"},
+    };
+    for (const auto& c : cases) {
+        TBranchQuestion* d = dialogOf(c.dialog);
+        d->show();
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(d->Label1->text(), QString::fromUtf8(c.question));
+        EXPECT_EQ(d->BitBtn1->text(), QString::fromUtf8(c.action));
+        EXPECT_EQ(d->BitBtn2->text(), QStringLiteral("Отмена"));
+        // the question is shown whole, above two buttons that lie inside the dialog
+        EXPECT_GE(d->Label1->width(), d->Label1->sizeHint().width());
+        EXPECT_GE(d->Label1->height(), d->Label1->sizeHint().height());
+        for (QPushButton* b : {d->BitBtn1, d->BitBtn2}) {
+            EXPECT_TRUE(d->rect().contains(b->geometry())) << b->text();
+            EXPECT_GT(b->y(), d->Label1->geometry().bottom());
+        }
+        EXPECT_EQ(d->BitBtn2->isDefault(), c.dialog == Dialog::Delete) << "Enter never deletes";
+        const QString dir = qEnvironmentVariable("ORV_SHOT_DIR");
+        if (!dir.isEmpty())
+            d->grab().save(dir + u'/' + QString::fromLatin1(c.png));
+        d->BitBtn2->click();
+        EXPECT_FALSE(d->isVisible());
+    }
+    EXPECT_EQ(State.MarkedObjectID, QStringLiteral("125"));
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
+#include "store/journal.h"
 #include "store/layout.h"
 #include "store/objects.h"
 #include "store/schema.h"
@@ -49,33 +50,6 @@ bool entryExists(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-QString systemReason() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Renames an entry of the profile folder, never replacing what stands at the new name; a
-// link is renamed itself. False, with errno set, when it could not be done.
-bool tryRename(const QString& from, const QString& to) {
-    const QByteArray a = QFile::encodeName(from);
-    const QByteArray b = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the no-replace rename: look first, then rename.
-    if (entryExists(to)) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(a.constData(), b.constData()) == 0;
-}
-
-void renameFolder(const QString& from, const QString& to) {
-    if (!tryRename(from, to))
-        throw FileError(QStringLiteral("Не удаётся переименовать папку «%1» в «%2»: %3.")
-                            .arg(from, to, systemReason()));
-}
-
 // One row of Main as the plan has left it so far.
 struct DraftRow {
     std::array<QString, 6> links;
@@ -86,8 +60,10 @@ struct DraftRow {
 // touched are read from the table. The table's cursor is back where it was afterwards.
 class Draft {
 public:
-    Draft(DataSet& main, const QString& profileFolder)
+    Draft(DataSet& main, const QString& profileFolder, const QString& what)
         : m_main(main), m_folder(profileFolder), m_savedCursor(main.recNo()) {
+        plan.profileFolder = profileFolder;
+        plan.what = what;
         m_idColumn = column(col::ObjectID);
         for (int k = 1; k <= 6; ++k)
             m_linkColumns[size_t(k - 1)] = column(connectColumn(k));
@@ -348,24 +324,6 @@ private:
 
 // Renames the folders done back, last first, and reopens the table on the row it stood on:
 // its cursor holds what was posted inside the transaction. Returns what could not be put back.
-QStringList putBack(const std::vector<const FolderRename*>& done, DataSet& main,
-                    const QString& cursor) {
-    QStringList stuck;
-    for (auto f = done.rbegin(); f != done.rend(); ++f)
-        if (!tryRename((*f)->to, (*f)->from))
-            stuck << QStringLiteral("Папку «%1» не удалось вернуть на место «%2»: %3.")
-                         .arg((*f)->to, (*f)->from, systemReason());
-    try {
-        main.cancel();
-        main.reopen();
-        if (!cursor.isEmpty())
-            main.locate(col::ObjectID, cursor);
-    } catch (...) {
-        // the error that stopped the change is the one the user must see
-    }
-    return stuck;
-}
-
 } // namespace
 
 QString refusalMessage(const BranchPlan& plan) {
@@ -384,7 +342,7 @@ QString refusalMessage(const BranchPlan& plan) {
 
 BranchPlan PlanMoveBranch(DataSet& main, const QString& profileFolder, const QString& marked,
                           const QString& target, int k) {
-    Draft d(main, profileFolder);
+    Draft d(main, profileFolder, QStringLiteral("перемещение ветви «%1»").arg(marked));
     if (refusedForMissing(d, marked))
         return d.plan;
     if (isLinkToObject(main, requireRow(d, target).links[size_t(k - 1)])) {
@@ -403,7 +361,7 @@ BranchPlan PlanMoveBranch(DataSet& main, const QString& profileFolder, const QSt
 
 BranchPlan PlanSwapBranches(DataSet& main, const QString& profileFolder, const QString& current,
                             const QString& marked) {
-    Draft d(main, profileFolder);
+    Draft d(main, profileFolder, QStringLiteral("обмен ветвей «%1» и «%2»").arg(current, marked));
     if (refusedForMissing(d, marked))
         return d.plan;
     requireRow(d, current);
@@ -428,7 +386,8 @@ BranchPlan PlanSwapBranches(DataSet& main, const QString& profileFolder, const Q
 
 BranchPlan PlanChangePlaces(DataSet& main, const QString& profileFolder, const QString& current,
                             const QString& marked) {
-    Draft d(main, profileFolder);
+    Draft d(main, profileFolder,
+            QStringLiteral("обмен содержимого «%1» и «%2»").arg(current, marked));
     if (refusedForMissing(d, marked))
         return d.plan;
     const bool currentFolder = requireRow(d, current).folder;
@@ -455,7 +414,7 @@ BranchPlan PlanChangePlaces(DataSet& main, const QString& profileFolder, const Q
 }
 
 BranchPlan PlanDeleteBranch(DataSet& main, const QString& profileFolder, const QString& objectId) {
-    Draft d(main, profileFolder);
+    Draft d(main, profileFolder, QStringLiteral("удаление ветви «%1»").arg(objectId));
     requireRow(d, objectId);
     for (const QString& x : d.branchOf(objectId)) {
         const DraftRow r = d.take(x);
@@ -474,34 +433,25 @@ void ExecutePlan(DataSet& main, const BranchPlan& plan) {
     if (plan.refused())
         throw DatabaseError(refusalMessage(plan));
     const QString before = main.recNo() >= 0 ? main.fieldText(col::ObjectID) : QString();
-    std::vector<const FolderRename*> done;
+    Database& db = main.database();
+    JournaledChange change(db, plan.profileFolder, plan.what);
+    for (const FolderRename& f : plan.folders)
+        change.rename(f.from, f.to);
     try {
-        Database& db = main.database();
-        Transaction change(db);
-        Writer writer(db);
-        for (const QString& id : plan.removed)
-            writer.remove(id);
-        for (const RowWrite& w : plan.rows)
-            writer.write(w);
-        for (const OwnerChange& c : plan.owners)
-            writer.pass(c);
-        for (const FolderRename& f : plan.folders) {
-            renameFolder(f.from, f.to);
-            done.push_back(&f);
-        }
-        change.commit();
-    } catch (const Error& e) {
-        // The database has rolled back; the folders follow it. The error that stopped the
-        // change goes on, naming any folder that could not be put back.
-        const QStringList stuck = putBack(done, main, before);
-        if (stuck.isEmpty())
-            throw;
-        throw FileError(e.message() + u'\n' + stuck.join(u'\n'));
+        change.run([&] {
+            Writer writer(db);
+            for (const QString& id : plan.removed)
+                writer.remove(id);
+            for (const RowWrite& w : plan.rows)
+                writer.write(w);
+            for (const OwnerChange& c : plan.owners)
+                writer.pass(c);
+        });
     } catch (...) {
-        const QStringList stuck = putBack(done, main, before);
-        if (stuck.isEmpty())
-            throw;
-        throw FileError(stuck.join(u'\n'));
+        // The database has rolled back and the folders followed it (or the journal holds
+        // what is left for the next open); the error that stopped the change goes on.
+        reopenAfterRollback(main, before);
+        throw;
     }
     main.reopen();
     locateObject(main, plan.cursor);

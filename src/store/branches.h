@@ -60,6 +60,8 @@ struct BranchPlan {
     // deletes them once the plan is executed.
     QStringList setAside;
     QString cursor; // the row the table cursor stands on afterwards
+    QString profileFolder;
+    QString what; // the change in the user's words, for the journal
 
     bool refused() const { return refusal != Refusal::None; }
 };
@@ -81,8 +83,9 @@ BranchPlan PlanChangePlaces(DataSet& main, const QString& profileFolder, const Q
 // The object with its whole branch, children first, and the parent's link to it.
 BranchPlan PlanDeleteBranch(DataSet& main, const QString& profileFolder, const QString& objectId);
 
-// One transaction with the folder renames; on failure everything is as before and the
-// original error goes on. Afterwards the table is reopened with its cursor on plan.cursor.
+// One transaction with the folder renames, journaled so that a killed process leaves nothing
+// half done; on failure everything is as before and the original error goes on. Afterwards
+// the table is reopened with its cursor on plan.cursor.
 void ExecutePlan(DataSet& main, const BranchPlan& plan);
 
 } // namespace orv

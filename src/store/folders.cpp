@@ -386,19 +386,32 @@ void CopyDirectory(const QString& source, const QString& target) {
 void RenameFolder(const QString& from, const QString& to) {
     const Place source = placeOf(from, saveFolder());
     const Place target = placeOf(to, saveFolder());
-    // Both parents are reached without following a link, as for delete and copy.
+    // Both parents are reached without following a link, as for delete and copy; the entry
+    // itself may be a link, which is renamed as a link.
     const Descriptor sourceParent(openParent(source));
     const Descriptor targetParent(openParent(target));
     const char* sourceName = source.below.back().c_str();
     const char* targetName = target.below.back().c_str();
+    const auto fail = [&] {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        throw FileError(QStringLiteral("Не удаётся переименовать папку «%1» в «%2»: %3.")
+                            .arg(shown(source.path), shown(target.path), reason));
+    };
+    if (!sourceParent.open() || !targetParent.open())
+        fail();
+    // Never onto an existing entry: Linux would silently replace an empty folder there.
+    if (::renameat2(sourceParent.fd(), sourceName, targetParent.fd(), targetName,
+                    RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS)
+        fail();
     struct stat st;
-    if (!sourceParent.open() || !targetParent.open() ||
-        ::fstatat(sourceParent.fd(), sourceName, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISDIR(st.st_mode) ||
-        ::fstatat(targetParent.fd(), targetName, &st, AT_SYMLINK_NOFOLLOW) == 0 ||
-        ::renameat(sourceParent.fd(), sourceName, targetParent.fd(), targetName) != 0)
-        throw FileError(QStringLiteral("Не удаётся переименовать папку «%1» в «%2».")
-                            .arg(shown(source.path), shown(target.path)));
+    if (::fstatat(targetParent.fd(), targetName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        fail();
+    }
+    if (::renameat(sourceParent.fd(), sourceName, targetParent.fd(), targetName) != 0)
+        fail();
 }
 
 } // namespace orv

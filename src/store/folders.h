@@ -24,8 +24,10 @@ void DeleteDirectory(const QString& folder);
 // is refused. Afterwards the current directory is the source's parent.
 void CopyDirectory(const QString& source, const QString& target);
 
-// Renames a folder of the Save folder to a name that is free, both strictly inside the Save
-// folder; raises FileError naming both when it cannot, changing nothing.
+// Renames an entry of the Save folder (a folder, or a link, renamed as a link) to a name that
+// is free, both strictly inside the Save folder, never replacing what stands at the new name
+// and never following a link on the way; raises FileError naming both and the reason when it
+// cannot, changing nothing.
 void RenameFolder(const QString& from, const QString& to);
 
 } // namespace orv

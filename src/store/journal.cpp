@@ -66,9 +66,10 @@ struct JournalData {
     qint64 stamp = 0;
     QString what;
     std::vector<std::array<QString, 3>> steps; // kind, from, to
+    size_t progress = 0;                       // steps known to be done, in order
 };
 
-JournalData readJournal(const QString& file, const QString& profileFolder) {
+JournalData readJournal(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly) || f.size() > JournalLimit)
         throw FileError(QStringLiteral("Не удаётся прочитать журнал «%1».").arg(file));
@@ -81,15 +82,18 @@ JournalData readJournal(const QString& file, const QString& profileFolder) {
         j.what = lines[2].mid(5);
     }
     for (qsizetype i = 3; ok && i < lines.size(); ++i) {
+        if (lines[i] == u"done") {
+            ++j.progress;
+            continue;
+        }
         const QStringList parts = lines[i].split(u'\t');
-        ok = parts.size() == 3 &&
+        ok = j.progress == 0 && parts.size() == 3 &&
              (parts[0] == u"rename" || parts[0] == u"copy" || parts[0] == u"remove");
         if (ok)
             j.steps.push_back({parts[0], parts[1], parts[2]});
     }
-    if (!ok)
+    if (!ok || j.progress > j.steps.size())
         throw FileError(QStringLiteral("Журнал изменений «%1» повреждён.").arg(file));
-    (void)profileFolder;
     return j;
 }
 
@@ -102,11 +106,15 @@ Paths pathsOf(const std::array<QString, 3>& step, const QString& profileFolder) 
     return {resolvedIn(fromBase, step[1]), resolvedIn(profileFolder, step[2])};
 }
 
+QString partOf(const Paths& p) {
+    return p.to + QStringLiteral(".part");
+}
+
 void doStep(const QString& kind, const Paths& p) {
     if (kind == u"copy") {
         // Copied under a hidden name and renamed into place: a folder under its real name is
         // always a whole copy.
-        const QString part = p.to + QStringLiteral(".part");
+        const QString part = partOf(p);
         if (exists(part))
             DeleteDirectory(part);
         if (!QDir().mkdir(part))
@@ -118,40 +126,36 @@ void doStep(const QString& kind, const Paths& p) {
     }
 }
 
-// A step is done when its result is there and its source is gone (copy: its result is there).
-bool stepDone(const QString& kind, const Paths& p) {
-    if (kind == u"copy")
-        return exists(p.to);
-    return !exists(p.from) && exists(p.to);
-}
-
-void undoStep(const QString& kind, const Paths& p) {
+// Undoes a step known to be done, or the one step that may have been under way when the
+// process ended (then only what it did). Before a step its source was there and its target
+// not, so for that one step the folders tell whether it happened.
+void undoStep(const QString& kind, const Paths& p, bool known) {
     if (kind == u"copy") {
-        for (const QString& made : {p.to, p.to + QStringLiteral(".part")})
+        for (const QString& made : {p.to, partOf(p)})
             if (exists(made))
                 DeleteDirectory(made);
-    } else if (stepDone(kind, p)) {
+    } else if (known || (!exists(p.from) && exists(p.to))) {
         RenameFolder(p.to, p.from);
     }
 }
 
+// Undoes the steps done so far, last first; `progress` of them are known to be done and the
+// next one may be.
+void undoSteps(const JournalData& j, size_t progress, const QString& profileFolder) {
+    if (progress < j.steps.size())
+        undoStep(j.steps[progress][0], pathsOf(j.steps[progress], profileFolder), false);
+    for (size_t i = progress; i-- > 0;)
+        undoStep(j.steps[i][0], pathsOf(j.steps[i], profileFolder), true);
+}
+
+// After the commit every folder step is done; what is left is to drop the removed folders.
 void finish(const JournalData& j, const QString& profileFolder) {
-    for (const auto& step : j.steps) {
-        const Paths p = pathsOf(step, profileFolder);
-        if (!stepDone(step[0], p) && (step[0] == u"copy" || exists(p.from)))
-            doStep(step[0], p);
-    }
     for (const auto& step : j.steps)
         if (step[0] == u"remove") {
             const Paths p = pathsOf(step, profileFolder);
             if (exists(p.to))
                 DeleteDirectory(p.to);
         }
-}
-
-void undo(const JournalData& j, const QString& profileFolder) {
-    for (auto step = j.steps.rbegin(); step != j.steps.rend(); ++step)
-        undoStep((*step)[0], pathsOf(*step, profileFolder));
 }
 
 } // namespace
@@ -214,6 +218,11 @@ void JournaledChange::run(const std::function<void()>& databaseChange) {
         syncPath(m_profile, O_RDONLY | O_DIRECTORY);
     }
     point("journal written");
+    // Every step done is marked at once: a killed process's writes stay, so the next open
+    // knows exactly how far it came, even through a chain of renames via a free name.
+    QFile progress(file);
+    if (!progress.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw FileError(QStringLiteral("Не удаётся записать журнал «%1».").arg(file));
 
     size_t done = 0;
     try {
@@ -222,6 +231,8 @@ void JournaledChange::run(const std::function<void()>& databaseChange) {
         point("database changed");
         for (; done < j.steps.size(); ++done) {
             doStep(j.steps[done][0], pathsOf(j.steps[done], m_profile));
+            if (progress.write("done\n", 5) != 5)
+                throw FileError(QStringLiteral("Не удаётся записать журнал «%1».").arg(file));
             point("folder step");
         }
         Statement(m_db, QStringLiteral("PRAGMA user_version = %1").arg(stamp)).step();
@@ -230,8 +241,8 @@ void JournaledChange::run(const std::function<void()>& databaseChange) {
         const std::exception_ptr original = std::current_exception();
         try {
             // The step that failed may have done part of its work: it is undone as well.
-            for (size_t i = std::min(done + 1, j.steps.size()); i-- > 0;)
-                undoStep(j.steps[i][0], pathsOf(j.steps[i], m_profile));
+            undoSteps(j, done, m_profile);
+            progress.close();
             QFile::remove(file);
         } catch (...) {
             // The journal stays: the next open of the profile finishes the undo.
@@ -239,6 +250,7 @@ void JournaledChange::run(const std::function<void()>& databaseChange) {
         std::rethrow_exception(original);
     }
     point("committed");
+    progress.close();
     finish(j, m_profile);
     point("finished");
     QFile::remove(file);
@@ -249,14 +261,16 @@ QString RecoverInterruptedChange(Database& db, const QString& profileFolder) {
     QFile::remove(file + QStringLiteral(".new")); // a journal not yet complete: nothing began
     if (!exists(file))
         return QString();
-    const JournalData j = readJournal(file, profileFolder);
+    const JournalData j = readJournal(file);
     for (const auto& step : j.steps)
         pathsOf(step, profileFolder); // every path checked before anything is touched
     const bool committed = stampOf(db) == j.stamp;
+    // Every folder step is done before the commit, so a committed change only has its
+    // removed folders left to drop.
     if (committed)
         finish(j, profileFolder);
     else
-        undo(j, profileFolder);
+        undoSteps(j, j.progress, profileFolder);
     QFile::remove(file);
     return committed ? QStringLiteral("Прерванная операция «%1» завершена.").arg(j.what)
                      : QStringLiteral("Прерванная операция «%1» отменена; профиль восстановлен.")

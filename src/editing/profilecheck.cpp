@@ -1,9 +1,21 @@
 #include "editing/profilecheck.h"
 
 #include "platform/ui.h"
+#include "store/branches.h"
 #include "store/check.h"
+#include "store/dataset.h"
+#include "store/folders.h"
+#include "store/journal.h"
 
 namespace orv {
+
+void RecoverProfile(DataSet& main, const QString& profileFolder) {
+    const QString done = RecoverInterruptedChange(main.database(), profileFolder);
+    if (!done.isEmpty())
+        messageBox(done);
+    for (const QString& folder : setAsideFoldersIn(profileFolder))
+        DeleteDirectory(folder);
+}
 
 bool CheckAndOfferRepair(DataSet& main, const QString& profileFolder) {
     const ProfileProblems problems = CheckProfile(main, profileFolder);

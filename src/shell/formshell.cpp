@@ -249,6 +249,7 @@ void TFormShell::OpenChosenProfile() {
         State.DatabasePath = databasePathOf(State.ProfileName);
         ADOTable1.setConnection(connectionString());
         ADOTable1.setTableName(QStringLiteral("Main"));
+        RecoverProfile(ADOTable1, profileFolder());
         ADOTable1.openTable();
         CheckAndOfferRepair(ADOTable1, profileFolder());
         if (!LoadTree(RootObjectID))

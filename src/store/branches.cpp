@@ -9,6 +9,7 @@
 #include "store/objects.h"
 #include "store/schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -269,6 +270,20 @@ QString setAsideName(Draft& d, const QString& id) {
         name = base + QString::number(n);
     return name;
 }
+
+} // namespace
+
+QStringList setAsideFoldersIn(const QString& profileFolder) {
+    QStringList found;
+    const QDir folder(profileFolder);
+    for (const QString& name :
+         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (name.contains(SetAsideMarker))
+            found << folder.filePath(name);
+    return found;
+}
+
+namespace {
 
 // The statements of one execution, each prepared once.
 class Writer {

@@ -66,6 +66,10 @@ struct BranchPlan {
     bool refused() const { return refusal != Refusal::None; }
 };
 
+// Folders of deleted objects still waiting to be removed: the deletion is stored, so whatever
+// a quit or a kill left of them goes at the next open.
+QStringList setAsideFoldersIn(const QString& profileFolder);
+
 // The message a refused plan shows.
 QString refusalMessage(const BranchPlan& plan);
 

@@ -46,7 +46,22 @@ QString generatedDataFolder() {
     return dir.path() + QStringLiteral("/Data");
 }
 
+static QString memoryFolder() {
+    const QString shm = QStringLiteral("/dev/shm");
+    return QFileInfo(shm).isDir() && QFileInfo(shm).isWritable()
+               ? shm + QStringLiteral("/Orvanta-XXXXXX")
+               : QDir::tempPath() + QStringLiteral("/Orvanta-XXXXXX");
+}
+
+TempProgramFolder::TempProgramFolder(InMemory) : m_dir(memoryFolder()), m_savedCwd(currentDir()) {
+    prepare();
+}
+
 TempProgramFolder::TempProgramFolder() : m_savedCwd(currentDir()) {
+    prepare();
+}
+
+void TempProgramFolder::prepare() {
     copyTree(generatedDataFolder(), data());
     QDir().mkpath(save());
     resetProgramState();

@@ -22,12 +22,17 @@ namespace orv::test {
 class TempProgramFolder {
 public:
     TempProgramFolder();
+    // In memory where the system has a memory file system: for tests that make and remove
+    // thousands of folders, which a disk makes slow.
+    struct InMemory {};
+    explicit TempProgramFolder(InMemory);
     ~TempProgramFolder();
     QString path() const { return m_dir.path(); }
     QString data() const;
     QString save() const;
 
 private:
+    void prepare();
     QTemporaryDir m_dir;
     QString m_savedCwd;
 };

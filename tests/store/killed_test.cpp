@@ -1,0 +1,236 @@
+// Branch operations killed with SIGKILL at random points of a 1,000-object branch: after the
+// next open, rows, links, terms, questions and folders agree, and the profile is as it was
+// before the operation or as it is after it.
+
+#include "editing/profilecheck.h"
+#include "platform/paths.h"
+#include "store/branches.h"
+#include "store/check.h"
+#include "store/database.h"
+#include "store/dataset.h"
+#include "store/folders.h"
+#include "store/identifiers.h"
+#include "store/journal.h"
+#include "store/layout.h"
+#include "store/objects.h"
+#include "store/state.h"
+#include "tests/support/fixture.h"
+#include "tests/support/profilecontent.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+constexpr int BranchSize = 1000;
+constexpr int Runs = 200;
+
+// 1 - 12 with 1,000 objects below it, 1 - 13 with two children, 1 - 14 a leaf; every object
+// has its folder, a term and a question.
+void buildProfile(ProfileBuilder& profile) {
+    profile.release();
+    auto db = Database::open(profile.database());
+    Transaction t(*db);
+    Statement row(*db, QStringLiteral("INSERT INTO Main (ObjectID, ObjectName, ConnectObject1, "
+                                      "ConnectObject2, ConnectObject3, ConnectObject4, "
+                                      "ConnectObject5, ConnectObject6) VALUES (?1, ?1, ?2, ?3, "
+                                      "?4, ?5, ?6, ?7)"));
+    Statement term(*db, QStringLiteral("INSERT INTO AlphabeticalaIndex VALUES (?1, 'т' || ?1)"));
+    Statement question(
+        *db, QStringLiteral("INSERT INTO Questions (ObjectID, NumberOfTheQuestion, Question_F) "
+                            "VALUES (?1, 1, 'в' || ?1)"));
+    std::vector<std::pair<QString, std::array<QString, 6>>> rows;
+    auto tree = [&](const QString& top, int size) {
+        std::deque<QString> open{top};
+        std::vector<QString> made{top};
+        while (int(made.size()) < size) {
+            const QString p = open.front();
+            open.pop_front();
+            for (int k = 2; k <= 6 && int(made.size()) < size; ++k) {
+                made.push_back(childObjectId(p, k));
+                open.push_back(made.back());
+            }
+        }
+        for (const QString& id : made) {
+            std::array<QString, 6> links;
+            links.fill(NoLink);
+            links[0] = id.chopped(1);
+            for (int k = 2; k <= 6; ++k)
+                if (std::find(made.begin(), made.end(), childObjectId(id, k)) != made.end())
+                    links[size_t(k - 1)] = childObjectId(id, k);
+            rows.emplace_back(id, links);
+        }
+    };
+    tree(QStringLiteral("12"), BranchSize);
+    tree(QStringLiteral("13"), 3);
+    tree(QStringLiteral("14"), 1);
+    db->exec(QStringLiteral("UPDATE Main SET ConnectObject2 = '12', ConnectObject3 = '13', "
+                            "ConnectObject4 = '14' WHERE ObjectID = '1'"));
+    for (const auto& [id, links] : rows) {
+        row.bind(1, id);
+        for (int k = 0; k < 6; ++k)
+            row.bind(2 + k, links[size_t(k)]);
+        row.step();
+        row.reset();
+        for (Statement* s : {&term, &question}) {
+            s->bind(1, id);
+            s->step();
+            s->reset();
+        }
+        QDir().mkdir(objectFolderIn(profile.folder(), id));
+    }
+    t.commit();
+}
+
+struct Operation {
+    const char* what;
+    std::function<BranchPlan(DataSet&)> plan;
+};
+
+class KilledTest : public ::testing::TestWithParam<Operation> {
+protected:
+    KilledTest() : program(TempProgramFolder::InMemory{}), profile(QStringLiteral("Убитый")) {
+        State.ProfileName = QStringLiteral("Убитый");
+        State.DatabasePath = databasePathOf(State.ProfileName);
+        buildProfile(profile);
+        pristine = profile.folder() + QStringLiteral("~");
+        copyFolder(profile.folder(), pristine);
+    }
+    // The profile's folders hold nothing but the database, so the pristine copy is put back
+    // with a few system calls a folder.
+    static void copyFolder(const QString& from, const QString& to) {
+        ASSERT_TRUE(QDir().mkdir(to));
+        ASSERT_TRUE(QFile::copy(joinPath(from, DatabaseFileName), joinPath(to, DatabaseFileName)));
+        for (const QString& name : QDir(from).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            ASSERT_TRUE(QDir().mkdir(joinPath(to, name)));
+    }
+    void reset() {
+        DeleteDirectory(profile.folder());
+        copyFolder(pristine, profile.folder());
+    }
+    // The operation as the dialogs run it, then the folders set aside are removed.
+    void runOperation() {
+        DataSet main;
+        main.setConnection(connectionString());
+        main.openTable();
+        const BranchPlan plan = GetParam().plan(main);
+        ASSERT_FALSE(plan.refused()) << refusalMessage(plan);
+        ExecutePlan(main, plan);
+        for (const QString& f : plan.setAside)
+            DeleteDirectory(f);
+    }
+    // In a child process, killed after delay (or at its point number atPoint); true when it
+    // was killed.
+    bool runKilled(std::chrono::microseconds delay, int atPoint) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int points = 0;
+            if (atPoint >= 0)
+                JournaledChange::pointHook() = [&](const char*) {
+                    if (points++ == atPoint)
+                        ::raise(SIGKILL);
+                };
+            try {
+                runOperation();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(::testing::Test::HasFailure() ? 3 : 0);
+        }
+        if (delay.count() >= 0) {
+            ::usleep(useconds_t(delay.count()));
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << WEXITSTATUS(status);
+        return WIFSIGNALED(status);
+    }
+    // The next open of the profile, as the navigator does it.
+    void reopen() {
+        DataSet main;
+        main.setConnection(connectionString());
+        UiRecorder ui;
+        RecoverProfile(main, profileFolder());
+        EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join(u'\n').toStdString();
+    }
+    TempProgramFolder program;
+    ProfileBuilder profile;
+    QString pristine;
+};
+
+TEST_P(KilledTest, LeavesAWholeProfileAfterTheNextOpen) {
+    const ProfileContent before = contentOf(profileFolder());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_FALSE(runKilled(std::chrono::microseconds(-1), -1));
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    const ProfileContent after = contentOf(profileFolder());
+    ASSERT_NE(before, after);
+    const int points = BranchSize + 20; // more than there are: the last ones change nothing
+
+    QRandomGenerator random(20261220);
+    int killed = 0;
+    for (int run = 0; run < Runs; ++run) {
+        reset();
+        const bool timed = run % 2 == 1;
+        const bool wasKilled =
+            runKilled(std::chrono::microseconds(timed ? random.bounded(qint64(span.count())) : -1),
+                      timed ? -1 : int(random.bounded(points)));
+        killed += wasKilled;
+        reopen();
+        DataSet main;
+        main.setConnection(connectionString());
+        main.openTable();
+        const ProfileProblems problems = CheckProfile(main, profileFolder());
+        ASSERT_TRUE(problems.empty()) << "run " << run << ": " << problems.describe().toStdString();
+        main.close();
+        main.setConnection(QString());
+        // Every tenth run compares the whole content, which costs more than the check.
+        if (run % 10 == 0) {
+            const ProfileContent now = contentOf(profileFolder());
+            EXPECT_TRUE(now == before || now == after) << "run " << run;
+        }
+    }
+    EXPECT_GT(killed, Runs / 4) << "the kills fell inside the operation";
+    reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Branch, KilledTest,
+    ::testing::Values(Operation{"move",
+                                [](DataSet& m) {
+                                    return PlanMoveBranch(m, profileFolder(), QStringLiteral("12"),
+                                                          QStringLiteral("14"), 2);
+                                }},
+                      Operation{"swap",
+                                [](DataSet& m) {
+                                    return PlanSwapBranches(m, profileFolder(),
+                                                            QStringLiteral("13"),
+                                                            QStringLiteral("12"));
+                                }},
+                      Operation{"delete",
+                                [](DataSet& m) {
+                                    return PlanDeleteBranch(m, profileFolder(),
+                                                            QStringLiteral("12"));
+                                }},
+                      Operation{"places",
+                                [](DataSet& m) {
+                                    return PlanChangePlaces(m, profileFolder(),
+                                                            QStringLiteral("12"),
+                                                            QStringLiteral("13"));
+                                }}),
+    [](const ::testing::TestParamInfo<Operation>& info) { return std::string(info.param.what); });
+
+} // namespace

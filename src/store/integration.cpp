@@ -12,6 +12,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace orv {
 
@@ -134,6 +137,57 @@ void insertAll(Statement& insert, const QVariantList& values) {
     insert.reset();
 }
 
+// Copies the folders of the plan's objects, a share of them on each of a few threads: the
+// copies are independent, and most of their time is the file system's. What was made is
+// added to copied, also when a copy fails; the first failure goes on once all have stopped.
+void copyFolders(const IntegrationPlan& plan, const FolderWork& folders,
+                 std::vector<QString>& copied) {
+    const size_t count = plan.objects.size();
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    struct Share {
+        std::vector<QString> made;
+        std::exception_ptr error;
+    };
+    std::vector<Share> shares(workers);
+    std::atomic<bool> failed{false};
+    const auto work = [&](size_t w) {
+        Share& share = shares[w];
+        try {
+            for (size_t i = w; i < count && !failed; i += workers) {
+                const IntegratedObject& object = plan.objects[i];
+                const QString from = objectFolderIn(plan.sourceFolder, object.source);
+                if (!folderExists(from))
+                    continue; // an object without folder stays one, as in the other profile
+                const QString to = objectFolderIn(plan.targetFolder, object.id());
+                // Only what this copy made is removed again, never what stood there before.
+                if (entryExists(to))
+                    throw FileError(QStringLiteral("На месте папки «%1» уже что-то есть.").arg(to));
+                share.made.push_back(to);
+                folders.copy(from, to);
+                if (!folderExists(to))
+                    throw FileError(QStringLiteral("Не удаётся создать папку «%1».").arg(to));
+            }
+        } catch (...) {
+            share.error = std::current_exception();
+            failed = true;
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (size_t w = 1; w < workers; ++w)
+            threads.emplace_back(work, w);
+        work(0);
+    }
+    std::exception_ptr first;
+    for (Share& share : shares) {
+        copied.insert(copied.end(), share.made.begin(), share.made.end());
+        if (share.error && !first)
+            first = share.error;
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
 } // namespace
 
 QString IntegratedObjectID(const QString& sourceId, const QString& prefix, int cut) {
@@ -240,19 +294,7 @@ void CarryOutIntegration(DataSet& main, const IntegrationPlan& plan, const Folde
         for (const QVariantList& question : plan.questions)
             insertAll(questions, question);
 
-        for (const IntegratedObject& object : plan.objects) {
-            const QString from = objectFolderIn(plan.sourceFolder, object.source);
-            if (!folderExists(from))
-                continue; // an object without folder stays one, as in the other profile
-            const QString to = objectFolderIn(plan.targetFolder, object.id());
-            // Only what this copy made is removed again, never what stood there before.
-            if (entryExists(to))
-                throw FileError(QStringLiteral("На месте папки «%1» уже что-то есть.").arg(to));
-            copied.push_back(to);
-            folders.copy(from, to);
-            if (!folderExists(to))
-                throw FileError(QStringLiteral("Не удаётся создать папку «%1».").arg(to));
-        }
+        copyFolders(plan, folders, copied);
         change.commit();
     } catch (...) {
         // The database has rolled back; the folders and the table's rows follow it. The

@@ -6,8 +6,8 @@
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
-#include "platform/window.h"
 #include "profiles/formchoiceprofile.h"
+#include "profiles/formnewprofile.h"
 #include "store/layout.h"
 #include "store/names.h"
 #include "store/navigator.h"
@@ -83,16 +83,9 @@ bool changeProfile(const QString& name, bool busyTest, const std::function<void(
 
 TFormEditProfile::TFormEditProfile(QWidget* parent) : TDialogBase(parent) {
     setWindowTitle(QStringLiteral("Редактировать профиль"));
-    setFixedBorder();
-    setFixedSize(450, 231);
-
-    const QFont title = boldFont(font(), 32);
-    QFont field = font();
-    field.setPixelSize(16);
-    const QFont button = boldFont(font());
-
-    Label1 = new QLabel(QStringLiteral("ИМЯ ПРОФИЛЯ"), this);
-    Label1->setFont(title);
+    layOutProfileNameFields(this, Label1, Edit1, Label2, Edit2, BitBtn1, BitBtn2);
+    BitBtn2->setAutoDefault(false);
+    // The skull sits at the right of the first title.
     Label1->setGeometry(12, 6, 360, 40);
     BitBtn3 = new QPushButton(this);
     BitBtn3->setGeometry(450 - 12 - 57, 10, 57, 33);
@@ -102,26 +95,6 @@ TFormEditProfile::TFormEditProfile(QWidget* parent) : TDialogBase(parent) {
     const QString skull = dataFile(QStringLiteral("Skull.jpg"));
     if (fileExists(skull))
         guarded([&] { BitBtn3->setIcon(QPixmap::fromImage(readJpeg(skull))); });
-    Edit1 = new QLineEdit(this);
-    Edit1->setFont(field);
-    Edit1->setGeometry(12, 48, 426, 30);
-    Label2 = new QLabel(QStringLiteral("Имя Orvanta"), this);
-    Label2->setFont(title);
-    Label2->setGeometry(12, 86, 426, 40);
-    Edit2 = new QLineEdit(this);
-    Edit2->setFont(field);
-    Edit2->setGeometry(12, 128, 426, 30);
-    Label1->setBuddy(Edit1);
-    Label2->setBuddy(Edit2);
-
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setFont(button);
-    BitBtn1->setGeometry(225 - 8 - 105, 185, 105, 32);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
-    BitBtn2->setFont(button);
-    BitBtn2->setGeometry(225 + 8, 185, 105, 32);
-    BitBtn2->setAutoDefault(false);
 
     connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormEditProfile::BitBtn1Click);
     connectGuarded(BitBtn2, &QPushButton::clicked, this, &TFormEditProfile::BitBtn2Click);

@@ -58,17 +58,6 @@ protected:
     EditProfileTest() {
         ProfileBuilder(QStringLiteral("Альфа"), QStringLiteral("Дерево"));
         ProfileBuilder(QStringLiteral("Бета"), QStringLiteral("Роща"));
-        FormChoiceProfile = new TFormChoiceProfile();
-        FormNewProfile = new TFormNewProfile();
-        FormEditProfile = new TFormEditProfile();
-    }
-    ~EditProfileTest() override {
-        delete FormEditProfile;
-        delete FormNewProfile;
-        delete FormChoiceProfile;
-        FormEditProfile = nullptr;
-        FormNewProfile = nullptr;
-        FormChoiceProfile = nullptr;
     }
     // Selects the entry in the choice dialog and opens the edit dialog over it.
     void editOn(const QString& entry) {
@@ -85,8 +74,8 @@ protected:
         edit().BitBtn1->click();
     }
     TFormEditProfile& edit() { return *FormEditProfile; }
-    TempProgramFolder program;
-    UiRecorder ui;
+    ShellFixture f;
+    UiRecorder& ui = f.ui;
 };
 
 TEST_F(EditProfileTest, ShowsTheSelectedProfileWithItsRootNameInEditMode) {

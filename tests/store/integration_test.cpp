@@ -129,29 +129,31 @@ QStringList mainRow(const QString& profile, const QString& id) {
     return row;
 }
 
-QStringList termsOf(const QString& profile, const QString& id) {
+// The rows the select gives for one object, each as its columns joined by spaces.
+QStringList selected(const QString& profile, const QString& id,
+                     void (*select)(DataSet&, const QString&), const QStringList& columns) {
     DataSet q;
     q.setConnection(connectionStringOf(profile));
-    SelectTermsOf(q, id);
+    select(q, id);
     QStringList out;
-    for (q.first(); !q.eof(); q.next())
-        out << q.fieldText(col::Term);
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (const QString& column : columns)
+            cells << q.fieldText(column);
+        out << cells.join(u' ');
+    }
     return out;
 }
 
+QStringList termsOf(const QString& profile, const QString& id) {
+    return selected(profile, id, SelectTermsOf, {col::Term});
+}
+
 QStringList questionsOf(const QString& profile, const QString& id) {
-    DataSet q;
-    q.setConnection(connectionStringOf(profile));
-    SelectQuestionsOf(q, id);
-    QStringList out;
-    for (q.first(); !q.eof(); q.next())
-        out << QStringLiteral("%1 %2 %3 %4 %5")
-                   .arg(q.fieldText(col::NumberOfTheQuestion),
-                        q.fieldText(QStringLiteral("Question_F")),
-                        q.fieldText(QStringLiteral("NumberOfTheCorrectAnswer_F")),
-                        q.fieldText(QStringLiteral("Question_S")),
-                        q.fieldText(QStringLiteral("NumberOfTheCorrectAnswer_S")));
-    return out;
+    return selected(profile, id, SelectQuestionsOf,
+                    {col::NumberOfTheQuestion, QStringLiteral("Question_F"),
+                     QStringLiteral("NumberOfTheCorrectAnswer_F"), QStringLiteral("Question_S"),
+                     QStringLiteral("NumberOfTheCorrectAnswer_S")});
 }
 
 // The open profile "Цель" with 1 - 15, and the other profile "Источник":

@@ -49,7 +49,7 @@ QVariant questionValue(const QString& field, const QString& text) {
     return ok ? QVariant(n) : QVariant(text);
 }
 
-// The values of one column, grouped by the ObjectID of their rows, in table order.
+// The cursor positions of the rows, grouped by their ObjectID, in table order.
 QHash<QString, std::vector<int>> rowsByObject(DataSet& rows) {
     QHash<QString, std::vector<int>> byObject;
     const int id = rows.columnIndex(col::ObjectID);

@@ -1,13 +1,197 @@
 #include "editing/formintegrationprofile.h"
 
-#include "platform/placeholder.h"
+#include "editing/folders.h"
+#include "platform/guard.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+#include "store/identifiers.h"
+#include "store/integration.h"
+#include "store/layout.h"
+#include "store/names.h"
+#include "store/navigator.h"
+#include "store/profiles.h"
+#include "store/state.h"
+
+#include <QFileIconProvider>
+#include <QStandardItemModel>
 
 namespace orv {
 
 TFormIntegrationProfile* FormIntegrationProfile = nullptr;
 
+namespace {
+
+constexpr int NameRole = Qt::UserRole + 1;
+
+QString refusalMessage(const IntegrationPlan& plan, const QString& source) {
+    switch (plan.check) {
+    case Integration::NoSourceRoot:
+        return QStringLiteral("В профиле «%1» нет корневого объекта «%2».")
+            .arg(source, plan.offending);
+    case Integration::PositionTaken:
+        return QStringLiteral("Эта позиция уже занята другим объектом.");
+    case Integration::DuplicateId:
+        return QStringLiteral("Объект с идентификатором «%1» уже существует.").arg(plan.offending);
+    case Integration::FolderInTheWay:
+        return QStringLiteral("На месте папки нового объекта уже есть «%1».").arg(plan.offending);
+    case Integration::Ready:
+        break;
+    }
+    return QString();
+}
+
+QString leftOutMessage(const QStringList& leftOut) {
+    return QStringLiteral("Ветвь «%1» на первой связи корня не скопирована:\nу копии корня "
+                          "первая связь ведёт к родителю.")
+        .arg(leftOut.join(QStringLiteral("», «")));
+}
+
+// However OK ends, neither profile's database stays held by these data sets.
+struct Released {
+    TFormIntegrationProfile& form;
+    ~Released() {
+        for (DataSet* set : {&form.ADOTable1, &form.ADOQuery1, &form.ADOQuery2}) {
+            set->close();
+            set->setConnection(QString());
+        }
+        ReleaseQueries();
+    }
+};
+
+} // namespace
+
 TFormIntegrationProfile::TFormIntegrationProfile(QWidget* parent) : TDialogBase(parent) {
-    setUpPendingDialog(this, QStringLiteral("Интеграция профиля"));
+    setWindowTitle(QStringLiteral("Интеграция профиля"));
+    setFixedBorder();
+    setFixedSize(441, 396);
+
+    Label1 = new QLabel(QStringLiteral("Интеграция профиля"), this);
+    Label1->setFont(boldFont(font(), 28));
+    Label1->setGeometry(8, 4, 425, 44);
+
+    Model = new QStandardItemModel(this);
+    ShellListView1 = new QListView(this);
+    ShellListView1->setGeometry(8, 52, 425, 296);
+    ShellListView1->setModel(Model);
+    ShellListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ShellListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ShellListView1->setContextMenuPolicy(Qt::NoContextMenu);
+    ShellListView1->setUniformItemSizes(true);
+    // The selection stays as visible when the list loses the focus.
+    QPalette pal = ShellListView1->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
+    ShellListView1->setPalette(pal);
+
+    const QFont bold = boldFont(font());
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setGeometry(8, 356, 208, 32);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Закрыть"), this);
+    BitBtn2->setGeometry(225, 356, 208, 32);
+    for (QPushButton* b : {BitBtn1, BitBtn2})
+        b->setFont(bold);
+
+    connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormIntegrationProfile::BitBtn1Click);
+    connectGuarded(BitBtn2, &QPushButton::clicked, this, &TFormIntegrationProfile::BitBtn2Click);
+}
+
+int TFormIntegrationProfile::itemCount() const {
+    return Model->rowCount();
+}
+
+int TFormIntegrationProfile::selectedIndex() const {
+    const QModelIndexList selected = ShellListView1->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+QString TFormIntegrationProfile::itemName(int index) const {
+    const QStandardItem* item = Model->item(index);
+    return item ? item->data(NameRole).toString() : QString();
+}
+
+void TFormIntegrationProfile::selectItem(int index) {
+    QItemSelectionModel* selection = ShellListView1->selectionModel();
+    if (index < 0 || index >= itemCount()) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex at = Model->index(index, 0);
+    selection->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    ShellListView1->scrollTo(at);
+}
+
+// The list is read from the Save folder by its path: the current directory stays the
+// current object's folder, which activation and the documents rely on.
+void TFormIntegrationProfile::FormShow() {
+    const QFileIconProvider icons;
+    Model->clear();
+    for (const QFileInfo& entry : saveFolderEntries()) {
+        auto* item = new QStandardItem(icons.icon(entry), entry.fileName());
+        item->setData(entry.fileName(), NameRole);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        Model->appendRow(item);
+    }
+    selectItem(itemCount() > 0 ? 0 : -1);
+    ShellListView1->setFocus();
+}
+
+void TFormIntegrationProfile::BitBtn1Click() {
+    if (itemCount() == 0)
+        return;
+    const int selected = selectedIndex();
+    if (selected < 0) {
+        messageBox(QStringLiteral("Выберите профиль в списке."));
+        return;
+    }
+    SourceProfile = itemName(selected);
+    SourceDatabasePath = databasePathOf(SourceProfile);
+    // The open profile is no source of its own, however its name is spelt.
+    if (sameProfileName(SourceProfile, State.ProfileName))
+        return;
+    if (!IsProfile(SourceProfile)) {
+        messageBox(notAProfileMessage(SourceProfile));
+        return;
+    }
+
+    Navigator& shell = navigator();
+    const QString current = State.CurrentObjectID;
+    const int k = connectionOfDirection(Slot, FindRoot(current));
+    IntegrationPlan plan;
+    {
+        const Released released{*this};
+        for (DataSet* set : {&ADOTable1, &ADOQuery1, &ADOQuery2})
+            set->setConnection(connectionStringOf(SourceProfile));
+        shell.query1().setConnection(connectionString());
+        shell.query2().setConnection(connectionString());
+        plan = PlanIntegration({shell.table(), shell.query1(), shell.query2()}, profileFolder(),
+                               current, k, {ADOTable1, ADOQuery1, ADOQuery2},
+                               profileFolderOf(SourceProfile));
+    }
+    if (plan.check != Integration::Ready) {
+        messageBox(refusalMessage(plan, SourceProfile));
+        return;
+    }
+
+    try {
+        CarryOutIntegration(shell.table(), plan, {CopyDirectory, DeleteDirectory});
+    } catch (...) {
+        // The table was read again after the rollback; the view follows it.
+        const std::exception_ptr original = std::current_exception();
+        try {
+            shell.LoadTree(current);
+        } catch (...) {
+        }
+        std::rethrow_exception(original);
+    }
+    shell.LoadTree(current);
+    if (!plan.leftOut.isEmpty())
+        messageBox(leftOutMessage(plan.leftOut));
+    accept();
+}
+
+void TFormIntegrationProfile::BitBtn2Click() {
+    reject();
 }
 
 } // namespace orv

@@ -10,6 +10,7 @@
 #include "settings/autorunfile.h"
 #include "store/database.h"
 #include "store/layout.h"
+#include "store/profiles.h"
 #include "store/state.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QFileSystemWatcher>
 #include <QStandardItemModel>
 #include <QTimer>
-#include <algorithm>
 
 namespace orv {
 
@@ -138,17 +138,7 @@ void TFormChoiceProfile::RefreshList() {
         return;
     }
     const QString keep = itemName(selectedIndex());
-    QFileInfoList entries =
-        QDir(saveFolder())
-            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                           QDir::Unsorted);
-    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        if (a.isDir() != b.isDir())
-            return a.isDir();
-        const int order = compareText(a.fileName(), b.fileName());
-        return order != 0 ? order < 0 : a.fileName() < b.fileName();
-    });
-
+    const QFileInfoList entries = saveFolderEntries();
     const QFileIconProvider icons;
     m_filling = true;
     Model->clear();

@@ -15,38 +15,43 @@ namespace orv {
 
 TFormNewProfile* FormNewProfile = nullptr;
 
+void layOutProfileNameFields(QDialog* dialog, QLabel*& label1, QLineEdit*& edit1, QLabel*& label2,
+                             QLineEdit*& edit2, QPushButton*& ok, QPushButton*& cancel) {
+    makeFixedDialog(dialog);
+    dialog->setFixedSize(450, 231);
+
+    const QFont title = boldFont(dialog->font(), 32);
+    QFont field = dialog->font();
+    field.setPixelSize(16);
+    const QFont button = boldFont(dialog->font());
+
+    label1 = new QLabel(QStringLiteral("ИМЯ ПРОФИЛЯ"), dialog);
+    label1->setFont(title);
+    label1->setGeometry(12, 6, 426, 40);
+    edit1 = new QLineEdit(dialog);
+    edit1->setFont(field);
+    edit1->setGeometry(12, 48, 426, 30);
+    label2 = new QLabel(QStringLiteral("Имя Orvanta"), dialog);
+    label2->setFont(title);
+    label2->setGeometry(12, 86, 426, 40);
+    edit2 = new QLineEdit(dialog);
+    edit2->setFont(field);
+    edit2->setGeometry(12, 128, 426, 30);
+    label1->setBuddy(edit1);
+    label2->setBuddy(edit2);
+
+    ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setFont(button);
+    ok->setGeometry(225 - 8 - 105, 185, 105, 32);
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
+    cancel->setFont(button);
+    cancel->setGeometry(225 + 8, 185, 105, 32);
+}
+
 TFormNewProfile::TFormNewProfile(QWidget* parent) : TDialogBase(parent) {
     setWindowTitle(QStringLiteral("Новый профиль"));
-    makeFixedDialog(this);
-    setFixedSize(450, 231);
-
-    const QFont title = boldFont(font(), 32);
-    QFont field = font();
-    field.setPixelSize(16);
-    const QFont button = boldFont(font());
-
-    Label1 = new QLabel(QStringLiteral("ИМЯ ПРОФИЛЯ"), this);
-    Label1->setFont(title);
-    Label1->setGeometry(12, 6, 426, 40);
-    Edit1 = new QLineEdit(this);
-    Edit1->setFont(field);
-    Edit1->setGeometry(12, 48, 426, 30);
-    Label2 = new QLabel(QStringLiteral("Имя Orvanta"), this);
-    Label2->setFont(title);
-    Label2->setGeometry(12, 86, 426, 40);
-    Edit2 = new QLineEdit(this);
-    Edit2->setFont(field);
-    Edit2->setGeometry(12, 128, 426, 30);
-    Label1->setBuddy(Edit1);
-    Label2->setBuddy(Edit2);
-
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setFont(button);
-    BitBtn1->setGeometry(225 - 8 - 105, 185, 105, 32);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
-    BitBtn2->setFont(button);
-    BitBtn2->setGeometry(225 + 8, 185, 105, 32);
+    layOutProfileNameFields(this, Label1, Edit1, Label2, Edit2, BitBtn1, BitBtn2);
 
     connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormNewProfile::BitBtn1Click);
     connectGuarded(BitBtn2, &QPushButton::clicked, this, &TFormNewProfile::BitBtn2Click);

@@ -30,4 +30,9 @@ public:
 
 extern TFormNewProfile* FormNewProfile;
 
+// The titled fields for the profile name and the root name with "OK" and "Отмена" below, on
+// a fixed dialog of 450 x 231: the layout the new-profile and the edit-profile dialogs share.
+void layOutProfileNameFields(QDialog* dialog, QLabel*& label1, QLineEdit*& edit1, QLabel*& label2,
+                             QLineEdit*& edit2, QPushButton*& ok, QPushButton*& cancel);
+
 } // namespace orv

@@ -227,9 +227,13 @@ void TFormShell::LoadProfile() {
     }
     for (;;) {
         if (ask) {
+            const QString before = State.ProfileName;
             const int result = FormChoiceProfile->Run();
-            if (result != QDialog::Accepted && !State.ProfileName.isEmpty())
-                State.ProfileName = m_lastProfile; // closed without a choice
+            // Closed without a choice: the profile opened last, unless the profile editor
+            // renamed or deleted it meanwhile and ProfileName already tells what became of it.
+            if (result != QDialog::Accepted && !State.ProfileName.isEmpty() &&
+                State.ProfileName == before)
+                State.ProfileName = m_lastProfile;
         }
         ask = true;
         if (State.ProfileName.isEmpty()) {

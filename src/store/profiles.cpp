@@ -1,0 +1,114 @@
+#include "store/profiles.h"
+
+#include "platform/errors.h"
+#include "store/database.h"
+#include "store/dataset.h"
+#include "store/layout.h"
+#include "store/objects.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace orv {
+
+namespace {
+
+// However the work on a profile's database ends, the file is not left held.
+struct Unbound {
+    DataSet& table;
+    ~Unbound() {
+        table.close();
+        table.setConnection(QString());
+    }
+};
+
+// Opens Main of the profile and moves to its root row.
+void openRoot(DataSet& table, const QString& profileName) {
+    table.setConnection(connectionStringOf(profileName));
+    table.setTableName(tables::Main);
+    table.openTable();
+    if (!table.locate(col::ObjectID, RootObjectID))
+        throw DatabaseError(QStringLiteral("В базе данных «%1» нет корневого объекта «%2».")
+                                .arg(connectionStringOf(profileName), RootObjectID));
+}
+
+} // namespace
+
+QFileInfoList saveFolderEntries() {
+    QFileInfoList entries =
+        QDir(saveFolder())
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Unsorted);
+    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        if (a.isDir() != b.isDir())
+            return a.isDir();
+        const int order = compareText(a.fileName(), b.fileName());
+        return order != 0 ? order < 0 : a.fileName() < b.fileName();
+    });
+    return entries;
+}
+
+bool IsProfile(const QString& name) {
+    const QString folder = profileFolderOf(name);
+    if (!QFileInfo(folder).isDir())
+        return false;
+    // An SQLite file begins with these sixteen bytes; anything else would fail on opening.
+    QFile file(connectionStringOf(name));
+    static const QByteArray header("SQLite format 3\0", 16);
+    return QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly) &&
+           file.read(header.size()) == header;
+}
+
+QString notAProfileMessage(const QString& name) {
+    return QStringLiteral("«%1» не является профилем:\nв нём нет базы данных «%2».")
+        .arg(name, DatabaseFileName);
+}
+
+bool entryExists(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+void renameFolder(const QString& from, const QString& to) {
+    if (entryExists(to))
+        throw FileError(
+            QStringLiteral("Не удаётся переименовать «%1»: «%2» уже существует.").arg(from, to));
+    if (!QDir().rename(from, to))
+        throw FileError(QStringLiteral("Не удаётся переименовать «%1» в «%2».").arg(from, to));
+}
+
+QString ReadRootName(DataSet& table, const QString& profileName) {
+    const Unbound unbound{table};
+    openRoot(table, profileName);
+    return table.fieldText(col::ObjectName);
+}
+
+void RenameProfile(DataSet& table, const QString& oldName, const QString& newName,
+                   const QString& rootName) {
+    const QString from = profileFolderOf(oldName);
+    const QString to = profileFolderOf(newName);
+    const bool move = oldName != newName;
+    if (move)
+        renameFolder(from, to);
+    try {
+        const Unbound unbound{table};
+        openRoot(table, newName);
+        table.edit();
+        table.setField(col::ObjectName, rootName);
+        table.post();
+    } catch (...) {
+        // The user sees what stopped the change, not a failure of the way back.
+        const std::exception_ptr original = std::current_exception();
+        if (move) {
+            try {
+                renameFolder(to, from);
+            } catch (...) {
+            }
+        }
+        std::rethrow_exception(original);
+    }
+}
+
+} // namespace orv

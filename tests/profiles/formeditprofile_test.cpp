@@ -1,0 +1,349 @@
+// The edit-profile dialog: renaming a profile and its root, deleting it only while nothing
+// holds it, the choice dialog always coming back, and the open profile renamed or deleted.
+
+#include "editing/folders.h"
+#include "platform/paths.h"
+#include "profiles/formchoiceprofile.h"
+#include "profiles/formeditprofile.h"
+#include "profiles/formnewprofile.h"
+#include "shell/formshell.h"
+#include "store/database.h"
+#include "store/dataset.h"
+#include "store/layout.h"
+#include "store/objects.h"
+#include "store/profiles.h"
+#include "store/state.h"
+#include "tests/support/shellfixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::test;
+
+namespace {
+
+const QString LongMessage =
+    QStringLiteral("Наименование профиля не может\nсовпадать с другими.\nВведите данные без "
+                   "использования\nследующих знаков: \\/:*?\"<>|§");
+const QString DeleteRefused = QStringLiteral("Удаление невозможно!");
+const QString Busy = QStringLiteral("Orvanta занято другими приложениями!");
+
+QStringList saveEntries() {
+    return QDir(saveFolder())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                   QDir::Name);
+}
+
+QString rootNameOf(const QString& profile) {
+    DataSet t;
+    return ReadRootName(t, profile);
+}
+
+std::shared_ptr<QFile> holdFile(const QString& path) {
+    auto f = std::make_shared<QFile>(path);
+    EXPECT_TRUE(f->open(QIODevice::ReadWrite));
+    return f;
+}
+
+bool titleIsRed(const QLabel* label) {
+    return label->palette().color(QPalette::WindowText) == QColor(Qt::red);
+}
+
+// "Альфа" (root "Дерево") and "Бета" (root "Роща"), the dialogs as the program makes them.
+class EditProfileTest : public ::testing::Test {
+protected:
+    EditProfileTest() {
+        ProfileBuilder(QStringLiteral("Альфа"), QStringLiteral("Дерево"));
+        ProfileBuilder(QStringLiteral("Бета"), QStringLiteral("Роща"));
+    }
+    // Selects the entry in the choice dialog and opens the edit dialog over it.
+    void editOn(const QString& entry) {
+        FormChoiceProfile->show();
+        for (int i = 0; i < FormChoiceProfile->itemCount(); ++i)
+            if (FormChoiceProfile->itemName(i) == entry)
+                FormChoiceProfile->selectItem(i);
+        FormChoiceProfile->hide();
+        edit().show();
+    }
+    void submit(const QString& name, const QString& root) {
+        edit().Edit1->setText(name);
+        edit().Edit2->setText(root);
+        edit().BitBtn1->click();
+    }
+    TFormEditProfile& edit() { return *FormEditProfile; }
+    ShellFixture f;
+    UiRecorder& ui = f.ui;
+};
+
+TEST_F(EditProfileTest, ShowsTheSelectedProfileWithItsRootNameInEditMode) {
+    editOn(QStringLiteral("Бета"));
+    EXPECT_EQ(edit().Edit1->text(), QStringLiteral("Бета"));
+    EXPECT_EQ(edit().Edit2->text(), QStringLiteral("Роща"));
+    EXPECT_TRUE(edit().BitBtn1->isEnabled());
+    EXPECT_EQ(edit().BitBtn1->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(edit().BitBtn3->icon().isNull()) << "the skull from the Data folder";
+    EXPECT_TRUE(PossibleRename(profileFolderOf(QStringLiteral("Бета"))))
+        << "the root name was read and the database let go";
+    EXPECT_EQ(ui.messages, QStringList());
+}
+
+TEST_F(EditProfileTest, WhatIsNoProfileIsToldAndTheChoiceComesBack) {
+    const QString save = saveFolder();
+    QFile(save + QStringLiteral("/заметки.txt")).open(QIODevice::WriteOnly);
+    QDir().mkpath(save + QStringLiteral("/Пустая/1"));
+    QDir().mkpath(save + QStringLiteral("/Битая"));
+    QFile broken(save + QStringLiteral("/Битая/index.mdb"));
+    broken.open(QIODevice::WriteOnly);
+    broken.write("no database");
+    broken.close();
+    for (const QString& entry :
+         {QStringLiteral("заметки.txt"), QStringLiteral("Пустая"), QStringLiteral("Битая")}) {
+        SCOPED_TRACE(entry.toStdString());
+        ui.messages.clear();
+        ui.shown.clear();
+        int choiceShows = 0;
+        bool editClosedItself = false;
+        ui.onModal = [&](QDialog* d) {
+            d->show();
+            if (d == FormChoiceProfile) {
+                if (++choiceShows == 2) {
+                    d->hide();
+                    return int(QDialog::Rejected);
+                }
+                for (int i = 0; i < FormChoiceProfile->itemCount(); ++i)
+                    if (FormChoiceProfile->itemName(i) == entry)
+                        FormChoiceProfile->selectItem(i);
+                FormChoiceProfile->BitBtn4->click();
+                return d->result();
+            }
+            EXPECT_FALSE(edit().BitBtn1->isEnabled());
+            QCoreApplication::processEvents(); // the dialog's own run would get there
+            editClosedItself = !edit().isVisible();
+            d->hide();
+            return d->result();
+        };
+        FormChoiceProfile->Run();
+        EXPECT_EQ(ui.messages, QStringList{notAProfileMessage(entry)});
+        EXPECT_TRUE(editClosedItself);
+        EXPECT_EQ(choiceShows, 2);
+        EXPECT_TRUE(entryExists(joinPath(save, entry))) << "nothing is touched";
+    }
+}
+
+TEST_F(EditProfileTest, RenamesTheFolderAndTheRootTogetherOrOnlyTheRoot) {
+    editOn(QStringLiteral("Альфа"));
+    submit(QStringLiteral("Гамма"), QStringLiteral("Новый корень"));
+    EXPECT_EQ(ui.messages, QStringList());
+    EXPECT_FALSE(edit().isVisible());
+    EXPECT_EQ(edit().result(), QDialog::Accepted);
+    EXPECT_EQ(saveEntries(), (QStringList{QStringLiteral("Бета"), QStringLiteral("Гамма")}));
+    EXPECT_EQ(rootNameOf(QStringLiteral("Гамма")), QStringLiteral("Новый корень"));
+
+    editOn(QStringLiteral("Гамма"));
+    submit(QStringLiteral("Гамма"), QStringLiteral("Только корень"));
+    EXPECT_EQ(ui.messages, QStringList());
+    EXPECT_EQ(rootNameOf(QStringLiteral("Гамма")), QStringLiteral("Только корень"));
+    EXPECT_TRUE(PossibleRename(profileFolderOf(QStringLiteral("Гамма"))));
+}
+
+TEST_F(EditProfileTest, RefusedNamesShowTheLongMessageAndChangeNothing) {
+    const struct {
+        const char* what;
+        QString name, root;
+    } cases[] = {
+        {"empty name", QString(), QStringLiteral("Корень")},
+        {"empty root", QStringLiteral("Гамма"), QString()},
+        {"slash in the name", QStringLiteral("a/b"), QStringLiteral("Корень")},
+        {"the parent folder", QStringLiteral(".."), QStringLiteral("Корень")},
+        {"section sign in the root", QStringLiteral("Гамма"), QStringLiteral("Кор§ень")},
+        {"only the letter case changed", QStringLiteral("АЛЬФА"), QStringLiteral("Дерево")},
+        {"another profile", QStringLiteral("Бета"), QStringLiteral("Дерево")},
+        {"another profile spelt otherwise", QStringLiteral("бета"), QStringLiteral("Дерево")},
+    };
+    editOn(QStringLiteral("Альфа"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.messages.clear();
+        submit(c.name, c.root);
+        EXPECT_EQ(ui.messages, QStringList{LongMessage});
+        EXPECT_TRUE(edit().isVisible());
+        EXPECT_EQ(saveEntries(), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}));
+        EXPECT_EQ(rootNameOf(QStringLiteral("Альфа")), QStringLiteral("Дерево"));
+    }
+}
+
+TEST_F(EditProfileTest, RootThatCannotBeWrittenGivesTheFolderItsNameBack) {
+    {
+        auto db = Database::open(connectionStringOf(QStringLiteral("Альфа")));
+        db->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Main "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    editOn(QStringLiteral("Альфа"));
+    submit(QStringLiteral("Гамма"), QStringLiteral("Новый корень"));
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("refused"))) << ui.errors[0];
+    EXPECT_TRUE(edit().isVisible());
+    EXPECT_EQ(saveEntries(), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}));
+    EXPECT_EQ(rootNameOf(QStringLiteral("Альфа")), QStringLiteral("Дерево"));
+}
+
+TEST_F(EditProfileTest, HeldProfileIsNeitherDeletedNorRenamedButItsRootMayBe) {
+    const auto held =
+        holdFile(profileFolderOf(QStringLiteral("Альфа")) + QStringLiteral("/1/a.doc"));
+    editOn(QStringLiteral("Альфа"));
+    edit().BitBtn3->click();
+    EXPECT_EQ(ui.messages, QStringList{DeleteRefused});
+    EXPECT_FALSE(edit().DeleteMode);
+    EXPECT_TRUE(edit().Edit1->isEnabled());
+    EXPECT_EQ(edit().BitBtn1->text(), QStringLiteral("OK"));
+
+    ui.messages.clear();
+    submit(QStringLiteral("Гамма"), QStringLiteral("Дерево"));
+    EXPECT_EQ(ui.messages, QStringList{Busy});
+    EXPECT_TRUE(edit().isVisible());
+    EXPECT_EQ(saveEntries(), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}));
+
+    ui.messages.clear();
+    submit(QStringLiteral("Альфа"), QStringLiteral("Лес"));
+    EXPECT_EQ(ui.messages, QStringList());
+    EXPECT_EQ(rootNameOf(QStringLiteral("Альфа")), QStringLiteral("Лес"));
+}
+
+TEST_F(EditProfileTest, SkullSwitchesToDeleteModeAndDeleteRemovesTheProfileAsShown) {
+    editOn(QStringLiteral("Альфа"));
+    edit().Edit1->setText(QStringLiteral("Бета")); // typed before the switch: not what goes
+    edit().Edit2->setText(QStringLiteral("набрано"));
+    edit().BitBtn3->click();
+    EXPECT_TRUE(edit().DeleteMode);
+    EXPECT_EQ(edit().BitBtn1->text(), QStringLiteral("Удалить"));
+    EXPECT_FALSE(edit().Edit1->isEnabled());
+    EXPECT_FALSE(edit().Edit2->isEnabled());
+    EXPECT_EQ(edit().Edit1->text(), QStringLiteral("Альфа"));
+    EXPECT_EQ(edit().Edit2->text(), QStringLiteral("Дерево"));
+    EXPECT_TRUE(titleIsRed(edit().Label1));
+    EXPECT_TRUE(titleIsRed(edit().Label2));
+
+    edit().BitBtn3->click(); // and back, unconditionally
+    EXPECT_FALSE(edit().DeleteMode);
+    EXPECT_TRUE(edit().Edit1->isEnabled());
+    EXPECT_EQ(edit().BitBtn1->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(titleIsRed(edit().Label1));
+
+    edit().BitBtn3->click();
+    edit().BitBtn1->click();
+    EXPECT_EQ(ui.messages, QStringList());
+    EXPECT_FALSE(edit().isVisible());
+    EXPECT_EQ(saveEntries(), QStringList{QStringLiteral("Бета")});
+}
+
+TEST_F(EditProfileTest, ProfileHeldAfterTheSwitchIsKeptAndTheUserIsTold) {
+    editOn(QStringLiteral("Альфа"));
+    edit().BitBtn3->click();
+    ASSERT_TRUE(edit().DeleteMode);
+    const auto held =
+        holdFile(profileFolderOf(QStringLiteral("Альфа")) + QStringLiteral("/1/a.doc"));
+    edit().BitBtn1->click();
+    EXPECT_EQ(ui.messages, QStringList{DeleteRefused});
+    EXPECT_FALSE(edit().isVisible()) << "back to the choice";
+    EXPECT_TRUE(fileExists(connectionStringOf(QStringLiteral("Альфа"))));
+}
+
+TEST_F(EditProfileTest, ClosingInDeleteModeRestoresFieldsAndTitlesAndTheNextShowIsEditMode) {
+    editOn(QStringLiteral("Альфа"));
+    edit().BitBtn3->click();
+    ASSERT_TRUE(edit().DeleteMode);
+    edit().close(); // the title bar
+    EXPECT_TRUE(edit().Edit1->isEnabled());
+    EXPECT_TRUE(edit().Edit2->isEnabled());
+    EXPECT_FALSE(titleIsRed(edit().Label1));
+    EXPECT_FALSE(titleIsRed(edit().Label2));
+    editOn(QStringLiteral("Альфа"));
+    EXPECT_FALSE(edit().DeleteMode);
+    EXPECT_EQ(edit().BitBtn1->text(), QStringLiteral("OK"));
+    EXPECT_EQ(saveEntries(), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}));
+}
+
+TEST_F(EditProfileTest, EmptyListLeavesNothingToDo) {
+    QDir(saveFolder()).removeRecursively();
+    QDir().mkpath(saveFolder());
+    editOn(QString());
+    EXPECT_FALSE(edit().BitBtn1->isEnabled());
+    EXPECT_FALSE(edit().BitBtn3->isEnabled());
+    EXPECT_TRUE(edit().Edit1->text().isEmpty());
+}
+
+// ---- the profile open in the navigator ------------------------------------------------
+
+// The navigator on "Тест"; the profile choice runs as the change-profile command runs it,
+// the edit dialog does what `act` says, and the choice is then closed by its title bar.
+class OpenProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.profile().addChild(RootObjectID, 2, QStringLiteral("Химия"));
+        f.open();
+    }
+    void editThenCloseTheChoice(const std::function<void()>& act) {
+        int choiceShows = 0;
+        f.ui.onModal = [&](QDialog* d) {
+            d->show();
+            if (d == FormChoiceProfile) {
+                if (++choiceShows > 2) {
+                    FormChoiceProfile->BitBtn2->click(); // a way out of a loop that went wrong
+                    return d->result();
+                }
+                if (choiceShows == 2) {
+                    d->hide();
+                    return int(QDialog::Rejected);
+                }
+                FormChoiceProfile->selectItem(0);
+                FormChoiceProfile->BitBtn4->click();
+                return d->result();
+            }
+            act();
+            d->hide();
+            return d->result();
+        };
+        f.shell().LoadProfile();
+        EXPECT_EQ(choiceShows, 2);
+    }
+    ShellFixture f;
+};
+
+TEST_F(OpenProfileTest, RenamedOpenProfileIsOpenedAgainUnderItsNewName) {
+    f.shell().CloseProfile(); // as the change-profile command does
+    editThenCloseTheChoice([] {
+        FormEditProfile->Edit1->setText(QStringLiteral("Опыт"));
+        FormEditProfile->BitBtn1->click();
+    });
+    EXPECT_EQ(f.ui.errors, QStringList());
+    EXPECT_EQ(State.ProfileName, QStringLiteral("Опыт"));
+    EXPECT_EQ(f.shell().ADOTable1.connection(), connectionStringOf(QStringLiteral("Опыт")));
+    EXPECT_TRUE(f.shell().ADOTable1.active());
+    EXPECT_EQ(State.CurrentObjectID, RootObjectID);
+    EXPECT_EQ(QDir(currentDir()).canonicalPath(), QDir(objectFolder(RootObjectID)).canonicalPath());
+}
+
+TEST_F(OpenProfileTest, DeletingTheOpenProfileLetsItsTableGoAndLeavesNoProfile) {
+    State.MarkedObjectID = QStringLiteral("12");
+    // The table is still open here: the busy test lets it go and opens it again.
+    bool tableBackAfterSwitch = false;
+    editThenCloseTheChoice([&] {
+        FormEditProfile->BitBtn3->click();
+        EXPECT_TRUE(FormEditProfile->DeleteMode);
+        tableBackAfterSwitch = f.shell().ADOTable1.active();
+        FormEditProfile->BitBtn1->click();
+    });
+    EXPECT_TRUE(tableBackAfterSwitch);
+    EXPECT_EQ(f.ui.messages, QStringList());
+    EXPECT_EQ(f.ui.errors, QStringList());
+    EXPECT_FALSE(entryExists(profileFolderOf(QStringLiteral("Тест"))));
+    EXPECT_TRUE(State.ProfileName.isEmpty()) << "closed without a choice, the program ends";
+    EXPECT_TRUE(State.MarkedObjectID.isEmpty());
+    EXPECT_FALSE(f.shell().ADOTable1.active());
+    EXPECT_TRUE(f.shell().ADOTable1.connection().isEmpty());
+}
+
+} // namespace

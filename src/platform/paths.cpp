@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <dirent.h>
 #include <fcntl.h>
@@ -49,6 +50,11 @@ bool entriesOfFolder(int folderFd, std::vector<std::string>& names) {
     }
     ::closedir(d);
     return true;
+}
+
+bool entryExists(const QString& path) {
+    struct stat st;
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 bool folderExists(const QString& path) {

@@ -14,6 +14,9 @@ inline QString joinPath(const QString& a, const QString& b) {
 }
 
 bool folderExists(const QString& path);
+// Something stands under that name: a folder, a file, or a link (never followed, so a broken
+// one counts too).
+bool entryExists(const QString& path);
 bool fileExists(const QString& path);
 
 // Every entry of an open folder but "." and "..", hidden ones included, in the order the

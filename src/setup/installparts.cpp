@@ -72,11 +72,6 @@ static bool lstatOf(const QString& path, struct stat& st) {
     return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-bool entryExists(const QString& path) {
-    struct stat st;
-    return lstatOf(path, st);
-}
-
 bool isRealFolder(const QString& path) {
     struct stat st;
     return lstatOf(path, st) && S_ISDIR(st.st_mode);

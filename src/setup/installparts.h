@@ -27,7 +27,6 @@ QString xdgDataHome();
 QString shellFolder(const QString& location);
 
 // Entries as they are on disk: a symbolic link is never taken for what it points to.
-bool entryExists(const QString& path);
 bool isRealFolder(const QString& path);
 // Every entry of a folder but "." and "..", hidden ones included, in name order; empty
 // when it cannot be listed (ok, when given, then says false).

@@ -1,6 +1,7 @@
 #include "store/branches.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
@@ -43,12 +44,6 @@ const std::array<QString, 5>& contentColumns() {
     static const std::array<QString, 5> cols = {
         col::ObjectName, col::ActivatePath, col::ActivateName, col::ConnectDoc1, col::ConnectDoc2};
     return cols;
-}
-
-// Something stands under that name: a folder, a file, or a link (never followed).
-bool entryExists(const QString& path) {
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 // One row of Main as the plan has left it so far.

@@ -27,11 +27,6 @@ void point(const char* where) {
         hook(where);
 }
 
-bool exists(const QString& path) {
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 void syncPath(const QString& path, int flags) {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     if (fd >= 0) {
@@ -115,7 +110,7 @@ void doStep(const QString& kind, const Paths& p) {
         // Copied under a hidden name and renamed into place: a folder under its real name is
         // always a whole copy.
         const QString part = partOf(p);
-        if (exists(part))
+        if (entryExists(part))
             DeleteDirectory(part);
         if (!QDir().mkdir(part))
             throw FileError(QStringLiteral("Не удаётся создать папку «%1».").arg(part));
@@ -132,9 +127,9 @@ void doStep(const QString& kind, const Paths& p) {
 void undoStep(const QString& kind, const Paths& p, bool known) {
     if (kind == u"copy") {
         for (const QString& made : {p.to, partOf(p)})
-            if (exists(made))
+            if (entryExists(made))
                 DeleteDirectory(made);
-    } else if (known || (!exists(p.from) && exists(p.to))) {
+    } else if (known || (!entryExists(p.from) && entryExists(p.to))) {
         RenameFolder(p.to, p.from);
     }
 }
@@ -153,7 +148,7 @@ void finish(const JournalData& j, const QString& profileFolder) {
     for (const auto& step : j.steps)
         if (step[0] == u"remove") {
             const Paths p = pathsOf(step, profileFolder);
-            if (exists(p.to))
+            if (entryExists(p.to))
                 DeleteDirectory(p.to);
         }
 }
@@ -187,7 +182,7 @@ void JournaledChange::remove(const QString& folder) {
 
 void JournaledChange::run(const std::function<void()>& databaseChange) {
     const QString file = journalFile(m_profile);
-    if (exists(file))
+    if (entryExists(file))
         throw FileError(
             QStringLiteral("В профиле осталась незавершённая операция (журнал «%1»).").arg(file));
     const qint64 stamp = stampOf(m_db) + 1;
@@ -259,7 +254,7 @@ void JournaledChange::run(const std::function<void()>& databaseChange) {
 QString RecoverInterruptedChange(Database& db, const QString& profileFolder) {
     const QString file = journalFile(profileFolder);
     QFile::remove(file + QStringLiteral(".new")); // a journal not yet complete: nothing began
-    if (!exists(file))
+    if (!entryExists(file))
         return QString();
     const JournalData j = readJournal(file);
     for (const auto& step : j.steps)

@@ -1,8 +1,10 @@
 #include "store/profiles.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "store/database.h"
 #include "store/dataset.h"
+#include "store/folders.h"
 #include "store/layout.h"
 #include "store/objects.h"
 
@@ -66,19 +68,6 @@ QString notAProfileMessage(const QString& name) {
         .arg(name, DatabaseFileName);
 }
 
-bool entryExists(const QString& path) {
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-void renameFolder(const QString& from, const QString& to) {
-    if (entryExists(to))
-        throw FileError(
-            QStringLiteral("Не удаётся переименовать «%1»: «%2» уже существует.").arg(from, to));
-    if (!QDir().rename(from, to))
-        throw FileError(QStringLiteral("Не удаётся переименовать «%1» в «%2».").arg(from, to));
-}
-
 QString ReadRootName(DataSet& table, const QString& profileName) {
     const Unbound unbound{table};
     openRoot(table, profileName);
@@ -91,7 +80,7 @@ void RenameProfile(DataSet& table, const QString& oldName, const QString& newNam
     const QString to = profileFolderOf(newName);
     const bool move = oldName != newName;
     if (move)
-        renameFolder(from, to);
+        RenameFolder(from, to);
     try {
         const Unbound unbound{table};
         openRoot(table, newName);
@@ -103,7 +92,7 @@ void RenameProfile(DataSet& table, const QString& oldName, const QString& newNam
         const std::exception_ptr original = std::current_exception();
         if (move) {
             try {
-                renameFolder(to, from);
+                RenameFolder(to, from);
             } catch (...) {
             }
         }

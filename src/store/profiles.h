@@ -18,12 +18,6 @@ QFileInfoList saveFolderEntries();
 bool IsProfile(const QString& name);
 QString notAProfileMessage(const QString& name);
 
-// Whether anything (a file, a folder, a link, even a broken one) stands at the path.
-bool entryExists(const QString& path);
-// Renames a folder; raises FileError when something stands at the new name already or the
-// rename fails, and nothing has changed then.
-void renameFolder(const QString& from, const QString& to);
-
 // ObjectName of the profile's root, read through the data set, which is unbound afterwards.
 QString ReadRootName(DataSet& table, const QString& profileName);
 // Gives the profile folder the new name and the root the new root name, together: when the

@@ -174,7 +174,7 @@ void TFormIntegrationProfile::BitBtn1Click() {
     }
 
     try {
-        CarryOutIntegration(shell.table(), plan, {CopyDirectory, DeleteDirectory});
+        CarryOutIntegration(shell.table(), plan);
     } catch (...) {
         // The table was read again after the rollback; the view follows it.
         const std::exception_ptr original = std::current_exception();

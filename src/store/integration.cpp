@@ -5,6 +5,7 @@
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
+#include "store/journal.h"
 #include "store/layout.h"
 #include "store/objects.h"
 #include "store/profiles.h"
@@ -13,8 +14,6 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace orv {
 
@@ -140,53 +139,6 @@ void insertAll(Statement& insert, const QVariantList& values) {
 // Copies the folders of the plan's objects, a share of them on each of a few threads: the
 // copies are independent, and most of their time is the file system's. What was made is
 // added to copied, also when a copy fails; the first failure goes on once all have stopped.
-void copyFolders(const IntegrationPlan& plan, const FolderWork& folders,
-                 std::vector<QString>& copied) {
-    const size_t count = plan.objects.size();
-    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    struct Share {
-        std::vector<QString> made;
-        std::exception_ptr error;
-    };
-    std::vector<Share> shares(workers);
-    std::atomic<bool> failed{false};
-    const auto work = [&](size_t w) {
-        Share& share = shares[w];
-        try {
-            for (size_t i = w; i < count && !failed; i += workers) {
-                const IntegratedObject& object = plan.objects[i];
-                const QString from = objectFolderIn(plan.sourceFolder, object.source);
-                if (!folderExists(from))
-                    continue; // an object without folder stays one, as in the other profile
-                const QString to = objectFolderIn(plan.targetFolder, object.id());
-                // Only what this copy made is removed again, never what stood there before.
-                if (entryExists(to))
-                    throw FileError(QStringLiteral("На месте папки «%1» уже что-то есть.").arg(to));
-                share.made.push_back(to);
-                folders.copy(from, to);
-                if (!folderExists(to))
-                    throw FileError(QStringLiteral("Не удаётся создать папку «%1».").arg(to));
-            }
-        } catch (...) {
-            share.error = std::current_exception();
-            failed = true;
-        }
-    };
-    {
-        std::vector<std::jthread> threads;
-        for (size_t w = 1; w < workers; ++w)
-            threads.emplace_back(work, w);
-        work(0);
-    }
-    std::exception_ptr first;
-    for (Share& share : shares) {
-        copied.insert(copied.end(), share.made.begin(), share.made.end());
-        if (share.error && !first)
-            first = share.error;
-    }
-    if (first)
-        std::rethrow_exception(first);
-}
 
 } // namespace
 
@@ -267,53 +219,45 @@ IntegrationPlan PlanIntegration(ProfileTables target, const QString& targetFolde
     return plan;
 }
 
-void CarryOutIntegration(DataSet& main, const IntegrationPlan& plan, const FolderWork& folders) {
+void CarryOutIntegration(DataSet& main, const IntegrationPlan& plan) {
     if (plan.check != Integration::Ready)
         throw Error(QStringLiteral("Интеграция отклонена: «%1».").arg(plan.offending));
     const QString cwd = currentDir();
-    std::vector<QString> copied;
+    Database& db = main.database();
+    JournaledChange change(db, plan.targetFolder,
+                           QStringLiteral("интеграция ветви «%1»").arg(plan.root));
+    for (const IntegratedObject& object : plan.objects) {
+        const QString from = objectFolderIn(plan.sourceFolder, object.source);
+        if (folderExists(from)) // an object without folder stays one, as in the other profile
+            change.copy(from, objectFolderIn(plan.targetFolder, object.id()));
+    }
     try {
-        Database& db = main.database();
-        Transaction change(db);
-        if (!locateObject(main, plan.parent))
-            throw DatabaseError(QStringLiteral("Объект «%1» не найден.").arg(plan.parent));
-        main.edit();
-        main.setField(connectColumn(plan.connection), plan.root);
-        main.post();
+        change.run([&] {
+            if (!locateObject(main, plan.parent))
+                throw DatabaseError(QStringLiteral("Объект «%1» не найден.").arg(plan.parent));
+            main.edit();
+            main.setField(connectColumn(plan.connection), plan.root);
+            main.post();
 
-        // One prepared statement per table; the table is read again once, at the end.
-        Statement rows(db, insertSql(tables::Main, mainColumns()));
-        for (const IntegratedObject& object : plan.objects)
-            insertAll(rows, QVariantList(object.row.begin(), object.row.end()));
-        Statement terms(db, insertSql(tables::Terms, {col::ObjectID, col::Term}));
-        for (const auto& [id, term] : plan.terms)
-            insertAll(terms, {id, term});
-        QStringList columns{col::ObjectID};
-        columns += questionFields();
-        Statement questions(db, insertSql(tables::Questions, columns));
-        for (const QVariantList& question : plan.questions)
-            insertAll(questions, question);
-
-        copyFolders(plan, folders, copied);
-        change.commit();
+            // One prepared statement per table; the table is read again once, at the end.
+            Statement rows(db, insertSql(tables::Main, mainColumns()));
+            for (const IntegratedObject& object : plan.objects)
+                insertAll(rows, QVariantList(object.row.begin(), object.row.end()));
+            Statement terms(db, insertSql(tables::Terms, {col::ObjectID, col::Term}));
+            for (const auto& [id, term] : plan.terms)
+                insertAll(terms, {id, term});
+            QStringList columns{col::ObjectID};
+            columns += questionFields();
+            Statement questions(db, insertSql(tables::Questions, columns));
+            for (const QVariantList& question : plan.questions)
+                insertAll(questions, question);
+        });
     } catch (...) {
-        // The database has rolled back; the folders and the table's rows follow it. The
-        // error the user sees is the one that stopped the change, not a later one.
-        const std::exception_ptr original = std::current_exception();
-        for (auto folder = copied.rbegin(); folder != copied.rend(); ++folder) {
-            try {
-                folders.remove(*folder);
-            } catch (...) {
-            }
-        }
+        // The database has rolled back and the journal took the copies back; the error the
+        // user sees is the one that stopped the change, not a later one.
         setCurrentDir(cwd);
-        try {
-            main.cancel();
-            main.reopen();
-            locateObject(main, plan.parent);
-        } catch (...) {
-        }
-        std::rethrow_exception(original);
+        reopenAfterRollback(main, plan.parent);
+        throw;
     }
     setCurrentDir(cwd);
     main.reopen();

@@ -69,19 +69,11 @@ IntegrationPlan PlanIntegration(ProfileTables target, const QString& targetFolde
                                 const QString& parent, int k, ProfileTables source,
                                 const QString& sourceFolder);
 
-// How folders are copied and removed: the bounded utilities of the editing layer. The copies
-// of one plan are independent and run on a few threads at once, so copy must be safe to call
-// from several threads (it works on descriptors and changes nothing else we rely on).
-struct FolderWork {
-    std::function<void(const QString& source, const QString& target)> copy;
-    std::function<void(const QString& folder)> remove;
-};
-
 // Carries out a Ready plan on the open table: the parent's link, the rows, terms and
-// questions in one transaction, and the folder copies. When anything fails the database
-// rolls back, the copied folders are removed, the table is reopened and the error goes on.
-// Either way the current directory is as before and the table's cursor ends on the
-// parent's row.
-void CarryOutIntegration(DataSet& main, const IntegrationPlan& plan, const FolderWork& folders);
+// questions in one transaction, and the folder copies, journaled so that a killed process
+// leaves nothing half done. When anything fails the database rolls back, the copied folders
+// are removed, the table is reopened and the error goes on. Either way the current directory
+// is as before and the table's cursor ends on the parent's row.
+void CarryOutIntegration(DataSet& main, const IntegrationPlan& plan);
 
 } // namespace orv

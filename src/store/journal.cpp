@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orv {
@@ -135,12 +138,40 @@ void undoStep(const QString& kind, const Paths& p, bool known) {
 }
 
 // Undoes the steps done so far, last first; `progress` of them are known to be done and the
-// next one may be.
+// next one may be. Copies run side by side, so any copy past the known ones may have begun.
 void undoSteps(const JournalData& j, size_t progress, const QString& profileFolder) {
-    if (progress < j.steps.size())
-        undoStep(j.steps[progress][0], pathsOf(j.steps[progress], profileFolder), false);
+    for (size_t i = j.steps.size(); i-- > progress;)
+        if (i == progress || j.steps[i][0] == u"copy")
+            undoStep(j.steps[i][0], pathsOf(j.steps[i], profileFolder), false);
     for (size_t i = progress; i-- > 0;)
         undoStep(j.steps[i][0], pathsOf(j.steps[i], profileFolder), true);
+}
+
+// Runs the copies [first, last) of a change on a few threads: they are independent and spend
+// their time in the file system. The first error is raised once all have stopped.
+void copySideBySide(const JournalData& j, size_t first, size_t last, const QString& profile) {
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::atomic<size_t> next{first};
+    std::atomic<bool> failed{false};
+    std::vector<std::exception_ptr> errors(workers);
+    const auto work = [&](size_t w) {
+        try {
+            for (size_t i = next++; i < last && !failed; i = next++)
+                doStep(j.steps[i][0], pathsOf(j.steps[i], profile));
+        } catch (...) {
+            errors[w] = std::current_exception();
+            failed = true;
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (size_t w = 1; w < workers; ++w)
+            threads.emplace_back(work, w);
+        work(0);
+    }
+    for (const std::exception_ptr& e : errors)
+        if (e)
+            std::rethrow_exception(e);
 }
 
 // After the commit every folder step is done; what is left is to drop the removed folders.
@@ -220,20 +251,32 @@ void JournaledChange::run(const std::function<void()>& databaseChange) {
         throw FileError(QStringLiteral("Не удаётся записать журнал «%1».").arg(file));
 
     size_t done = 0;
+    const QString cwd = currentDir(); // the copies change it
     try {
         Transaction change(m_db);
         databaseChange();
         point("database changed");
-        for (; done < j.steps.size(); ++done) {
-            doStep(j.steps[done][0], pathsOf(j.steps[done], m_profile));
-            if (progress.write("done\n", 5) != 5)
-                throw FileError(QStringLiteral("Не удаётся записать журнал «%1».").arg(file));
-            point("folder step");
+        while (done < j.steps.size()) {
+            size_t end = done + 1;
+            if (j.steps[done][0] == u"copy")
+                while (end < j.steps.size() && j.steps[end][0] == u"copy")
+                    ++end;
+            if (end - done > 1)
+                copySideBySide(j, done, end, m_profile);
+            else
+                doStep(j.steps[done][0], pathsOf(j.steps[done], m_profile));
+            setCurrentDir(cwd);
+            for (; done < end; ++done) {
+                if (progress.write("done\n", 5) != 5)
+                    throw FileError(QStringLiteral("Не удаётся записать журнал «%1».").arg(file));
+                point("folder step");
+            }
         }
         Statement(m_db, QStringLiteral("PRAGMA user_version = %1").arg(stamp)).step();
         change.commit();
     } catch (...) {
         const std::exception_ptr original = std::current_exception();
+        setCurrentDir(cwd);
         try {
             // The step that failed may have done part of its work: it is undone as well.
             undoSteps(j, done, m_profile);

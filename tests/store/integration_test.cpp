@@ -210,7 +210,7 @@ protected:
     void integrate(const QString& parent, int k) {
         const IntegrationPlan p = plan(parent, k);
         ASSERT_EQ(p.check, Integration::Ready) << p.offending;
-        CarryOutIntegration(table, p, {CopyDirectory, DeleteDirectory});
+        CarryOutIntegration(table, p);
     }
     TempProgramFolder program;
     DataSet table;
@@ -311,7 +311,7 @@ TEST_F(IntegrationTest, DamagedLinksAndTheRootsFirstConnectionAreNotFollowed) {
     // Children before their parent, connections 2 to 6 in order.
     EXPECT_EQ(sources, QStringList({"123", "12", "13", "1"}));
     EXPECT_EQ(p.leftOut, QStringList{"11"});
-    CarryOutIntegration(table, p, {CopyDirectory, DeleteDirectory});
+    CarryOutIntegration(table, p);
     EXPECT_EQ(mainRow(Target, QStringLiteral("1533")),
               QStringList({"Лист", "153", "0", "0", "0", "0", "0", "", "", "Конспект", ""}));
     EXPECT_EQ(mainRow(Target, QStringLiteral("1532")).value(2), NoLink);
@@ -356,7 +356,7 @@ TEST_F(IntegrationTest, RefusalsNameWhatIsInTheWayAndChangeNothing) {
         const IntegrationPlan p = plan(QStringLiteral("15"), 3);
         EXPECT_EQ(p.check, c.expected);
         EXPECT_TRUE(p.offending.endsWith(QString::fromLatin1(c.offending))) << p.offending;
-        EXPECT_THROW(CarryOutIntegration(table, p, {CopyDirectory, DeleteDirectory}), Error);
+        EXPECT_THROW(CarryOutIntegration(table, p), Error);
         EXPECT_EQ(snapshot(Target), before);
         // Undo for the next case.
         table.close();
@@ -407,7 +407,7 @@ TEST_F(IntegrationTest, FailureMidwayLeavesRowsLinksTermsQuestionsAndFoldersAsBe
         c.inject(table);
         const QStringList before = snapshot(Target);
         try {
-            CarryOutIntegration(table, p, {CopyDirectory, DeleteDirectory});
+            CarryOutIntegration(table, p);
             ADD_FAILURE() << "the integration went through";
         } catch (const Error& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason))) << e.message();

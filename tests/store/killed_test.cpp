@@ -1,6 +1,6 @@
-// Branch operations killed with SIGKILL at random points of a 1,000-object branch: after the
-// next open, rows, links, terms, questions and folders agree, and the profile is as it was
-// before the operation or as it is after it.
+// Branch operations and the integration killed with SIGKILL at random points of a 1,000-object
+// branch: after the next open, rows, links, terms, questions and folders agree, and the profile is
+// as it was before the operation or as it is after it.
 
 #include "editing/profilecheck.h"
 #include "platform/paths.h"
@@ -10,6 +10,7 @@
 #include "store/dataset.h"
 #include "store/folders.h"
 #include "store/identifiers.h"
+#include "store/integration.h"
 #include "store/journal.h"
 #include "store/layout.h"
 #include "store/objects.h"
@@ -95,8 +96,35 @@ void buildProfile(ProfileBuilder& profile) {
 
 struct Operation {
     const char* what;
-    std::function<BranchPlan(DataSet&)> plan;
+    std::function<void(DataSet& main)> run; // as the dialog runs it, on the open table
 };
+
+// A branch operation as its dialog runs it: the plan, its execution, then the folders set
+// aside are removed.
+auto branch(std::function<BranchPlan(DataSet&)> plan) {
+    return [plan](DataSet& main) {
+        const BranchPlan p = plan(main);
+        ASSERT_FALSE(p.refused()) << refusalMessage(p);
+        ExecutePlan(main, p);
+        for (const QString& f : p.setAside)
+            DeleteDirectory(f);
+    };
+}
+
+const QString Source = QStringLiteral("Источник");
+
+// The other profile, a copy of this one, hung on connection 2 of "14".
+void integrate(DataSet& main) {
+    DataSet terms, questions, sourceMain, sourceTerms, sourceQuestions;
+    terms.setConnection(connectionString());
+    questions.setConnection(connectionString());
+    for (DataSet* d : {&sourceMain, &sourceTerms, &sourceQuestions})
+        d->setConnection(connectionStringOf(Source));
+    const IntegrationPlan plan =
+        PlanIntegration({main, terms, questions}, profileFolder(), QStringLiteral("14"), 2,
+                        {sourceMain, sourceTerms, sourceQuestions}, profileFolderOf(Source));
+    CarryOutIntegration(main, plan);
+}
 
 class KilledTest : public ::testing::TestWithParam<Operation> {
 protected:
@@ -106,6 +134,7 @@ protected:
         buildProfile(profile);
         pristine = profile.folder() + QStringLiteral("~");
         copyFolder(profile.folder(), pristine);
+        copyFolder(profile.folder(), profileFolderOf(Source));
     }
     // The profile's folders hold nothing but the database, so the pristine copy is put back
     // with a few system calls a folder.
@@ -119,16 +148,11 @@ protected:
         DeleteDirectory(profile.folder());
         copyFolder(pristine, profile.folder());
     }
-    // The operation as the dialogs run it, then the folders set aside are removed.
     void runOperation() {
         DataSet main;
         main.setConnection(connectionString());
         main.openTable();
-        const BranchPlan plan = GetParam().plan(main);
-        ASSERT_FALSE(plan.refused()) << refusalMessage(plan);
-        ExecutePlan(main, plan);
-        for (const QString& f : plan.setAside)
-            DeleteDirectory(f);
+        GetParam().run(main);
     }
     // In a child process, killed after delay (or at its point number atPoint); true when it
     // was killed.
@@ -209,28 +233,25 @@ TEST_P(KilledTest, LeavesAWholeProfileAfterTheNextOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Branch, KilledTest,
-    ::testing::Values(Operation{"move",
-                                [](DataSet& m) {
+    ::testing::Values(Operation{"move", branch([](DataSet& m) {
                                     return PlanMoveBranch(m, profileFolder(), QStringLiteral("12"),
                                                           QStringLiteral("14"), 2);
-                                }},
-                      Operation{"swap",
-                                [](DataSet& m) {
+                                })},
+                      Operation{"swap", branch([](DataSet& m) {
                                     return PlanSwapBranches(m, profileFolder(),
                                                             QStringLiteral("13"),
                                                             QStringLiteral("12"));
-                                }},
-                      Operation{"delete",
-                                [](DataSet& m) {
+                                })},
+                      Operation{"delete", branch([](DataSet& m) {
                                     return PlanDeleteBranch(m, profileFolder(),
                                                             QStringLiteral("12"));
-                                }},
-                      Operation{"places",
-                                [](DataSet& m) {
+                                })},
+                      Operation{"places", branch([](DataSet& m) {
                                     return PlanChangePlaces(m, profileFolder(),
                                                             QStringLiteral("12"),
                                                             QStringLiteral("13"));
-                                }}),
+                                })},
+                      Operation{"integration", integrate}),
     [](const ::testing::TestParamInfo<Operation>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -86,16 +86,32 @@ MoveFrame moveFrameGeometry(int step, int returnDirection) {
     return f;
 }
 
-void DrawMoveFrame(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
-                   int step, int returnDirection, const PSphere* root) {
-    ClearScreen(canvas, canvas.rect());
+namespace {
+
+void moveFigure(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy, int step,
+                int returnDirection, const PSphere* root, std::vector<QRect>* covered) {
     if (returnDirection < 0 || returnDirection > 5)
         return;
     const MoveFrame f = moveFrameGeometry(step, returnDirection);
     const PSphere* target = root ? root->Neighbours[size_t(f.outgoing.back)].get() : nullptr;
     for (const auto& [call, sphere] : {std::pair{f.outgoing, root}, std::pair{f.incoming, target}})
         Fractal(canvas, pictures, sx, sy, call.level, call.back, call.cx, call.cy, call.rx, call.ry,
-                call.k, sphere);
+                call.k, sphere, covered);
+}
+
+} // namespace
+
+void DrawMoveFrame(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
+                   int step, int returnDirection, const PSphere* root) {
+    ClearScreen(canvas, canvas.rect());
+    moveFigure(canvas, pictures, sx, sy, step, returnDirection, root, nullptr);
+}
+
+void DrawMoveFrame(QImage& canvas, CanvasChanges& changes, const NavigatorPictures& pictures,
+                   double sx, double sy, int step, int returnDirection, const PSphere* root) {
+    drawFigure(canvas, changes, [&](std::vector<QRect>* covered) {
+        moveFigure(canvas, pictures, sx, sy, step, returnDirection, root, covered);
+    });
 }
 
 void TFormShell::FormMouseMove(int X, int Y) {
@@ -134,9 +150,11 @@ void TFormShell::FormMouseMove(int X, int Y) {
                 State.MenuState = 2;
                 PicMenu2->Direction = quint8(i);
                 const QPointF p = neighbourPosition(i);
-                PicMenu2->Show(roundHalfEven(p.x() * State.ScaleX),
-                               roundHalfEven(p.y() * State.ScaleY), State.ScaleX, State.ScaleY,
-                               Canvas());
+                Image1->DrawOther([&](QImage& canvas) {
+                    return PicMenu2->Show(roundHalfEven(p.x() * State.ScaleX),
+                                          roundHalfEven(p.y() * State.ScaleY), State.ScaleX,
+                                          State.ScaleY, canvas);
+                });
                 Repaint();
             }
             break; // the places do not overlap: one is hit at most
@@ -144,8 +162,10 @@ void TFormShell::FormMouseMove(int X, int Y) {
         break;
     }
     case 1:
-        PicMenu1->Hover(Image1->width() / 2, Image1->height() / 2, X, Y, State.ScaleX, State.ScaleY,
-                        Canvas());
+        Image1->DrawOther([&](QImage& canvas) {
+            return PicMenu1->Hover(Image1->width() / 2, Image1->height() / 2, X, Y, State.ScaleX,
+                                   State.ScaleY, canvas);
+        });
         Repaint();
         break;
     case 2: {
@@ -155,9 +175,11 @@ void TFormShell::FormMouseMove(int X, int Y) {
             DrawAtRest();
         } else {
             const QPointF p = neighbourPosition(d);
-            PicMenu2->Hover(roundHalfEven(p.x() * State.ScaleX),
-                            roundHalfEven(p.y() * State.ScaleY), X, Y, State.ScaleX, State.ScaleY,
-                            Canvas());
+            Image1->DrawOther([&](QImage& canvas) {
+                return PicMenu2->Hover(roundHalfEven(p.x() * State.ScaleX),
+                                       roundHalfEven(p.y() * State.ScaleY), X, Y, State.ScaleX,
+                                       State.ScaleY, canvas);
+            });
             Repaint();
         }
         break;
@@ -187,7 +209,7 @@ void TFormShell::Timer1Timer() {
             ActuateObject(3);
         return;
     }
-    DrawMoveFrame(Canvas(), Pictures, State.ScaleX, State.ScaleY, s, d, State.RootSphere.get());
+    Image1->DrawMoveFrame(Pictures, State.ScaleX, State.ScaleY, s, d, State.RootSphere.get());
     Repaint();
     State.AnimationStep = s + 1;
 }
@@ -208,8 +230,10 @@ void TFormShell::FormMouseDown(Qt::MouseButton button, int X, int Y) {
             ActuateObject(4);
         } else if (button == Qt::RightButton) {
             State.MenuState = 1;
-            PicMenu1->Show(Image1->width() / 2, Image1->height() / 2, State.ScaleX, State.ScaleY,
-                           Canvas());
+            Image1->DrawOther([&](QImage& canvas) {
+                return PicMenu1->Show(Image1->width() / 2, Image1->height() / 2, State.ScaleX,
+                                      State.ScaleY, canvas);
+            });
             Repaint();
         }
         break;

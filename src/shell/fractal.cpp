@@ -29,19 +29,13 @@ QRect designRect(double left, double top, double right, double bottom, double sx
 
 namespace {
 
-// Our drawing writes 32-bit pixels; a canvas of another kind is made one first.
-void makeDrawable(QImage& canvas) {
-    if (canvas.depth() != 32)
-        canvas = canvas.convertToFormat(QImage::Format_RGB32);
-}
-
 // The whole figure goes through one set of canvas pixels. Pictures drawn with the size
 // divisor 2 have their fixed sizes at rest, so their stretched forms are kept.
 class SphereDrawer {
 public:
-    SphereDrawer(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
+    SphereDrawer(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy,
                  std::vector<QRect>* covered)
-        : m_pixels(canvas), m_pictures(pictures), m_sx(sx), m_sy(sy), m_covered(covered) {}
+        : m_pass(pass), m_pictures(pictures), m_sx(sx), m_sy(sy), m_covered(covered) {}
 
     void draw(int level, int back, double cx, double cy, double rx, double ry, double k,
               const PSphere* sphere) {
@@ -86,7 +80,7 @@ private:
     }
 
     QRect blit(RasterOp op, const QImage& picture, const QRect& target, bool keep) {
-        return blitPicture(m_pixels, op, picture, target, keep);
+        return m_pass.blit(op, picture, target, keep);
     }
 
     // The name over the frame: lettered at the frame's size at rest; while the view moves,
@@ -103,17 +97,22 @@ private:
         return outline | blit(RasterOp::Or, lettering->text, target, keep);
     }
 
-    PixelCanvas m_pixels;
+    FigurePass& m_pass;
     const NavigatorPictures& m_pictures;
     double m_sx, m_sy;
     std::vector<QRect>* m_covered;
 };
 
-void restFigure(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
+void restFigure(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy,
                 const PSphere* root, std::vector<QRect>* covered) {
-    beginKeptGeneration();
-    Fractal(canvas, pictures, sx, sy, 3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root,
+    Fractal(pass, pictures, sx, sy, 3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root,
             covered);
+}
+
+// A figure at rest starts a generation of kept pictures and drops what it did not use.
+template <class Draw> void restGeneration(Draw&& draw) {
+    beginKeptGeneration();
+    draw();
     dropUnusedStretches();
     dropUnusedLetterings();
 }
@@ -122,32 +121,50 @@ constexpr int TileWidth = 32, TileHeight = 16;
 
 } // namespace
 
+void makeDrawable(QImage& canvas) {
+    if (canvas.depth() != 32)
+        canvas = canvas.convertToFormat(QImage::Format_RGB32);
+}
+
 void ClearScreen(QImage& canvas, const QRect& rect) {
     makeDrawable(canvas);
-    PixelCanvas pixels(canvas);
-    fillBlack(pixels, rect);
+    FigurePass pass(canvas);
+    pass.clear(rect);
+    pass.run();
+}
+
+void Fractal(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy,
+             int level, int back, double cx, double cy, double rx, double ry, double k,
+             const PSphere* sphere, std::vector<QRect>* covered) {
+    if (!sphere || level < 0 || level > 3 || k <= 0)
+        return;
+    SphereDrawer(pass, pictures, sx, sy, covered).draw(level, back, cx, cy, rx, ry, k, sphere);
 }
 
 void Fractal(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy, int level,
-             int back, double cx, double cy, double rx, double ry, double k, const PSphere* sphere,
-             std::vector<QRect>* covered) {
-    if (!sphere || level < 0 || level > 3 || k <= 0)
-        return;
+             int back, double cx, double cy, double rx, double ry, double k,
+             const PSphere* sphere, std::vector<QRect>* covered) {
     makeDrawable(canvas);
-    SphereDrawer drawer(canvas, pictures, sx, sy, covered);
-    drawer.draw(level, back, cx, cy, rx, ry, k, sphere);
+    FigurePass pass(canvas);
+    Fractal(pass, pictures, sx, sy, level, back, cx, cy, rx, ry, k, sphere, covered);
+    pass.run();
 }
 
 void DrawAtRest(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
                 const PSphere* root) {
-    ClearScreen(canvas, canvas.rect());
-    restFigure(canvas, pictures, sx, sy, root, nullptr);
+    restGeneration([&] {
+        drawFigure(canvas, nullptr, [&](FigurePass& pass, std::vector<QRect>* covered) {
+            restFigure(pass, pictures, sx, sy, root, covered);
+        });
+    });
 }
 
 void DrawAtRest(QImage& canvas, CanvasChanges& changes, const NavigatorPictures& pictures,
                 double sx, double sy, const PSphere* root) {
-    drawFigure(canvas, changes, [&](std::vector<QRect>* covered) {
-        restFigure(canvas, pictures, sx, sy, root, covered);
+    restGeneration([&] {
+        drawFigure(canvas, &changes, [&](FigurePass& pass, std::vector<QRect>* covered) {
+            restFigure(pass, pictures, sx, sy, root, covered);
+        });
     });
 }
 
@@ -156,15 +173,14 @@ void clearKeptPictures() {
     clearLetterings();
 }
 
-void CanvasChanges::beginFigure(QImage& canvas) {
+void CanvasChanges::beginFigure(const QImage& canvas, FigurePass& pass) {
     if (!knows(canvas)) {
-        ClearScreen(canvas, canvas.rect());
+        pass.clear(canvas.rect());
         markScreen(canvas.size(), canvas.rect());
     } else {
-        PixelCanvas pixels(canvas);
         for (const auto* list : {&m_figure, &m_other})
             for (const QRect& r : *list) {
-                fillBlack(pixels, r);
+                pass.clear(r);
                 markScreen(canvas.size(), r);
             }
     }

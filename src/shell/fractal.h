@@ -2,6 +2,7 @@
 // The navigator's figure: frames, masks and pictograms combined by raster operations
 // (OR, AND, XOR) on a black picture, positioned on a 1280 x 960 design canvas.
 
+#include "shell/rasterblit.h"
 #include "store/sphere.h"
 
 #include <QImage>
@@ -35,6 +36,11 @@ void Fractal(QImage& canvas, const NavigatorPictures& pictures, double scaleX, d
              int level, int back, double cx, double cy, double rx, double ry, double k,
              const PSphere* sphere, std::vector<QRect>* covered = nullptr);
 
+// The same recorded into a figure's pass, which draws when it runs.
+void Fractal(FigurePass& pass, const NavigatorPictures& pictures, double scaleX, double scaleY,
+             int level, int back, double cx, double cy, double rx, double ry, double k,
+             const PSphere* sphere, std::vector<QRect>* covered = nullptr);
+
 // The view at rest: ClearScreen of the whole picture and the figure around the centre.
 void DrawAtRest(QImage& canvas, const NavigatorPictures& pictures, double scaleX, double scaleY,
                 const PSphere* root);
@@ -45,9 +51,9 @@ void DrawAtRest(QImage& canvas, const NavigatorPictures& pictures, double scaleX
 // the next figure clear everything and the screen be updated as a whole.
 class CanvasChanges {
 public:
-    // Clears what the last figure covered (everything after a change from elsewhere) and
-    // starts recording the next one into figure().
-    void beginFigure(QImage& canvas);
+    // Clears what the last figure covered (everything after a change from elsewhere) as
+    // the first steps of the pass, and starts recording the next figure into figure().
+    void beginFigure(const QImage& canvas, FigurePass& pass);
     std::vector<QRect>* figure() { return &m_figure; }
     void endFigure(const QImage& canvas);
     // Around any other drawing on the canvas (a picture menu); drawn is where it drew.
@@ -74,12 +80,23 @@ private:
 void DrawAtRest(QImage& canvas, CanvasChanges& changes, const NavigatorPictures& pictures,
                 double scaleX, double scaleY, const PSphere* root);
 
-// A figure's drawing on a kept canvas: what the last figure covered is cleared first and
-// what this one covers is recorded.
-template <class Draw> void drawFigure(QImage& canvas, CanvasChanges& changes, Draw&& draw) {
-    changes.beginFigure(canvas);
-    draw(changes.figure());
-    changes.endFigure(canvas);
+// Our drawing writes 32-bit pixels; a canvas of another kind is made one first.
+void makeDrawable(QImage& canvas);
+
+// A figure's drawing in one pass: draw(pass, covered) records it. On a kept canvas what the
+// last figure covered is cleared first and what this one covers is recorded; otherwise the
+// whole canvas is cleared.
+template <class Draw> void drawFigure(QImage& canvas, CanvasChanges* changes, Draw&& draw) {
+    makeDrawable(canvas);
+    FigurePass pass(canvas);
+    if (changes)
+        changes->beginFigure(canvas, pass);
+    else
+        pass.clear(canvas.rect());
+    draw(pass, changes ? changes->figure() : nullptr);
+    pass.run();
+    if (changes)
+        changes->endFigure(canvas);
 }
 
 // Forgets every kept stretched and lettered picture, as on a first visit.

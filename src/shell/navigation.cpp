@@ -88,14 +88,14 @@ MoveFrame moveFrameGeometry(int step, int returnDirection) {
 
 namespace {
 
-void moveFigure(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy, int step,
-                int returnDirection, const PSphere* root, std::vector<QRect>* covered) {
+void moveFigure(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy,
+                int step, int returnDirection, const PSphere* root, std::vector<QRect>* covered) {
     if (returnDirection < 0 || returnDirection > 5)
         return;
     const MoveFrame f = moveFrameGeometry(step, returnDirection);
     const PSphere* target = root ? root->Neighbours[size_t(f.outgoing.back)].get() : nullptr;
     for (const auto& [call, sphere] : {std::pair{f.outgoing, root}, std::pair{f.incoming, target}})
-        Fractal(canvas, pictures, sx, sy, call.level, call.back, call.cx, call.cy, call.rx, call.ry,
+        Fractal(pass, pictures, sx, sy, call.level, call.back, call.cx, call.cy, call.rx, call.ry,
                 call.k, sphere, covered);
 }
 
@@ -103,14 +103,15 @@ void moveFigure(QImage& canvas, const NavigatorPictures& pictures, double sx, do
 
 void DrawMoveFrame(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
                    int step, int returnDirection, const PSphere* root) {
-    ClearScreen(canvas, canvas.rect());
-    moveFigure(canvas, pictures, sx, sy, step, returnDirection, root, nullptr);
+    drawFigure(canvas, nullptr, [&](FigurePass& pass, std::vector<QRect>* covered) {
+        moveFigure(pass, pictures, sx, sy, step, returnDirection, root, covered);
+    });
 }
 
 void DrawMoveFrame(QImage& canvas, CanvasChanges& changes, const NavigatorPictures& pictures,
                    double sx, double sy, int step, int returnDirection, const PSphere* root) {
-    drawFigure(canvas, changes, [&](std::vector<QRect>* covered) {
-        moveFigure(canvas, pictures, sx, sy, step, returnDirection, root, covered);
+    drawFigure(canvas, &changes, [&](FigurePass& pass, std::vector<QRect>* covered) {
+        moveFigure(pass, pictures, sx, sy, step, returnDirection, root, covered);
     });
 }
 

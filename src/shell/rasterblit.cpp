@@ -1,13 +1,29 @@
 #include "shell/rasterblit.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QTransform>
 #include <QtMath>
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 namespace orv {
+
+// A run of pixels of a kept picture that changes the canvas: combined, or for AND with
+// black, simply made black. Pixels that leave the canvas as it is (black under OR and XOR,
+// white under AND, as in the corners of frames and around masks) are skipped.
+struct Run {
+    int x0, x1;
+    bool black;
+};
+
+struct KeptRuns {
+    std::vector<Run> runs;
+    std::vector<int> firstRun; // per row, and one past the last
+};
 
 namespace {
 
@@ -17,6 +33,8 @@ constexpr int RunLength = 2048;
 constexpr double FixedScale = 65536;
 // Kept pictures beyond this are dropped unless the figure being drawn uses them.
 constexpr qint64 KeptLimit = qint64(96) << 20;
+// Rows of the canvas that stay in the cache while the pictures over them are combined.
+constexpr int BandRows = 32;
 
 // The raster operations as the painter applies them to 32-bit pixels.
 template <RasterOp op> inline quint32 apply(quint32 d, quint32 s) {
@@ -29,21 +47,14 @@ template <RasterOp op> inline quint32 apply(quint32 d, quint32 s) {
 }
 
 // Blocks of eight with a fixed count are what the compiler vectorises at -O2.
-template <RasterOp op> void combineRow(quint32* __restrict d, const quint32* __restrict s, int n) {
+template <RasterOp op>
+void combineRow(quint32* __restrict d, const quint32* __restrict s, int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8)
         for (int j = 0; j < 8; ++j)
             d[i + j] = apply<op>(d[i + j], s[i + j]);
     for (; i < n; ++i)
         d[i] = apply<op>(d[i], s[i]);
-}
-
-// Stretching and combining in one pass, for sizes that are not kept.
-template <RasterOp op>
-void gatherRow(quint32* __restrict d, const quint32* __restrict s, const int* __restrict cols,
-               int n) {
-    for (int i = 0; i < n; ++i)
-        d[i] = apply<op>(d[i], s[cols[i]]);
 }
 
 void fillRow(quint32* d, int n, quint32 value) {
@@ -67,9 +78,53 @@ const quint32* sourceRow(const QImage& picture, int y) {
     return reinterpret_cast<const quint32*>(picture.constScanLine(y));
 }
 
+bool leavesAsIs(RasterOp op, quint32 s) {
+    return op == RasterOp::And ? (s & 0xffffff) == 0xffffff : (s & 0xffffff) == 0;
+}
+
+// Runs shorter than this are joined with their neighbours: a short skip costs more than it
+// saves.
+constexpr int ShortestSkip = 16;
+
+KeptRuns runsOf(const quint32* pixels, int w, int h, RasterOp op) {
+    KeptRuns out;
+    out.firstRun.reserve(size_t(h) + 1);
+    for (int y = 0; y < h; ++y) {
+        out.firstRun.push_back(int(out.runs.size()));
+        const quint32* row = pixels + qsizetype(y) * w;
+        int x = 0;
+        while (x < w) {
+            if (leavesAsIs(op, row[x])) {
+                ++x;
+                continue;
+            }
+            const bool black = op == RasterOp::And && (row[x] & 0xffffff) == 0;
+            int end = x + 1;
+            while (end < w && !leavesAsIs(op, row[end]) &&
+                   (op != RasterOp::And || ((row[end] & 0xffffff) == 0) == black))
+                ++end;
+            // A short gap to the next run that does something is taken along.
+            if (!out.runs.empty() && out.firstRun.back() < int(out.runs.size())) {
+                Run& last = out.runs.back();
+                if (last.black == black && x - last.x1 < ShortestSkip) {
+                    last.x1 = end;
+                    x = end;
+                    continue;
+                }
+            }
+            out.runs.push_back(Run{x, end, black});
+            x = end;
+        }
+    }
+    out.firstRun.push_back(int(out.runs.size()));
+    return out;
+}
+
 struct Kept {
     std::vector<int> cols, rows;
+    std::vector<QPoint> places; // where these maps were found to hold
     std::unique_ptr<quint32[]> pixels;
+    std::optional<KeptRuns> runs[3]; // per operation, worked out when first used with it
     quint64 used = 0;
     qint64 bytes() const { return qint64(cols.size()) * qint64(rows.size()) * 4; }
 };
@@ -110,13 +165,24 @@ KeptStore& kept() {
     return store;
 }
 
-const Kept& keptStretch(const QImage& picture, const QImage& src, QSize size,
-                        const std::vector<int>& cols, const std::vector<int>& rows) {
+// The stretched picture for target; its maps are worked out only for a new place.
+Kept& keptStretch(const QImage& picture, const QImage& src, const QRect& target) {
     KeptStore& store = kept();
+    const QSize size = target.size();
     const KeptKey key{picture.cacheKey(), size.width(), size.height()};
-    if (auto it = store.entries.find(key); it != store.entries.end())
-        for (Kept& k : it->second)
+    auto found = store.entries.find(key);
+    if (found != store.entries.end())
+        for (Kept& k : found->second)
+            if (std::find(k.places.begin(), k.places.end(), target.topLeft()) != k.places.end()) {
+                k.used = store.generation;
+                return k;
+            }
+    static std::vector<int> cols, rows;
+    sourceMap(target, target, picture.size(), cols, rows);
+    if (found != store.entries.end())
+        for (Kept& k : found->second)
             if (k.cols == cols && k.rows == rows) {
+                k.places.push_back(target.topLeft());
                 k.used = store.generation;
                 return k;
             }
@@ -126,6 +192,7 @@ const Kept& keptStretch(const QImage& picture, const QImage& src, QSize size,
     Kept k;
     k.cols = cols;
     k.rows = rows;
+    k.places.push_back(target.topLeft());
     k.used = store.generation;
     k.pixels.reset(new quint32[size_t(size.width()) * size_t(size.height())]);
     for (int y = 0; y < size.height(); ++y) {
@@ -141,35 +208,41 @@ const Kept& keptStretch(const QImage& picture, const QImage& src, QSize size,
 }
 
 template <RasterOp op>
-void blitWith(PixelCanvas& c, const QImage& picture, const QRect& target, const QRect& visible,
-              bool keep) {
-    const QImage src = readable(picture);
-    const int w = visible.width(), h = visible.height();
-    quint32* dst = c.bits + qsizetype(visible.top()) * c.stride + visible.left();
-    if (target.size() == picture.size()) {
-        const int x0 = visible.left() - target.left(), y0 = visible.top() - target.top();
-        for (int y = 0; y < h; ++y)
-            combineRow<op>(dst + y * c.stride, sourceRow(src, y0 + y) + x0, w);
-        return;
+void combineRows(quint32* bits, qsizetype stride, const QRect& visible, int top, int bottom,
+                 const quint32* keptPixels, const KeptRuns* runs, const QImage& source,
+                 int sourceX, int sourceY, const int* cols, const int* rows) {
+    const int w = visible.width();
+    // A magnified picture repeats its rows: each is stretched once into this buffer.
+    static std::vector<quint32> stretched;
+    int stretchedRow = -1;
+    for (int y = top; y <= bottom; ++y) {
+        quint32* d = bits + qsizetype(y) * stride + visible.left();
+        const int j = y - visible.top();
+        if (keptPixels) {
+            const quint32* s = keptPixels + qsizetype(j) * w;
+            for (int r = runs->firstRun[size_t(j)]; r < runs->firstRun[size_t(j) + 1]; ++r) {
+                const Run& run = runs->runs[size_t(r)];
+                if (run.black)
+                    fillRow(d + run.x0, run.x1 - run.x0, Opaque);
+                else
+                    combineRow<op>(d + run.x0, s + run.x0, run.x1 - run.x0);
+            }
+        } else if (!cols) {
+            combineRow<op>(d, sourceRow(source, sourceY + j) + sourceX, w);
+        } else {
+            if (rows[j] != stretchedRow) {
+                stretched.resize(size_t(w));
+                const quint32* s = sourceRow(source, rows[j]);
+                for (int x = 0; x < w; ++x)
+                    stretched[size_t(x)] = s[cols[x]];
+                stretchedRow = rows[j];
+            }
+            combineRow<op>(d, stretched.data(), w);
+        }
     }
-    // One thread draws; the maps are reused from picture to picture.
-    static std::vector<int> cols, rows;
-    sourceMap(target, visible, picture.size(), cols, rows);
-    if (keep && visible == target) {
-        const Kept& k = keptStretch(picture, src, target.size(), cols, rows);
-        for (int y = 0; y < h; ++y)
-            combineRow<op>(dst + y * c.stride, k.pixels.get() + qsizetype(y) * w, w);
-        return;
-    }
-    for (int y = 0; y < h; ++y)
-        gatherRow<op>(dst + y * c.stride, sourceRow(src, rows[size_t(y)]), cols.data(), w);
 }
 
 } // namespace
-
-PixelCanvas::PixelCanvas(QImage& canvas)
-    : bits(reinterpret_cast<quint32*>(canvas.bits())), stride(canvas.bytesPerLine() / 4),
-      bounds(canvas.rect()) {}
 
 void sourceMap(const QRect& target, const QRect& visible, QSize picture, std::vector<int>& cols,
                std::vector<int>& rows) {
@@ -222,31 +295,95 @@ void sourceMap(const QRect& target, const QRect& visible, QSize picture, std::ve
     }
 }
 
-QRect blitPicture(PixelCanvas& canvas, RasterOp op, const QImage& picture, const QRect& target,
-                  bool keep) {
+FigurePass::FigurePass(QImage& canvas) : m_canvas(canvas), m_bounds(canvas.rect()) {}
+
+void FigurePass::clear(const QRect& rect) {
+    Step step;
+    step.visible = rect & m_bounds;
+    step.clear = true;
+    if (!step.visible.isEmpty())
+        m_steps.push_back(std::move(step));
+}
+
+QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, bool keep) {
     if (picture.isNull() || target.isEmpty())
         return QRect();
-    const QRect visible = target & canvas.bounds;
-    if (visible.isEmpty())
+    Step step;
+    step.op = op;
+    step.visible = target & m_bounds;
+    if (step.visible.isEmpty())
         return QRect();
-    switch (op) {
-    case RasterOp::Or:
-        blitWith<RasterOp::Or>(canvas, picture, target, visible, keep);
-        break;
-    case RasterOp::And:
-        blitWith<RasterOp::And>(canvas, picture, target, visible, keep);
-        break;
-    case RasterOp::Xor:
-        blitWith<RasterOp::Xor>(canvas, picture, target, visible, keep);
-        break;
+    step.source = readable(picture);
+    if (target.size() == picture.size()) {
+        step.sourceX = step.visible.left() - target.left();
+        step.sourceY = step.visible.top() - target.top();
+    } else if (keep && step.visible == target) {
+        Kept& k = keptStretch(picture, step.source, target);
+        std::optional<KeptRuns>& runs = k.runs[int(op)];
+        if (!runs)
+            runs = runsOf(k.pixels.get(), target.width(), target.height(), op);
+        step.kept = k.pixels.get();
+        step.runs = &*runs;
+    } else {
+        static std::vector<int> cols, rows;
+        sourceMap(target, step.visible, picture.size(), cols, rows);
+        step.cols = qsizetype(m_maps.size());
+        m_maps.insert(m_maps.end(), cols.begin(), cols.end());
+        step.rows = qsizetype(m_maps.size());
+        m_maps.insert(m_maps.end(), rows.begin(), rows.end());
     }
+    const QRect visible = step.visible;
+    m_steps.push_back(std::move(step));
     return visible;
 }
 
-void fillBlack(PixelCanvas& canvas, const QRect& rect) {
-    const QRect r = rect & canvas.bounds;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        fillRow(canvas.bits + qsizetype(y) * canvas.stride + r.left(), r.width(), Opaque);
+void FigurePass::runRows(const Step& step, int top, int bottom, quint32* bits,
+                         qsizetype stride) {
+    if (step.clear) {
+        for (int y = top; y <= bottom; ++y)
+            fillRow(bits + qsizetype(y) * stride + step.visible.left(), step.visible.width(),
+                    Opaque);
+        return;
+    }
+    const int* cols = step.cols >= 0 ? m_maps.data() + step.cols : nullptr;
+    const int* rows = step.rows >= 0 ? m_maps.data() + step.rows : nullptr;
+    const auto with = [&](auto op) {
+        combineRows<decltype(op)::value>(bits, stride, step.visible, top, bottom, step.kept,
+                                         step.runs, step.source, step.sourceX, step.sourceY,
+                                         cols, rows);
+    };
+    switch (step.op) {
+    case RasterOp::Or:
+        with(std::integral_constant<RasterOp, RasterOp::Or>());
+        break;
+    case RasterOp::And:
+        with(std::integral_constant<RasterOp, RasterOp::And>());
+        break;
+    case RasterOp::Xor:
+        with(std::integral_constant<RasterOp, RasterOp::Xor>());
+        break;
+    }
+}
+
+void FigurePass::run() {
+    if (!m_steps.empty()) {
+        int top = m_bounds.bottom(), bottom = m_bounds.top();
+        for (const Step& s : m_steps) {
+            top = std::min(top, s.visible.top());
+            bottom = std::max(bottom, s.visible.bottom());
+        }
+        quint32* bits = reinterpret_cast<quint32*>(m_canvas.bits());
+        const qsizetype stride = m_canvas.bytesPerLine() / 4;
+        for (int y0 = top; y0 <= bottom; y0 += BandRows) {
+            const int y1 = std::min(bottom, y0 + BandRows - 1);
+            for (const Step& s : m_steps)
+                if (s.visible.top() <= y1 && s.visible.bottom() >= y0)
+                    runRows(s, std::max(y0, s.visible.top()), std::min(y1, s.visible.bottom()),
+                            bits, stride);
+        }
+    }
+    m_steps.clear();
+    m_maps.clear();
 }
 
 quint64 keptGeneration() {

@@ -13,26 +13,47 @@ namespace orv {
 
 enum class RasterOp { Or, And, Xor };
 
-// The pixels of a 32-bit canvas, taken once for a whole figure.
-struct PixelCanvas {
-    explicit PixelCanvas(QImage& canvas);
-    quint32* bits;
-    qsizetype stride; // pixels per line
-    QRect bounds;
-};
+struct KeptRuns;
 
 // For every visible column and row of target (visible = target on the canvas), the picture
 // column and row that the painter reads.
 void sourceMap(const QRect& target, const QRect& visible, QSize picture, std::vector<int>& cols,
                std::vector<int>& rows);
 
-// Combines picture, stretched over target, with the canvas; returns the part of target that
-// lies on the canvas. With keep, the stretched picture is kept for the next drawing of the
-// same picture at the same size (the sizes at rest are fixed per level and scale).
-QRect blitPicture(PixelCanvas& canvas, RasterOp op, const QImage& picture, const QRect& target,
-                  bool keep);
+// The drawing of one figure: clears and pictures are recorded in the order given, then
+// carried out band by band of rows, so that a band of the canvas stays in the cache while
+// everything that covers it is combined. The result is that of doing each in turn.
+class FigurePass {
+public:
+    explicit FigurePass(QImage& canvas); // a 32-bit canvas
+    FigurePass(const FigurePass&) = delete;
+    FigurePass& operator=(const FigurePass&) = delete;
 
-void fillBlack(PixelCanvas& canvas, const QRect& rect);
+    void clear(const QRect& rect);
+    // picture stretched over target; returns the part of target that lies on the canvas.
+    // With keep, the stretched picture is kept for later figures that draw the same picture
+    // at the same size (the sizes at rest are fixed per level and scale).
+    QRect blit(RasterOp op, const QImage& picture, const QRect& target, bool keep);
+    void run();
+
+private:
+    struct Step {
+        RasterOp op = RasterOp::Or;
+        QRect visible;
+        bool clear = false;
+        const quint32* kept = nullptr; // stretched pixels of visible, row after row
+        const KeptRuns* runs = nullptr; // and the runs of them that change the canvas
+        QImage source;                 // otherwise read from here
+        int sourceX = 0, sourceY = 0;  // drawn at its own size: where visible starts in it
+        qsizetype cols = -1, rows = -1; // stretched in the pass: maps in m_maps
+    };
+    void runRows(const Step& step, int top, int bottom, quint32* bits, qsizetype stride);
+
+    QImage& m_canvas;
+    QRect m_bounds;
+    std::vector<Step> m_steps;
+    std::vector<int> m_maps;
+};
 
 // Kept pictures live from one view at rest to the next: each figure at rest starts a
 // generation, and what it did not use is dropped when it ends.

@@ -357,8 +357,9 @@ TEST(PainterIdentity, AnyPictureIntoAnyRectangle) {
             p.setCompositionMode(modes[n % 3]);
             p.drawImage(target, picture);
         }
-        PixelCanvas pixels(ours);
-        blitPicture(pixels, op, picture, target, n % 2 == 0);
+        FigurePass pass(ours);
+        pass.blit(op, picture, target, n % 2 == 0);
+        pass.run();
         if (ours != painted && ++mismatches <= 5)
             ADD_FAILURE() << "picture " << picture.width() << "x" << picture.height() << " into "
                           << target.x() << "," << target.y() << " " << target.width() << "x"

@@ -6,23 +6,25 @@
 #include <QtMath>
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <type_traits>
 #include <unordered_map>
 
 namespace orv {
 
-// A run of pixels of a kept picture that changes the canvas: combined, or for AND with
-// black, simply made black. Pixels that leave the canvas as it is (black under OR and XOR,
-// white under AND, as in the corners of frames and around masks) are skipped.
-struct Run {
-    int x0, x1;
-    bool black;
-};
-
+// A kept picture as the runs of its rows that change the canvas: each is combined with
+// the pixels kept for it, or, for AND with black, simply made black. What leaves the
+// canvas as it is (black under OR and XOR, white under AND, as in the corners of frames
+// and around masks) is neither kept nor visited.
 struct KeptRuns {
+    struct Run {
+        int x0, x1;
+        qsizetype pixels; // into pixels; -1: made black
+    };
     std::vector<Run> runs;
-    std::vector<int> firstRun; // per row, and one past the last
+    std::vector<int> firstRun; // per stored row, and one past the last
+    std::vector<quint32> pixels;
+    // A picture stretched upwards repeats its rows; each is stored once.
+    std::vector<int> rowOf; // per row of the target, the stored row
 };
 
 namespace {
@@ -82,61 +84,60 @@ bool leavesAsIs(RasterOp op, quint32 s) {
     return op == RasterOp::And ? (s & 0xffffff) == 0xffffff : (s & 0xffffff) == 0;
 }
 
-// Runs shorter than this are joined with their neighbours: a short skip costs more than it
-// saves.
+// Gaps shorter than this are combined along with the runs around them: a short skip costs
+// more than it saves.
 constexpr int ShortestSkip = 16;
 
-KeptRuns runsOf(const quint32* pixels, int w, int h, RasterOp op) {
-    KeptRuns out;
-    out.firstRun.reserve(size_t(h) + 1);
-    for (int y = 0; y < h; ++y) {
-        out.firstRun.push_back(int(out.runs.size()));
-        const quint32* row = pixels + qsizetype(y) * w;
-        int x = 0;
-        while (x < w) {
-            if (leavesAsIs(op, row[x])) {
-                ++x;
-                continue;
-            }
-            const bool black = op == RasterOp::And && (row[x] & 0xffffff) == 0;
-            int end = x + 1;
-            while (end < w && !leavesAsIs(op, row[end]) &&
-                   (op != RasterOp::And || ((row[end] & 0xffffff) == 0) == black))
-                ++end;
-            // A short gap to the next run that does something is taken along.
-            if (!out.runs.empty() && out.firstRun.back() < int(out.runs.size())) {
-                Run& last = out.runs.back();
-                if (last.black == black && x - last.x1 < ShortestSkip) {
-                    last.x1 = end;
-                    x = end;
-                    continue;
-                }
-            }
-            out.runs.push_back(Run{x, end, black});
-            x = end;
+// Adds one stretched row to the runs of a kept picture.
+void addRow(KeptRuns& k, const quint32* row, int w, RasterOp op) {
+    const size_t first = k.runs.size();
+    k.firstRun.push_back(int(first));
+    for (int x = 0; x < w;) {
+        if (leavesAsIs(op, row[x])) {
+            ++x;
+            continue;
         }
+        const bool black = op == RasterOp::And && (row[x] & 0xffffff) == 0;
+        int end = x + 1;
+        while (end < w && !leavesAsIs(op, row[end]) &&
+               (op != RasterOp::And || ((row[end] & 0xffffff) == 0) == black))
+            ++end;
+        KeptRuns::Run* last = k.runs.size() > first ? &k.runs.back() : nullptr;
+        if (black) {
+            k.runs.push_back({x, end, -1});
+        } else if (last && last->pixels >= 0 && x - last->x1 < ShortestSkip) {
+            k.pixels.insert(k.pixels.end(), row + last->x1, row + end);
+            last->x1 = end;
+        } else {
+            k.runs.push_back({x, end, qsizetype(k.pixels.size())});
+            k.pixels.insert(k.pixels.end(), row + x, row + end);
+        }
+        x = end;
     }
-    out.firstRun.push_back(int(out.runs.size()));
-    return out;
 }
 
 struct Kept {
     std::vector<int> cols, rows;
     std::vector<QPoint> places; // where these maps were found to hold
-    std::unique_ptr<quint32[]> pixels;
-    std::optional<KeptRuns> runs[3]; // per operation, worked out when first used with it
+    std::unique_ptr<KeptRuns> picture;
     quint64 used = 0;
-    qint64 bytes() const { return qint64(cols.size()) * qint64(rows.size()) * 4; }
+    qint64 bytes() const {
+        return qint64(picture->pixels.size()) * 4 +
+               qint64(picture->runs.size() * sizeof(KeptRuns::Run));
+    }
 };
 
 struct KeptKey {
     qint64 picture;
     int w, h;
+    RasterOp op;
     bool operator==(const KeptKey&) const = default;
 };
 
 struct KeptKeyHash {
-    size_t operator()(const KeptKey& k) const { return qHashMulti(0, k.picture, k.w, k.h); }
+    size_t operator()(const KeptKey& k) const {
+        return qHashMulti(0, k.picture, k.w, k.h, int(k.op));
+    }
 };
 
 struct KeptStore {
@@ -166,16 +167,17 @@ KeptStore& kept() {
 }
 
 // The stretched picture for target; its maps are worked out only for a new place.
-Kept& keptStretch(const QImage& picture, const QImage& src, const QRect& target) {
+const KeptRuns& keptStretch(const QImage& picture, const QImage& src, const QRect& target,
+                            RasterOp op) {
     KeptStore& store = kept();
     const QSize size = target.size();
-    const KeptKey key{picture.cacheKey(), size.width(), size.height()};
+    const KeptKey key{picture.cacheKey(), size.width(), size.height(), op};
     auto found = store.entries.find(key);
     if (found != store.entries.end())
         for (Kept& k : found->second)
             if (std::find(k.places.begin(), k.places.end(), target.topLeft()) != k.places.end()) {
                 k.used = store.generation;
-                return k;
+                return *k.picture;
             }
     static std::vector<int> cols, rows;
     sourceMap(target, target, picture.size(), cols, rows);
@@ -184,33 +186,38 @@ Kept& keptStretch(const QImage& picture, const QImage& src, const QRect& target)
             if (k.cols == cols && k.rows == rows) {
                 k.places.push_back(target.topLeft());
                 k.used = store.generation;
-                return k;
+                return *k.picture;
             }
-    const qint64 bytes = qint64(size.width()) * size.height() * 4;
-    if (store.bytes + bytes > KeptLimit)
+    if (store.bytes + qint64(size.width()) * size.height() * 4 > KeptLimit)
         store.drop(true);
     Kept k;
     k.cols = cols;
     k.rows = rows;
     k.places.push_back(target.topLeft());
     k.used = store.generation;
-    k.pixels.reset(new quint32[size_t(size.width()) * size_t(size.height())]);
+    k.picture = std::make_unique<KeptRuns>();
+    std::vector<quint32> row(size_t(size.width()));
     for (int y = 0; y < size.height(); ++y) {
-        const quint32* s = sourceRow(src, rows[size_t(y)]);
-        quint32* d = k.pixels.get() + qsizetype(y) * size.width();
-        for (int x = 0; x < size.width(); ++x)
-            d[x] = s[cols[size_t(x)]];
+        if (y == 0 || rows[size_t(y)] != rows[size_t(y) - 1]) {
+            const quint32* s = sourceRow(src, rows[size_t(y)]);
+            for (int x = 0; x < size.width(); ++x)
+                row[size_t(x)] = s[cols[size_t(x)]];
+            addRow(*k.picture, row.data(), size.width(), op);
+        }
+        k.picture->rowOf.push_back(int(k.picture->firstRun.size()) - 1);
     }
-    store.bytes += bytes;
+    k.picture->firstRun.push_back(int(k.picture->runs.size()));
+    k.picture->pixels.shrink_to_fit();
+    store.bytes += k.bytes();
     auto& ways = store.entries[key];
     ways.push_back(std::move(k));
-    return ways.back();
+    return *ways.back().picture;
 }
 
 template <RasterOp op>
 void combineRows(quint32* bits, qsizetype stride, const QRect& visible, int top, int bottom,
-                 const quint32* keptPixels, const KeptRuns* runs, const QImage& source,
-                 int sourceX, int sourceY, const int* cols, const int* rows) {
+                 const KeptRuns* keptRuns, const QImage& source, int sourceX, int sourceY,
+                 const int* cols, const int* rows) {
     const int w = visible.width();
     // A magnified picture repeats its rows: each is stretched once into this buffer.
     static std::vector<quint32> stretched;
@@ -218,14 +225,16 @@ void combineRows(quint32* bits, qsizetype stride, const QRect& visible, int top,
     for (int y = top; y <= bottom; ++y) {
         quint32* d = bits + qsizetype(y) * stride + visible.left();
         const int j = y - visible.top();
-        if (keptPixels) {
-            const quint32* s = keptPixels + qsizetype(j) * w;
-            for (int r = runs->firstRun[size_t(j)]; r < runs->firstRun[size_t(j) + 1]; ++r) {
-                const Run& run = runs->runs[size_t(r)];
-                if (run.black)
+        if (keptRuns) {
+            const size_t stored = size_t(keptRuns->rowOf[size_t(j)]);
+            const int end = keptRuns->firstRun[stored + 1];
+            for (int r = keptRuns->firstRun[stored]; r < end; ++r) {
+                const KeptRuns::Run& run = keptRuns->runs[size_t(r)];
+                if (run.pixels < 0)
                     fillRow(d + run.x0, run.x1 - run.x0, Opaque);
                 else
-                    combineRow<op>(d + run.x0, s + run.x0, run.x1 - run.x0);
+                    combineRow<op>(d + run.x0, keptRuns->pixels.data() + run.pixels,
+                                   run.x1 - run.x0);
             }
         } else if (!cols) {
             combineRow<op>(d, sourceRow(source, sourceY + j) + sourceX, w);
@@ -318,12 +327,7 @@ QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, 
         step.sourceX = step.visible.left() - target.left();
         step.sourceY = step.visible.top() - target.top();
     } else if (keep && step.visible == target) {
-        Kept& k = keptStretch(picture, step.source, target);
-        std::optional<KeptRuns>& runs = k.runs[int(op)];
-        if (!runs)
-            runs = runsOf(k.pixels.get(), target.width(), target.height(), op);
-        step.kept = k.pixels.get();
-        step.runs = &*runs;
+        step.kept = &keptStretch(picture, step.source, target, op);
     } else {
         static std::vector<int> cols, rows;
         sourceMap(target, step.visible, picture.size(), cols, rows);
@@ -349,8 +353,7 @@ void FigurePass::runRows(const Step& step, int top, int bottom, quint32* bits,
     const int* rows = step.rows >= 0 ? m_maps.data() + step.rows : nullptr;
     const auto with = [&](auto op) {
         combineRows<decltype(op)::value>(bits, stride, step.visible, top, bottom, step.kept,
-                                         step.runs, step.source, step.sourceX, step.sourceY,
-                                         cols, rows);
+                                         step.source, step.sourceX, step.sourceY, cols, rows);
     };
     switch (step.op) {
     case RasterOp::Or:
@@ -400,6 +403,10 @@ void dropUnusedStretches() {
 
 void clearKeptStretches() {
     kept().drop(false);
+}
+
+qint64 keptStretchBytes() {
+    return kept().bytes;
 }
 
 } // namespace orv

@@ -41,8 +41,7 @@ private:
         RasterOp op = RasterOp::Or;
         QRect visible;
         bool clear = false;
-        const quint32* kept = nullptr; // stretched pixels of visible, row after row
-        const KeptRuns* runs = nullptr; // and the runs of them that change the canvas
+        const KeptRuns* kept = nullptr; // the kept stretched picture
         QImage source;                 // otherwise read from here
         int sourceX = 0, sourceY = 0;  // drawn at its own size: where visible starts in it
         qsizetype cols = -1, rows = -1; // stretched in the pass: maps in m_maps
@@ -61,5 +60,6 @@ quint64 keptGeneration();
 void beginKeptGeneration();
 void dropUnusedStretches();
 void clearKeptStretches();
+qint64 keptStretchBytes();
 
 } // namespace orv

@@ -147,30 +147,50 @@ void DataSet::reopen() {
         openTable();
 }
 
+// The ends take two bytes each unless the row's text is longer than two bytes can count.
 QByteArrayView DataSet::cell(int row, int col) const {
     const char* block = m_text.data() + m_rowBlocks[size_t(row)];
+    const int width = block[0];
+    const char* ends = block + 1;
     quint32 begin = 0, end = 0;
-    if (col > 0)
-        std::memcpy(&begin, block + 4 * (col - 1), 4);
-    std::memcpy(&end, block + 4 * col, 4);
-    return QByteArrayView(block + 4 * m_cols + begin, qsizetype(end - begin));
+    if (width == 2) {
+        quint16 b = 0, e = 0;
+        if (col > 0)
+            std::memcpy(&b, ends + 2 * (col - 1), 2);
+        std::memcpy(&e, ends + 2 * col, 2);
+        begin = b;
+        end = e;
+    } else {
+        if (col > 0)
+            std::memcpy(&begin, ends + 4 * (col - 1), 4);
+        std::memcpy(&end, ends + 4 * col, 4);
+    }
+    return QByteArrayView(ends + width * m_cols + begin, qsizetype(end - begin));
 }
 
 void DataSet::appendRow(qint64 rowid, const std::vector<QByteArrayView>& cells) {
-    const size_t block = m_text.size();
-    size_t length = 4 * size_t(m_cols);
+    size_t text = 0;
     for (QByteArrayView c : cells)
-        length += size_t(c.size());
-    m_text.resize(block + length);
+        text += size_t(c.size());
+    const int width = text > 0xffff ? 4 : 2;
+    const size_t block = m_text.size();
+    m_text.resize(block + 1 + size_t(width * m_cols) + text);
     char* out = m_text.data() + block;
-    char* text = out + 4 * m_cols;
+    out[0] = char(width);
+    char* ends = out + 1;
+    char* chars = ends + width * m_cols;
     quint32 end = 0;
     for (int i = 0; i < m_cols; ++i) {
         const QByteArrayView c = cells[size_t(i)];
         if (!c.isEmpty())
-            std::memcpy(text + end, c.data(), size_t(c.size()));
+            std::memcpy(chars + end, c.data(), size_t(c.size()));
         end += quint32(c.size());
-        std::memcpy(out + 4 * i, &end, 4);
+        if (width == 2) {
+            const quint16 e = quint16(end);
+            std::memcpy(ends + 2 * i, &e, 2);
+        } else {
+            std::memcpy(ends + 4 * i, &end, 4);
+        }
     }
     m_rowids.push_back(rowid);
     m_rowBlocks.push_back(block);

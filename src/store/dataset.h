@@ -116,8 +116,9 @@ private:
     QStringList m_columnNames;
     QHash<QString, int> m_columnIndex;
     int m_cols = 0;
-    // A row is one block of m_text: the end of each cell's text (4 bytes per column), then
-    // the cells' UTF-8 text back to back. A changed row gets a new block at the end.
+    // A row is one block of m_text: the width of the ends (2 or 4), the end of each cell's
+    // text, then the cells' UTF-8 text back to back. A changed row gets a new block at the
+    // end.
     std::vector<qint64> m_rowids;
     std::vector<size_t> m_rowBlocks;
     std::vector<char> m_text;

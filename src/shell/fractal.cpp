@@ -105,8 +105,7 @@ private:
 
 void restFigure(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy,
                 const PSphere* root, std::vector<QRect>* covered) {
-    Fractal(pass, pictures, sx, sy, 3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root,
-            covered);
+    Fractal(pass, pictures, sx, sy, 3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root, covered);
 }
 
 // A figure at rest starts a generation of kept pictures and drops what it did not use.
@@ -117,7 +116,7 @@ template <class Draw> void restGeneration(Draw&& draw) {
     dropUnusedLetterings();
 }
 
-constexpr int TileWidth = 32, TileHeight = 16;
+constexpr int TileWidth = 16, TileHeight = 8;
 
 } // namespace
 
@@ -133,17 +132,17 @@ void ClearScreen(QImage& canvas, const QRect& rect) {
     pass.run();
 }
 
-void Fractal(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy,
-             int level, int back, double cx, double cy, double rx, double ry, double k,
-             const PSphere* sphere, std::vector<QRect>* covered) {
+void Fractal(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy, int level,
+             int back, double cx, double cy, double rx, double ry, double k, const PSphere* sphere,
+             std::vector<QRect>* covered) {
     if (!sphere || level < 0 || level > 3 || k <= 0)
         return;
     SphereDrawer(pass, pictures, sx, sy, covered).draw(level, back, cx, cy, rx, ry, k, sphere);
 }
 
 void Fractal(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy, int level,
-             int back, double cx, double cy, double rx, double ry, double k,
-             const PSphere* sphere, std::vector<QRect>* covered) {
+             int back, double cx, double cy, double rx, double ry, double k, const PSphere* sphere,
+             std::vector<QRect>* covered) {
     makeDrawable(canvas);
     FigurePass pass(canvas);
     Fractal(pass, pictures, sx, sy, level, back, cx, cy, rx, ry, k, sphere, covered);

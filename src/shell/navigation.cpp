@@ -88,8 +88,8 @@ MoveFrame moveFrameGeometry(int step, int returnDirection) {
 
 namespace {
 
-void moveFigure(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy,
-                int step, int returnDirection, const PSphere* root, std::vector<QRect>* covered) {
+void moveFigure(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy, int step,
+                int returnDirection, const PSphere* root, std::vector<QRect>* covered) {
     if (returnDirection < 0 || returnDirection > 5)
         return;
     const MoveFrame f = moveFrameGeometry(step, returnDirection);

@@ -5,8 +5,10 @@
 #include "shell/navigation.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cstring>
 
 namespace orv {
 
@@ -44,12 +46,49 @@ void TNavigatorPicture::ShowChanges() {
         update(changed);
 }
 
+namespace {
+
+// The window's own picture when the painter writes plain pixels into it at an offset of
+// whole pixels; null otherwise (another kind of device, scaling, another pixel format).
+QImage* plainTarget(QPainter& p, const QImage& canvas, QPoint& offset) {
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != int(t.dx()) || t.dy() != int(t.dy()) ||
+        image->format() != canvas.format() || image->devicePixelRatio() != 1 ||
+        !image->isDetached())
+        return nullptr;
+    offset = QPoint(int(t.dx()), int(t.dy()));
+    return image;
+}
+
+} // namespace
+
 void TNavigatorPicture::paintEvent(QPaintEvent* e) {
     {
         QPainter p(this);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& r : e->region())
-            p.drawImage(r.topLeft(), Canvas, r);
+        QPoint offset;
+        if (QImage* target = plainTarget(p, Canvas, offset)) {
+            // Copied row by row: the painter would go through its clipping to the region for
+            // every rectangle, which costs as much again as the copy.
+            uchar* bits = target->bits();
+            const qsizetype bpl = target->bytesPerLine();
+            for (const QRect& changed : e->region()) {
+                const QRect r = changed & Canvas.rect() & target->rect().translated(-offset);
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    std::memcpy(bits + (y + offset.y()) * bpl + (r.left() + offset.x()) * 4,
+                                Canvas.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
+            }
+        } else {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& r : e->region())
+                p.drawImage(r.topLeft(), Canvas, r);
+        }
     }
     LastPainted = e->region();
     // The picture covers the form, so the form's paint step runs here.

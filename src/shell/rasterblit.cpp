@@ -49,8 +49,7 @@ template <RasterOp op> inline quint32 apply(quint32 d, quint32 s) {
 }
 
 // Blocks of eight with a fixed count are what the compiler vectorises at -O2.
-template <RasterOp op>
-void combineRow(quint32* __restrict d, const quint32* __restrict s, int n) {
+template <RasterOp op> void combineRow(quint32* __restrict d, const quint32* __restrict s, int n) {
     int i = 0;
     for (; i + 8 <= n; i += 8)
         for (int j = 0; j < 8; ++j)
@@ -341,8 +340,7 @@ QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, 
     return visible;
 }
 
-void FigurePass::runRows(const Step& step, int top, int bottom, quint32* bits,
-                         qsizetype stride) {
+void FigurePass::runRows(const Step& step, int top, int bottom, quint32* bits, qsizetype stride) {
     if (step.clear) {
         for (int y = top; y <= bottom; ++y)
             fillRow(bits + qsizetype(y) * stride + step.visible.left(), step.visible.width(),

@@ -42,8 +42,8 @@ private:
         QRect visible;
         bool clear = false;
         const KeptRuns* kept = nullptr; // the kept stretched picture
-        QImage source;                 // otherwise read from here
-        int sourceX = 0, sourceY = 0;  // drawn at its own size: where visible starts in it
+        QImage source;                  // otherwise read from here
+        int sourceX = 0, sourceY = 0;   // drawn at its own size: where visible starts in it
         qsizetype cols = -1, rows = -1; // stretched in the pass: maps in m_maps
     };
     void runRows(const Step& step, int top, int bottom, quint32* bits, qsizetype stride);

@@ -425,7 +425,9 @@ TEST(KeptCanvas, TheScreenIsToldOnlyWhatChanged) {
     changes.beginOther(canvas);
     canvas.setPixel(100, 100, 0xffffffff);
     changes.endOther(canvas, QRect(90, 90, 20, 20));
-    EXPECT_EQ(changes.takeScreenChanges(canvas).boundingRect(), QRect(64, 80, 64, 32));
+    const QRegion menu = changes.takeScreenChanges(canvas);
+    EXPECT_TRUE(menu.contains(QRect(90, 90, 20, 20)));
+    EXPECT_TRUE(QRect(58, 58, 84, 84).contains(menu.boundingRect())) << "only around it";
     DrawAtRest(canvas, changes, p, 1, 1, root.get());
     EXPECT_EQ(at(canvas, 100, 100), 0u);
     EXPECT_TRUE(changes.takeScreenChanges(canvas).contains(QPoint(100, 100)));

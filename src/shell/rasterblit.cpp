@@ -117,12 +117,13 @@ void addRow(KeptRuns& k, const quint32* row, int w, RasterOp op) {
 
 struct Kept {
     std::vector<int> cols, rows;
-    std::vector<QPoint> places; // where these maps were found to hold
-    std::unique_ptr<KeptRuns> picture;
+    std::vector<QPoint> places;        // where these maps were found to hold
+    std::unique_ptr<KeptRuns> picture; // null until the picture is drawn here again
     quint64 used = 0;
     qint64 bytes() const {
-        return qint64(picture->pixels.size()) * 4 +
-               qint64(picture->runs.size() * sizeof(KeptRuns::Run));
+        return picture ? qint64(picture->pixels.size()) * 4 +
+                             qint64(picture->runs.size() * sizeof(KeptRuns::Run))
+                       : 0;
     }
 };
 
@@ -165,8 +166,30 @@ KeptStore& kept() {
     return store;
 }
 
-// The stretched picture for target; its maps are worked out only for a new place.
-const KeptRuns& keptStretch(const QImage& picture, const QImage& src, const QRect& target,
+void stretchInto(Kept& k, const QImage& src, QSize size, RasterOp op) {
+    KeptStore& store = kept();
+    if (store.bytes + qint64(size.width()) * size.height() * 4 > KeptLimit)
+        store.drop(true);
+    k.picture = std::make_unique<KeptRuns>();
+    std::vector<quint32> row(size_t(size.width()));
+    for (int y = 0; y < size.height(); ++y) {
+        if (y == 0 || k.rows[size_t(y)] != k.rows[size_t(y) - 1]) {
+            const quint32* s = sourceRow(src, k.rows[size_t(y)]);
+            for (int x = 0; x < size.width(); ++x)
+                row[size_t(x)] = s[k.cols[size_t(x)]];
+            addRow(*k.picture, row.data(), size.width(), op);
+        }
+        k.picture->rowOf.push_back(int(k.picture->firstRun.size()) - 1);
+    }
+    k.picture->firstRun.push_back(int(k.picture->runs.size()));
+    k.picture->pixels.shrink_to_fit();
+    store.bytes += k.bytes();
+}
+
+// The stretched picture for target; its maps are worked out only for a new place. A
+// picture is kept from its second drawing at a size on: a view seen once costs no more
+// than drawing it directly, and the null returned the first time says so.
+const KeptRuns* keptStretch(const QImage& picture, const QImage& src, const QRect& target,
                             RasterOp op) {
     KeptStore& store = kept();
     const QSize size = target.size();
@@ -176,7 +199,9 @@ const KeptRuns& keptStretch(const QImage& picture, const QImage& src, const QRec
         for (Kept& k : found->second)
             if (std::find(k.places.begin(), k.places.end(), target.topLeft()) != k.places.end()) {
                 k.used = store.generation;
-                return *k.picture;
+                if (!k.picture)
+                    stretchInto(k, src, size, op);
+                return k.picture.get();
             }
     static std::vector<int> cols, rows;
     sourceMap(target, target, picture.size(), cols, rows);
@@ -185,32 +210,17 @@ const KeptRuns& keptStretch(const QImage& picture, const QImage& src, const QRec
             if (k.cols == cols && k.rows == rows) {
                 k.places.push_back(target.topLeft());
                 k.used = store.generation;
-                return *k.picture;
+                if (!k.picture)
+                    stretchInto(k, src, size, op);
+                return k.picture.get();
             }
-    if (store.bytes + qint64(size.width()) * size.height() * 4 > KeptLimit)
-        store.drop(true);
     Kept k;
     k.cols = cols;
     k.rows = rows;
     k.places.push_back(target.topLeft());
     k.used = store.generation;
-    k.picture = std::make_unique<KeptRuns>();
-    std::vector<quint32> row(size_t(size.width()));
-    for (int y = 0; y < size.height(); ++y) {
-        if (y == 0 || rows[size_t(y)] != rows[size_t(y) - 1]) {
-            const quint32* s = sourceRow(src, rows[size_t(y)]);
-            for (int x = 0; x < size.width(); ++x)
-                row[size_t(x)] = s[cols[size_t(x)]];
-            addRow(*k.picture, row.data(), size.width(), op);
-        }
-        k.picture->rowOf.push_back(int(k.picture->firstRun.size()) - 1);
-    }
-    k.picture->firstRun.push_back(int(k.picture->runs.size()));
-    k.picture->pixels.shrink_to_fit();
-    store.bytes += k.bytes();
-    auto& ways = store.entries[key];
-    ways.push_back(std::move(k));
-    return *ways.back().picture;
+    store.entries[key].push_back(std::move(k));
+    return nullptr;
 }
 
 template <RasterOp op>
@@ -325,15 +335,17 @@ QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, 
     if (target.size() == picture.size()) {
         step.sourceX = step.visible.left() - target.left();
         step.sourceY = step.visible.top() - target.top();
-    } else if (keep && step.visible == target) {
-        step.kept = &keptStretch(picture, step.source, target, op);
     } else {
-        static std::vector<int> cols, rows;
-        sourceMap(target, step.visible, picture.size(), cols, rows);
-        step.cols = qsizetype(m_maps.size());
-        m_maps.insert(m_maps.end(), cols.begin(), cols.end());
-        step.rows = qsizetype(m_maps.size());
-        m_maps.insert(m_maps.end(), rows.begin(), rows.end());
+        if (keep && step.visible == target)
+            step.kept = keptStretch(picture, step.source, target, op);
+        if (!step.kept) {
+            static std::vector<int> cols, rows;
+            sourceMap(target, step.visible, picture.size(), cols, rows);
+            step.cols = qsizetype(m_maps.size());
+            m_maps.insert(m_maps.end(), cols.begin(), cols.end());
+            step.rows = qsizetype(m_maps.size());
+            m_maps.insert(m_maps.end(), rows.begin(), rows.end());
+        }
     }
     const QRect visible = step.visible;
     m_steps.push_back(std::move(step));

@@ -4,6 +4,7 @@
 // offscreen screen; the resident memory of the process; and the floors each figure is
 // printed beside.
 
+#include "editing/folders.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "shell/forms.h"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
@@ -37,26 +37,11 @@ inline QString programFolder() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data");
 }
 
-inline void copyTree(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + src.mid(from.size());
-        if (it.fileInfo().isDir())
-            QDir().mkpath(dst);
-        else {
-            QFile::remove(dst);
-            QFile::copy(src, dst);
-        }
-    }
-}
-
 inline void prepareProgramFolder() {
     resetProgramState();
     State.ProgramFolder = programFolder();
-    copyTree(test::generatedDataFolder(), dataFolder());
+    DeleteDirectory(dataFolder());
+    CopyDirectory(test::generatedDataFolder(), dataFolder());
     QDir().mkpath(saveFolder());
 }
 
@@ -205,9 +190,11 @@ private:
     test::UiRecorder m_ui;
 };
 
+// Made once and left to the end of the process: its windows must not outlive the
+// application object, which main destroys first.
 inline Navigator& navigator() {
-    static Navigator n;
-    return n;
+    static Navigator* n = new Navigator;
+    return *n;
 }
 
 } // namespace orv::bench

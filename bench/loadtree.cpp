@@ -100,8 +100,7 @@ void BM_LoadTree(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond);
+// The profile is opened first, so its resident memory is not that of the runs before it.
 BENCHMARK(BM_OpenProfile)
     ->Args({Sizes[0].width(), Sizes[0].height()})
     ->Args({Sizes[1].width(), Sizes[1].height()})
@@ -114,3 +113,5 @@ BENCHMARK(BM_LoadTree)
     ->Args({Sizes[1].width(), Sizes[1].height(), 0, 0})
     ->Args({Sizes[1].width(), Sizes[1].height(), 1, 0})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond);

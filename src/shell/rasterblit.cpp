@@ -385,14 +385,30 @@ void FigurePass::run() {
             top = std::min(top, s.visible.top());
             bottom = std::max(bottom, s.visible.bottom());
         }
+        // The steps of each band, in the order they were given.
+        const int bands = (bottom - top) / BandRows + 1;
+        std::vector<int> count(size_t(bands) + 1, 0);
+        for (const Step& s : m_steps)
+            for (int b = (s.visible.top() - top) / BandRows;
+                 b <= (s.visible.bottom() - top) / BandRows; ++b)
+                ++count[size_t(b) + 1];
+        for (int b = 0; b < bands; ++b)
+            count[size_t(b) + 1] += count[size_t(b)];
+        std::vector<int> order(size_t(count.back()));
+        std::vector<int> filled(count.begin(), count.end() - 1);
+        for (int i = 0; i < int(m_steps.size()); ++i)
+            for (int b = (m_steps[size_t(i)].visible.top() - top) / BandRows;
+                 b <= (m_steps[size_t(i)].visible.bottom() - top) / BandRows; ++b)
+                order[size_t(filled[size_t(b)]++)] = i;
         quint32* bits = reinterpret_cast<quint32*>(m_canvas.bits());
         const qsizetype stride = m_canvas.bytesPerLine() / 4;
-        for (int y0 = top; y0 <= bottom; y0 += BandRows) {
-            const int y1 = std::min(bottom, y0 + BandRows - 1);
-            for (const Step& s : m_steps)
-                if (s.visible.top() <= y1 && s.visible.bottom() >= y0)
-                    runRows(s, std::max(y0, s.visible.top()), std::min(y1, s.visible.bottom()),
-                            bits, stride);
+        for (int b = 0; b < bands; ++b) {
+            const int y0 = top + b * BandRows, y1 = std::min(bottom, y0 + BandRows - 1);
+            for (int k = count[size_t(b)]; k < count[size_t(b) + 1]; ++k) {
+                const Step& s = m_steps[size_t(order[size_t(k)])];
+                runRows(s, std::max(y0, s.visible.top()), std::min(y1, s.visible.bottom()), bits,
+                        stride);
+            }
         }
     }
     m_steps.clear();

@@ -1,31 +1,16 @@
-// The navigator's drawing on a full figure (187 spheres, every one with pictograms) at
-// 1920 x 1080: the view at rest and one frame of the move animation.
+// The navigator's drawing as the user waits for it, at 1920 x 1080 and 3840 x 2160: the
+// view at rest and the frames of a move, each with its copy to the screen (the paint of
+// the changed part into the window and its flush), beside a plain fill of the canvas.
 
-#include "platform/jpeg.h"
-#include "platform/paths.h"
+#include "bench/common.h"
 #include "shell/fractal.h"
-#include "shell/navigation.h"
-#include "tests/support/fixture.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
 using namespace orv;
+using namespace orv::bench;
 
 namespace {
-
-NavigatorPictures loadPictures() {
-    const QString data = test::generatedDataFolder();
-    NavigatorPictures p;
-    for (int m = 0; m <= 1; ++m)
-        for (int l = 0; l <= 3; ++l)
-            p.FrameImages[m][l] =
-                readJpeg(joinPath(data, QStringLiteral("frame%1%2.jpg").arg(m).arg(l)));
-    for (int l = 1; l <= 3; ++l)
-        p.MaskImages[l] = readJpeg(joinPath(data, QStringLiteral("Clear%1.jpg").arg(l)));
-    return p;
-}
 
 // A painted pictogram, so the XOR has something other than one colour to combine.
 QImage pictogram(int level, int seed) {
@@ -39,61 +24,113 @@ QImage pictogram(int level, int seed) {
     return img;
 }
 
-// The full view: every sphere has neighbours in every direction but the one it came from.
-std::unique_ptr<PSphere> fullTree(int level, int back, int& count) {
+// The full view of 187 spheres: every sphere has neighbours in every direction but the
+// one it came from; with pictograms, or only with names (lettered).
+std::unique_ptr<PSphere> fullTree(int level, int back, bool pictograms, int& count) {
     auto s = std::make_unique<PSphere>();
     s->Marked = count % 17 == 0;
-    if (level >= 1)
+    s->Name = QStringLiteral("Объект %1").arg(count);
+    if (level >= 1 && pictograms)
         s->Pictogram = pictogram(level, count);
     ++count;
     if (level > 0)
         for (int i = 0; i < 6; ++i)
             if (i != back)
-                s->Neighbours[size_t(i)] = fullTree(level - 1, (i + 3) % 6, count);
+                s->Neighbours[size_t(i)] = fullTree(level - 1, (i + 3) % 6, pictograms, count);
     return s;
 }
 
-struct Scene {
-    NavigatorPictures pictures = loadPictures();
-    int spheres = 0;
-    std::unique_ptr<PSphere> root = fullTree(3, 6, spheres);
-    QImage canvas{QSize(1920, 1080), QImage::Format_RGB32};
-    double sx = 1920 / 1280.0, sy = 1080 / 960.0;
+// The navigator at the size of the benchmark, showing the full view drawn at rest.
+void showFullView(QSize size, bool pictograms) {
+    prepareProgramFolder();
+    ensureProfile(QStringLiteral("Bench187"), 187);
+    runningProgram().open(QStringLiteral("Bench187"), size);
+    int count = 0;
+    View.RootSphere = fullTree(3, 6, pictograms, count);
+    FormShell->DrawAtRest();
+    RunningProgram::paint();
+}
+
+void BM_Fill(benchmark::State& state) {
+    QImage canvas(QSize(int(state.range(0)), int(state.range(1))), QImage::Format_RGB32);
+    unsigned colour = 0;
+    for (auto _ : state) {
+        canvas.fill(QColor::fromRgb(0xff000000u | (++colour & 1)));
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+
+// The share of the canvas that the last paint copied to the window.
+double paintedShare(QSize size) {
+    double area = 0;
+    for (const QRect& r : FormShell->Image1->LastPainted)
+        area += double(r.width()) * r.height();
+    return area / (double(size.width()) * size.height());
+}
+
+// The drawing and the copy to the screen, each timed on its own as well.
+struct Split {
+    QElapsedTimer clock;
+    qint64 drawNs = 0, paintNs = 0;
+    template <class Draw> void operator()(Draw&& draw) {
+        clock.start();
+        draw();
+        drawNs += clock.nsecsElapsed();
+        clock.start();
+        RunningProgram::paint();
+        paintNs += clock.nsecsElapsed();
+    }
+    void report(benchmark::State& state) const {
+        state.counters["draw_ms"] = drawNs / 1e6 / double(state.iterations());
+        state.counters["paint_ms"] = paintNs / 1e6 / double(state.iterations());
+    }
 };
 
-Scene& scene() {
-    static Scene s;
-    return s;
+void BM_FrameAtRest(benchmark::State& state) {
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    showFullView(size, state.range(2) == 1);
+    Split split;
+    timeAgainstFloor(state, "fill", fillFloorMs(size),
+                     [&] { split([] { FormShell->DrawAtRest(); }); });
+    split.report(state);
+    if (FormShell->Image1->LastPainted.isEmpty())
+        state.SkipWithError("nothing was painted");
+    state.counters["painted"] = paintedShare(size);
 }
 
-void BM_DrawAtRest(benchmark::State& st) {
-    Scene& s = scene();
-    for (auto _ : st) {
-        DrawAtRest(s.canvas, s.pictures, s.sx, s.sy, s.root.get());
-        benchmark::DoNotOptimize(s.canvas.constBits());
-    }
-    st.counters["spheres"] = s.spheres;
+// One frame of the move, the six frames in turn (the mean of them).
+void BM_MoveFrame(benchmark::State& state) {
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    showFullView(size, true);
+    int step = 0;
+    Split split;
+    timeAgainstFloor(state, "fill", fillFloorMs(size), [&] {
+        split([&] {
+            View.AnimationStep = step;
+            View.ReturnDirection = 3;
+            FormShell->Timer1Timer();
+        });
+        step = (step + 1) % (AnimationSteps + 1);
+    });
+    split.report(state);
+    state.counters["painted"] = paintedShare(size);
+    FormShell->DrawAtRest();
 }
-BENCHMARK(BM_DrawAtRest)->Unit(benchmark::kMillisecond);
 
-void BM_MoveFrame(benchmark::State& st) {
-    Scene& s = scene();
-    const int step = int(st.range(0));
-    for (auto _ : st) {
-        DrawMoveFrame(s.canvas, s.pictures, s.sx, s.sy, step, 3, s.root.get());
-        benchmark::DoNotOptimize(s.canvas.constBits());
-    }
+void sizes(benchmark::internal::Benchmark* b, bool withKind) {
+    for (const QSize& s : Sizes)
+        if (withKind) {
+            b->Args({s.width(), s.height(), 1});
+            b->Args({s.width(), s.height(), 0});
+        } else {
+            b->Args({s.width(), s.height()});
+        }
+    b->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_MoveFrame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Fill)->Apply([](auto* b) { sizes(b, false); });
+// The last argument: 1 every sphere with a pictogram, 0 every sphere lettered with its name.
+BENCHMARK(BM_FrameAtRest)->Apply([](auto* b) { sizes(b, true); });
+BENCHMARK(BM_MoveFrame)->Apply([](auto* b) { sizes(b, false); });
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,133 +1,117 @@
-// The rebuild of the view: LoadTree of a full four-level figure (259 lookups, pictograms at
-// levels 1 to 3) in a profile just big enough to fill it and in one of 100,000 objects,
-// and the opening of the large profile's table.
+// Opening a profile and rebuilding the view as the user waits for them, in the whole
+// program shown at 1920 x 1080 and 3840 x 2160: the table of a 117,187-object profile
+// opened as the program opens it (beside SQLite's own scan of the same columns, with the
+// resident memory of the process), and LoadTree with its redraw and the copy to the
+// screen, warm and on a first visit (no decoded pictogram, no kept picture).
 
-#include "platform/jpeg.h"
-#include "platform/paths.h"
-#include "shell/spheretree.h"
-#include "shell/view.h"
-#include "store/database.h"
+#include "bench/common.h"
+#include "shell/fractal.h"
 #include "store/dataset.h"
-#include "store/identifiers.h"
-#include "store/layout.h"
-#include "store/state.h"
-#include "tests/support/fixture.h"
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <benchmark/benchmark.h>
-#include <deque>
 
 using namespace orv;
+using namespace orv::bench;
 
 namespace {
 
-long residentKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
+// A complete tree seven steps deep: the root's six children, then five children each.
+const QString Large = QStringLiteral("Bench117k");
+constexpr int LargeObjects = 117187;
+const QString Small = QStringLiteral("Bench300");
+constexpr int SmallObjects = 300;
+
+void prepare() {
+    static bool done = false;
+    if (done)
+        return;
+    prepareProgramFolder();
+    ensureProfile(Large, LargeObjects);
+    ensureProfile(Small, SmallObjects);
+    done = true;
 }
 
-// A profile of `count` objects, grown breadth-first from the root so the view around "1"
-// is full; pictograms for the objects that can be drawn at levels 1 to 3 around the root.
-struct BenchProfile {
-    test::TempProgramFolder program;
-    QString name;
-
-    BenchProfile(const QString& profileName, int count) : name(profileName) {
-        State.ProfileName = name;
-        State.DatabasePath = databasePathOf(name);
-        const QString folder = profileFolderOf(name);
-        QDir().mkpath(folder);
-        QFile::copy(dataFile(QStringLiteral("New.bas")), connectionStringOf(name));
-        auto db = Database::open(connectionStringOf(name));
-        Transaction t(*db);
-        db->exec(QStringLiteral("DELETE FROM Main"));
-        Statement insert(
-            *db, QStringLiteral("INSERT INTO Main (ObjectID, ObjectName, ConnectObject1, "
-                                "ConnectObject2, ConnectObject3, ConnectObject4, ConnectObject5, "
-                                "ConnectObject6) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
-        std::deque<QString> queue{RootObjectID};
-        int made = 0;
-        const QImage pictures[4] = {QImage(), test::solidPicture(43, 33, Qt::red),
-                                    test::solidPicture(130, 100, Qt::green),
-                                    test::solidPicture(391, 299, Qt::blue)};
-        while (!queue.empty() && made < count) {
-            const QString id = queue.front();
-            queue.pop_front();
-            const bool root = id == RootObjectID;
-            QString links[6];
-            links[0] = root ? QString() : id.left(id.size() - 1); // the parent
-            for (int k = root ? 1 : 2; k <= 6; ++k) {
-                const QString child = childObjectId(id, k);
-                const bool exists = made + int(queue.size()) + 1 < count;
-                links[k - 1] = exists ? child : NoLink;
-                if (exists)
-                    queue.push_back(child);
-            }
-            insert.bind(1, id);
-            insert.bind(2, QStringLiteral("Объект ") + id);
-            for (int k = 0; k < 6; ++k)
-                insert.bind(3 + k, links[k].isEmpty() ? NoLink : links[k]);
-            insert.step();
-            insert.reset();
-            const QString objFolder = objectFolderIn(folder, id);
-            QDir().mkdir(objFolder);
-            if (id.size() <= 3)
-                for (int level = 1; level <= 3; ++level) {
-                    QDir().mkpath(pictogramFolder(objFolder));
-                    writeJpeg(pictures[level], pictogramFile(objFolder, level));
-                }
-            ++made;
-        }
-        t.commit();
-    }
-};
-
-void runLoadTree(benchmark::State& state, int objects) {
-    BenchProfile profile(QStringLiteral("Bench"), objects);
-    DataSet table;
-    table.setConnection(connectionString());
-    table.openTable();
-    RebuildTree(table, RootObjectID); // first lookups build the index, pictures the cache
-    for (auto _ : state) {
-        RebuildTree(table, RootObjectID);
-        benchmark::DoNotOptimize(View.RootSphere.get());
-    }
-    state.counters["objects"] = table.recordCount();
-    View.RootSphere.reset();
+// SQLite stepping through the rows the table opens with and reading every column's text.
+qint64 scanTable() {
+    auto db = Database::open(connectionStringOf(Large));
+    Statement st(*db, QStringLiteral("SELECT rowid, * FROM Main ORDER BY rowid"));
+    qint64 bytes = 0;
+    const int cols = st.columnCount();
+    while (st.step())
+        for (int i = 0; i < cols; ++i)
+            bytes += st.utf8(i).size();
+    return bytes;
 }
 
-void BM_LoadTree_Small(benchmark::State& state) {
-    runLoadTree(state, 300);
-}
-void BM_LoadTree_Large(benchmark::State& state) {
-    runLoadTree(state, 100000);
+double scanFloorMs() {
+    return medianMs(5, [] { benchmark::DoNotOptimize(scanTable()); });
 }
 
-void BM_OpenLargeTable(benchmark::State& state) {
-    BenchProfile profile(QStringLiteral("Bench"), 100000);
-    const long before = residentKb();
-    long peak = 0;
-    for (auto _ : state) {
+void BM_SqliteScan(benchmark::State& state) {
+    prepare();
+    runningProgram().open(Large, Sizes[0]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scanTable());
+}
+
+// The table alone: rows read, identifier index built, ready for the first lookup.
+void BM_OpenTable(benchmark::State& state) {
+    prepare();
+    runningProgram().open(Large, Sizes[0]);
+    timeAgainstFloor(state, "scan", scanFloorMs(), [] {
         DataSet table;
-        table.setConnection(connectionString());
+        table.setConnection(connectionStringOf(Large));
         table.openTable();
-        table.locate(QStringLiteral("ObjectID"), QStringLiteral("1"));
-        peak = std::max(peak, residentKb());
-        benchmark::DoNotOptimize(table.recordCount());
-    }
-    state.counters["resident_MB"] = peak / 1024.0;
-    state.counters["added_MB"] = (peak - before) / 1024.0;
+        benchmark::DoNotOptimize(table.locate(QStringLiteral("ObjectID"), RootObjectID));
+    });
+}
+
+// As the profile dialog's OK opens it: the table, then LoadTree of the root, drawn.
+void BM_OpenProfile(benchmark::State& state) {
+    prepare();
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    runningProgram().open(Large, size);
+    timeAgainstFloor(state, "scan", scanFloorMs(), [] {
+        FormShell->OpenChosenProfile();
+        RunningProgram::paint();
+    });
+    state.counters["resident_MB"] = residentMB();
+    state.counters["kept_MB"] = keptStretchBytes() / 1048576.0;
+    state.counters["objects"] = FormShell->ADOTable1.recordCount();
+}
+
+void BM_LoadTree(benchmark::State& state) {
+    prepare();
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const bool cold = state.range(2) == 1;
+    runningProgram().open(state.range(3) == 1 ? Small : Large, size);
+    timeAgainstFloor(state, "fill", fillFloorMs(size), [&] {
+        if (cold) {
+            state.PauseTiming();
+            clearPictureCache();
+            clearKeptPictures();
+            state.ResumeTiming();
+        }
+        FormShell->LoadTree(RootObjectID);
+        RunningProgram::paint();
+    });
+    if (State.CurrentObjectID != RootObjectID || !View.RootSphere)
+        state.SkipWithError("the view was not built");
+    state.counters["objects"] = FormShell->ADOTable1.recordCount();
 }
 
 } // namespace
 
-BENCHMARK(BM_LoadTree_Small)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadTree_Large)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenLargeTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The profile is opened first, so its resident memory is not that of the runs before it.
+BENCHMARK(BM_OpenProfile)
+    ->Args({Sizes[0].width(), Sizes[0].height()})
+    ->Args({Sizes[1].width(), Sizes[1].height()})
+    ->Unit(benchmark::kMillisecond);
+// Arguments: width, height, cold (1) or warm (0), the small profile (1) or the large (0).
+BENCHMARK(BM_LoadTree)
+    ->Args({Sizes[0].width(), Sizes[0].height(), 0, 1})
+    ->Args({Sizes[0].width(), Sizes[0].height(), 0, 0})
+    ->Args({Sizes[0].width(), Sizes[0].height(), 1, 0})
+    ->Args({Sizes[1].width(), Sizes[1].height(), 0, 0})
+    ->Args({Sizes[1].width(), Sizes[1].height(), 1, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond);

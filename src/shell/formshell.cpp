@@ -29,40 +29,6 @@ namespace orv {
 
 TFormShell* FormShell = nullptr;
 
-TNavigatorPicture::TNavigatorPicture(TFormShell* shell) : QWidget(shell), m_shell(shell) {
-    setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TNavigatorPicture::resizeCanvas(const QSize& size) {
-    if (Canvas.size() == size)
-        return;
-    QImage fresh(size, QImage::Format_RGB32);
-    fresh.fill(Qt::black);
-    Canvas = fresh;
-}
-
-void TNavigatorPicture::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.drawImage(0, 0, Canvas);
-    // The picture covers the form, so the form's paint step runs here.
-    guarded([this] { m_shell->FormPaint(); });
-}
-
-void TNavigatorPicture::mouseMoveEvent(QMouseEvent* e) {
-    if (m_shell->MouseAttached) {
-        const QPoint pos = e->position().toPoint();
-        guarded([&] { m_shell->FormMouseMove(pos.x(), pos.y()); });
-    }
-}
-
-void TNavigatorPicture::mousePressEvent(QMouseEvent* e) {
-    if (m_shell->MouseAttached) {
-        const QPoint pos = e->position().toPoint();
-        guarded([&] { m_shell->FormMouseDown(e->button(), pos.x(), pos.y()); });
-    }
-}
-
 TFormShell::TFormShell(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Shell"));
     setWindowFlag(Qt::FramelessWindowHint);
@@ -300,12 +266,12 @@ bool TFormShell::LoadTree(const QString& objectId) {
 }
 
 void TFormShell::DrawAtRest() {
-    orv::DrawAtRest(Canvas(), Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
+    Image1->DrawAtRest(Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
     Repaint();
 }
 
 void TFormShell::Repaint() {
-    Image1->update();
+    Image1->ShowChanges();
 }
 
 void TFormShell::changeEvent(QEvent* e) {

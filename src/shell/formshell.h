@@ -3,6 +3,7 @@
 
 #include "platform/anicursor.h"
 #include "shell/fractal.h"
+#include "shell/navigatorpicture.h"
 #include "shell/picmenu.h"
 #include "store/dataset.h"
 #include "store/navigator.h"
@@ -17,25 +18,6 @@
 #include <memory>
 
 namespace orv {
-
-class TFormShell;
-
-// Image1: covers the whole form; paints the kept backing picture and hands its mouse
-// events to the form's handlers.
-class TNavigatorPicture : public QWidget {
-public:
-    explicit TNavigatorPicture(TFormShell* shell);
-    QImage Canvas; // the picture every drawing goes to, the size of the form
-    void resizeCanvas(const QSize& size);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-
-private:
-    TFormShell* m_shell;
-};
 
 class TFormShell : public QWidget, public Navigator {
 public:

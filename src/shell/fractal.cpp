@@ -1,5 +1,7 @@
 #include "shell/fractal.h"
 
+#include "shell/lettering.h"
+#include "shell/rasterblit.h"
 #include "store/identifiers.h"
 
 #include <QPainter>
@@ -25,92 +27,250 @@ QRect designRect(double left, double top, double right, double bottom, double sx
     return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
 }
 
-void ClearScreen(QImage& canvas, const QRect& rect) {
-    QPainter p(&canvas);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect, Qt::black);
-}
-
 namespace {
 
-constexpr int BandRows = 64;
-
-// The whole figure goes through one painter; the copy mode is set per picture.
+// The whole figure goes through one set of canvas pixels. Pictures drawn with the size
+// divisor 2 have their fixed sizes at rest, so their stretched forms are kept.
 class SphereDrawer {
 public:
-    SphereDrawer(QImage& canvas, double sx, double sy) : m_painter(&canvas), m_sx(sx), m_sy(sy) {
-        m_painter.setRenderHint(QPainter::Antialiasing, false);
-        m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    }
+    SphereDrawer(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy,
+                 std::vector<QRect>* covered)
+        : m_pass(pass), m_pictures(pictures), m_sx(sx), m_sy(sy), m_covered(covered) {}
 
-    // Stretches the picture over the rectangle centred on (cx, cy) with the half-extent of
-    // its own size divided by k. A null picture or an empty rectangle draws nothing.
-    void stretch(QPainter::CompositionMode mode, const QImage& sizeOf, const QImage& picture,
-                 double cx, double cy, double k) {
-        if (picture.isNull() || sizeOf.isNull())
-            return;
-        const double hw = sizeOf.width() / k, hh = sizeOf.height() / k;
-        const QRect target = designRect(cx - hw, cy - hh, cx + hw, cy + hh, m_sx, m_sy);
-        if (target.width() <= 0 || target.height() <= 0)
-            return;
-        m_painter.setCompositionMode(mode);
-        if (target.height() <= BandRows) {
-            m_painter.drawImage(target, picture);
-            return;
-        }
-        // Qt hands a fill of many rows to its thread pool, which costs more than it saves
-        // on pictures this small; drawn in bands, every row stays on this thread.
-        for (int y = target.top(); y <= target.bottom(); y += BandRows) {
-            m_painter.setClipRect(QRect(target.left(), y, target.width(), BandRows));
-            m_painter.drawImage(target, picture);
-        }
-        m_painter.setClipping(false);
-    }
-
-    void draw(const NavigatorPictures& pictures, int level, int back, double cx, double cy,
-              double rx, double ry, double k, const PSphere* sphere) {
+    void draw(int level, int back, double cx, double cy, double rx, double ry, double k,
+              const PSphere* sphere) {
         if (!sphere)
             return;
-        const QImage& frame = pictures.FrameImages[0][level];
-        stretch(QPainter::RasterOp_SourceOrDestination, frame,
-                pictures.FrameImages[sphere->Marked ? 1 : 0][level], cx, cy, k);
+        const bool keep = k == 2;
+        QRect took;
+        const QImage& frame = m_pictures.FrameImages[0][level];
+        const QRect frameRect = place(frame, cx, cy, k);
+        took |= blit(RasterOp::Or, m_pictures.FrameImages[sphere->Marked ? 1 : 0][level], frameRect,
+                     keep);
         if (level >= 1 && !sphere->Pictogram.isNull()) {
-            const QImage& mask = pictures.MaskImages[level];
-            stretch(QPainter::RasterOp_SourceAndDestination, mask, mask, cx, cy, k);
-            stretch(QPainter::RasterOp_SourceXorDestination, sphere->Pictogram, sphere->Pictogram,
-                    cx, cy, k);
+            const QImage& mask = m_pictures.MaskImages[level];
+            took |= blit(RasterOp::And, mask, place(mask, cx, cy, k), keep);
+            took |=
+                blit(RasterOp::Xor, sphere->Pictogram, place(sphere->Pictogram, cx, cy, k), keep);
+        } else if (m_pictures.LetterNames && namesShownAt(level) && !sphere->Name.isEmpty() &&
+                   !frameRect.isEmpty()) {
+            took |= letter(sphere->Name, level, frame.size(), frameRect, keep);
         }
+        if (m_covered && !took.isEmpty())
+            m_covered->push_back(took);
         if (level == 0)
             return;
         for (int i = 0; i < 6; ++i) {
             if (i == back)
                 continue;
             const double angle = i * std::numbers::pi / 3;
-            draw(pictures, level - 1, oppositeDirection(i), cx + std::cos(angle) * rx,
+            draw(level - 1, oppositeDirection(i), cx + std::cos(angle) * rx,
                  cy + std::sin(angle) * ry, rx / 3, ry / 3, k, sphere->Neighbours[size_t(i)].get());
         }
     }
 
 private:
-    QPainter m_painter;
+    // The rectangle centred on (cx, cy) with the half-extent of the picture's own size
+    // divided by k; empty for a missing picture.
+    QRect place(const QImage& sizeOf, double cx, double cy, double k) const {
+        if (sizeOf.isNull())
+            return QRect();
+        const double hw = sizeOf.width() / k, hh = sizeOf.height() / k;
+        return designRect(cx - hw, cy - hh, cx + hw, cy + hh, m_sx, m_sy);
+    }
+
+    QRect blit(RasterOp op, const QImage& picture, const QRect& target, bool keep) {
+        return m_pass.blit(op, picture, target, keep);
+    }
+
+    // The name over the frame: lettered at the frame's size at rest; while the view moves,
+    // the lettering of the view at rest is stretched like any picture.
+    QRect letter(const QString& name, int level, QSize frame, const QRect& target, bool keep) {
+        const LetteredName* lettering = keep ? nullptr : anyLetteredName(name, level);
+        if (!lettering) {
+            const QSize atRest = keep ? target.size()
+                                      : QSize(roundHalfEven(frame.width() * m_sx),
+                                              roundHalfEven(frame.height() * m_sy));
+            lettering = &letteredName(name, level, atRest);
+        }
+        const QRect outline = blit(RasterOp::And, lettering->mask, target, keep);
+        return outline | blit(RasterOp::Or, lettering->text, target, keep);
+    }
+
+    FigurePass& m_pass;
+    const NavigatorPictures& m_pictures;
     double m_sx, m_sy;
+    std::vector<QRect>* m_covered;
 };
+
+void restFigure(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy,
+                const PSphere* root, std::vector<QRect>* covered) {
+    Fractal(pass, pictures, sx, sy, 3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root, covered);
+}
+
+// A figure at rest starts a generation of kept pictures and drops what it did not use.
+template <class Draw> void restGeneration(Draw&& draw) {
+    beginKeptGeneration();
+    draw();
+    dropUnusedStretches();
+    dropUnusedLetterings();
+}
+
+constexpr int TileWidth = 16, TileHeight = 8;
 
 } // namespace
 
-void Fractal(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy, int level,
-             int back, double cx, double cy, double rx, double ry, double k,
-             const PSphere* sphere) {
+void makeDrawable(QImage& canvas) {
+    if (canvas.depth() != 32)
+        canvas = canvas.convertToFormat(QImage::Format_RGB32);
+}
+
+void ClearScreen(QImage& canvas, const QRect& rect) {
+    makeDrawable(canvas);
+    FigurePass pass(canvas);
+    pass.clear(rect);
+    pass.run();
+}
+
+void Fractal(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy, int level,
+             int back, double cx, double cy, double rx, double ry, double k, const PSphere* sphere,
+             std::vector<QRect>* covered) {
     if (!sphere || level < 0 || level > 3 || k <= 0)
         return;
-    SphereDrawer drawer(canvas, sx, sy);
-    drawer.draw(pictures, level, back, cx, cy, rx, ry, k, sphere);
+    SphereDrawer(pass, pictures, sx, sy, covered).draw(level, back, cx, cy, rx, ry, k, sphere);
+}
+
+void Fractal(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy, int level,
+             int back, double cx, double cy, double rx, double ry, double k, const PSphere* sphere,
+             std::vector<QRect>* covered) {
+    makeDrawable(canvas);
+    FigurePass pass(canvas);
+    Fractal(pass, pictures, sx, sy, level, back, cx, cy, rx, ry, k, sphere, covered);
+    pass.run();
 }
 
 void DrawAtRest(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
                 const PSphere* root) {
-    ClearScreen(canvas, canvas.rect());
-    Fractal(canvas, pictures, sx, sy, 3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root);
+    restGeneration([&] {
+        drawFigure(canvas, nullptr, [&](FigurePass& pass, std::vector<QRect>* covered) {
+            restFigure(pass, pictures, sx, sy, root, covered);
+        });
+    });
+}
+
+void DrawAtRest(QImage& canvas, CanvasChanges& changes, const NavigatorPictures& pictures,
+                double sx, double sy, const PSphere* root) {
+    restGeneration([&] {
+        drawFigure(canvas, &changes, [&](FigurePass& pass, std::vector<QRect>* covered) {
+            restFigure(pass, pictures, sx, sy, root, covered);
+        });
+    });
+}
+
+void clearKeptPictures() {
+    clearKeptStretches();
+    clearLetterings();
+}
+
+void CanvasChanges::beginFigure(const QImage& canvas, FigurePass& pass) {
+    if (!knows(canvas)) {
+        pass.clear(canvas.rect());
+        markScreen(canvas.size(), canvas.rect());
+    } else {
+        for (const auto* list : {&m_figure, &m_other})
+            for (const QRect& r : *list) {
+                pass.clear(r);
+                markScreen(canvas.size(), r);
+            }
+    }
+    m_figure.clear();
+    m_other.clear();
+}
+
+void CanvasChanges::endFigure(const QImage& canvas) {
+    for (const QRect& r : m_figure)
+        markScreen(canvas.size(), r);
+    m_key = canvas.cacheKey();
+    m_known = true;
+}
+
+void CanvasChanges::beginOther(const QImage& canvas) {
+    m_otherKnown = knows(canvas);
+}
+
+void CanvasChanges::endOther(const QImage& canvas, const QRect& drawn) {
+    // A change from elsewhere before this one stays unknown.
+    if (!m_otherKnown)
+        return;
+    const QRect r = drawn & canvas.rect();
+    if (!r.isEmpty())
+        m_other.push_back(r);
+    markScreen(canvas.size(), r);
+    m_key = canvas.cacheKey();
+}
+
+void CanvasChanges::markScreen(QSize canvas, const QRect& rect) {
+    const int tx = (canvas.width() + TileWidth - 1) / TileWidth;
+    const int ty = (canvas.height() + TileHeight - 1) / TileHeight;
+    if (canvas != m_size) {
+        m_size = canvas;
+        m_tiles.assign(size_t(tx) * size_t(ty), 0);
+        m_screenAll = true;
+    }
+    const QRect r = rect & QRect(QPoint(0, 0), canvas);
+    if (r.isEmpty())
+        return;
+    for (int y = r.top() / TileHeight; y <= r.bottom() / TileHeight; ++y)
+        for (int x = r.left() / TileWidth; x <= r.right() / TileWidth; ++x)
+            m_tiles[size_t(y) * size_t(tx) + size_t(x)] = 1;
+}
+
+QRegion CanvasChanges::takeScreenChanges(const QImage& canvas) {
+    QRegion region;
+    if (m_screenAll || !knows(canvas) || canvas.size() != m_size) {
+        region = QRegion(canvas.rect());
+    } else {
+        // Runs of tiles per band of rows; a band like the one above only makes it taller.
+        const int tx = (m_size.width() + TileWidth - 1) / TileWidth;
+        const int ty = (m_size.height() + TileHeight - 1) / TileHeight;
+        std::vector<QRect> rects;
+        size_t bandStart = 0, bandCount = 0;
+        for (int y = 0; y < ty; ++y) {
+            const size_t start = rects.size();
+            const int top = y * TileHeight, height = std::min(TileHeight, m_size.height() - top);
+            for (int x = 0; x < tx;) {
+                if (!m_tiles[size_t(y) * size_t(tx) + size_t(x)]) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < tx && m_tiles[size_t(y) * size_t(tx) + size_t(end)])
+                    ++end;
+                const int left = x * TileWidth;
+                rects.emplace_back(left, top, std::min(end * TileWidth, m_size.width()) - left,
+                                   height);
+                x = end;
+            }
+            const size_t count = rects.size() - start;
+            bool same = count > 0 && count == bandCount && rects[bandStart].bottom() + 1 == top;
+            for (size_t i = 0; same && i < count; ++i)
+                same = rects[start + i].left() == rects[bandStart + i].left() &&
+                       rects[start + i].width() == rects[bandStart + i].width();
+            if (same) {
+                for (size_t i = 0; i < count; ++i)
+                    rects[bandStart + i].setBottom(rects[start + i].bottom());
+                rects.resize(start);
+            } else {
+                bandStart = start;
+                bandCount = count;
+            }
+        }
+        if (!rects.empty())
+            region.setRects(rects.data(), int(rects.size()));
+    }
+    std::fill(m_tiles.begin(), m_tiles.end(), quint8(0));
+    m_screenAll = false;
+    return region;
 }
 
 } // namespace orv

@@ -2,10 +2,14 @@
 // The navigator's figure: frames, masks and pictograms combined by raster operations
 // (OR, AND, XOR) on a black picture, positioned on a 1280 x 960 design canvas.
 
+#include "shell/rasterblit.h"
 #include "shell/sphere.h"
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <vector>
 
 namespace orv {
 
@@ -13,6 +17,8 @@ namespace orv {
 struct NavigatorPictures {
     QImage FrameImages[2][4]; // [marked][level]
     QImage MaskImages[4];     // [level], 1..3 used
+    // A sphere without a pictogram shows its object's name where the name can be read.
+    bool LetterNames = true;
 };
 
 // Rounds to the nearest integer, halves to even.
@@ -25,12 +31,75 @@ QRect designRect(double left, double top, double right, double bottom, double sc
 void ClearScreen(QImage& canvas, const QRect& rect);
 
 // Draws the sphere and, recursively, its neighbours except the back direction (6 = none).
+// When covered is given, the rectangle each drawn sphere took on the canvas is added to it.
 void Fractal(QImage& canvas, const NavigatorPictures& pictures, double scaleX, double scaleY,
              int level, int back, double cx, double cy, double rx, double ry, double k,
-             const PSphere* sphere);
+             const PSphere* sphere, std::vector<QRect>* covered = nullptr);
+
+// The same recorded into a figure's pass, which draws when it runs.
+void Fractal(FigurePass& pass, const NavigatorPictures& pictures, double scaleX, double scaleY,
+             int level, int back, double cx, double cy, double rx, double ry, double k,
+             const PSphere* sphere, std::vector<QRect>* covered = nullptr);
 
 // The view at rest: ClearScreen of the whole picture and the figure around the centre.
 void DrawAtRest(QImage& canvas, const NavigatorPictures& pictures, double scaleX, double scaleY,
                 const PSphere* root);
+
+// What changed on a kept canvas: where its last figure lay, so the next figure clears only
+// that, and which part of the screen is behind the canvas. Anything that writes to the
+// canvas changes its cache key; a change that did not come through here therefore makes
+// the next figure clear everything and the screen be updated as a whole.
+class CanvasChanges {
+public:
+    // Clears what the last figure covered (everything after a change from elsewhere) as
+    // the first steps of the pass, and starts recording the next figure into figure().
+    void beginFigure(const QImage& canvas, FigurePass& pass);
+    std::vector<QRect>* figure() { return &m_figure; }
+    void endFigure(const QImage& canvas);
+    // Around any other drawing on the canvas (a picture menu); drawn is where it drew.
+    void beginOther(const QImage& canvas);
+    void endOther(const QImage& canvas, const QRect& drawn);
+    // The part of the screen that no longer shows the canvas; forgotten once taken.
+    QRegion takeScreenChanges(const QImage& canvas);
+
+private:
+    bool knows(const QImage& canvas) const { return m_known && canvas.cacheKey() == m_key; }
+    void markScreen(QSize canvas, const QRect& rect);
+
+    std::vector<QRect> m_figure; // the last figure, clipped to the canvas
+    std::vector<QRect> m_other;  // drawn over it since
+    QSize m_size;                // the canvas the tiles cover
+    std::vector<quint8> m_tiles; // screen tiles behind the canvas
+    bool m_screenAll = true;
+    bool m_known = false;
+    bool m_otherKnown = false;
+    qint64 m_key = 0;
+};
+
+// The view at rest on a kept canvas: only what the last figure covered is cleared.
+void DrawAtRest(QImage& canvas, CanvasChanges& changes, const NavigatorPictures& pictures,
+                double scaleX, double scaleY, const PSphere* root);
+
+// Our drawing writes 32-bit pixels; a canvas of another kind is made one first.
+void makeDrawable(QImage& canvas);
+
+// A figure's drawing in one pass: draw(pass, covered) records it. On a kept canvas what the
+// last figure covered is cleared first and what this one covers is recorded; otherwise the
+// whole canvas is cleared.
+template <class Draw> void drawFigure(QImage& canvas, CanvasChanges* changes, Draw&& draw) {
+    makeDrawable(canvas);
+    FigurePass pass(canvas);
+    if (changes)
+        changes->beginFigure(canvas, pass);
+    else
+        pass.clear(canvas.rect());
+    draw(pass, changes ? changes->figure() : nullptr);
+    pass.run();
+    if (changes)
+        changes->endFigure(canvas);
+}
+
+// Forgets every kept stretched and lettered picture, as on a first visit.
+void clearKeptPictures();
 
 } // namespace orv

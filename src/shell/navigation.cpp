@@ -84,16 +84,33 @@ MoveFrame moveFrameGeometry(int step, int returnDirection) {
     return f;
 }
 
-void DrawMoveFrame(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
-                   int step, int returnDirection, const PSphere* root) {
-    ClearScreen(canvas, canvas.rect());
+namespace {
+
+void moveFigure(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy, int step,
+                int returnDirection, const PSphere* root, std::vector<QRect>* covered) {
     if (returnDirection < 0 || returnDirection > 5)
         return;
     const MoveFrame f = moveFrameGeometry(step, returnDirection);
     const PSphere* target = root ? root->Neighbours[size_t(f.outgoing.back)].get() : nullptr;
     for (const auto& [call, sphere] : {std::pair{f.outgoing, root}, std::pair{f.incoming, target}})
-        Fractal(canvas, pictures, sx, sy, call.level, call.back, call.cx, call.cy, call.rx, call.ry,
-                call.k, sphere);
+        Fractal(pass, pictures, sx, sy, call.level, call.back, call.cx, call.cy, call.rx, call.ry,
+                call.k, sphere, covered);
+}
+
+} // namespace
+
+void DrawMoveFrame(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
+                   int step, int returnDirection, const PSphere* root) {
+    drawFigure(canvas, nullptr, [&](FigurePass& pass, std::vector<QRect>* covered) {
+        moveFigure(pass, pictures, sx, sy, step, returnDirection, root, covered);
+    });
+}
+
+void DrawMoveFrame(QImage& canvas, CanvasChanges& changes, const NavigatorPictures& pictures,
+                   double sx, double sy, int step, int returnDirection, const PSphere* root) {
+    drawFigure(canvas, &changes, [&](FigurePass& pass, std::vector<QRect>* covered) {
+        moveFigure(pass, pictures, sx, sy, step, returnDirection, root, covered);
+    });
 }
 
 void TFormShell::FormMouseMove(int X, int Y) {
@@ -132,9 +149,11 @@ void TFormShell::FormMouseMove(int X, int Y) {
                 View.MenuState = 2;
                 PicMenu2->Direction = quint8(i);
                 const QPointF p = neighbourPosition(i);
-                PicMenu2->Show(roundHalfEven(p.x() * View.ScaleX),
-                               roundHalfEven(p.y() * View.ScaleY), View.ScaleX, View.ScaleY,
-                               Canvas());
+                Image1->DrawOther([&](QImage& canvas) {
+                    return PicMenu2->Show(roundHalfEven(p.x() * View.ScaleX),
+                                          roundHalfEven(p.y() * View.ScaleY), View.ScaleX,
+                                          View.ScaleY, canvas);
+                });
                 Repaint();
             }
             break; // the places do not overlap: one is hit at most
@@ -142,8 +161,10 @@ void TFormShell::FormMouseMove(int X, int Y) {
         break;
     }
     case 1:
-        PicMenu1->Hover(Image1->width() / 2, Image1->height() / 2, X, Y, View.ScaleX, View.ScaleY,
-                        Canvas());
+        Image1->DrawOther([&](QImage& canvas) {
+            return PicMenu1->Hover(Image1->width() / 2, Image1->height() / 2, X, Y, View.ScaleX,
+                                   View.ScaleY, canvas);
+        });
         Repaint();
         break;
     case 2: {
@@ -153,8 +174,11 @@ void TFormShell::FormMouseMove(int X, int Y) {
             DrawAtRest();
         } else {
             const QPointF p = neighbourPosition(d);
-            PicMenu2->Hover(roundHalfEven(p.x() * View.ScaleX), roundHalfEven(p.y() * View.ScaleY),
-                            X, Y, View.ScaleX, View.ScaleY, Canvas());
+            Image1->DrawOther([&](QImage& canvas) {
+                return PicMenu2->Hover(roundHalfEven(p.x() * View.ScaleX),
+                                       roundHalfEven(p.y() * View.ScaleY), X, Y, View.ScaleX,
+                                       View.ScaleY, canvas);
+            });
             Repaint();
         }
         break;
@@ -184,7 +208,7 @@ void TFormShell::Timer1Timer() {
             ActuateObject(3);
         return;
     }
-    DrawMoveFrame(Canvas(), Pictures, View.ScaleX, View.ScaleY, s, d, View.RootSphere.get());
+    Image1->DrawMoveFrame(Pictures, View.ScaleX, View.ScaleY, s, d, View.RootSphere.get());
     Repaint();
     View.AnimationStep = s + 1;
 }
@@ -209,8 +233,10 @@ void TFormShell::FormMouseDown(Qt::MouseButton button, int X, int Y) {
             ActuateObject(4);
         } else if (button == Qt::RightButton) {
             View.MenuState = 1;
-            PicMenu1->Show(Image1->width() / 2, Image1->height() / 2, View.ScaleX, View.ScaleY,
-                           Canvas());
+            Image1->DrawOther([&](QImage& canvas) {
+                return PicMenu1->Show(Image1->width() / 2, Image1->height() / 2, View.ScaleX,
+                                      View.ScaleY, canvas);
+            });
             Repaint();
         }
         break;

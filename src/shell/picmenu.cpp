@@ -71,16 +71,20 @@ QRect rectOf(const MenuView& v, int cx, int cy, const TPicMenuButton& b, double 
     return buttonRect(cx, cy, v.background, QPoint(b.X, b.Y), v.buttonMask.size(), sx, sy);
 }
 
-void drawMenu(QImage& target, const MenuView& v, const QImage& menuMask, const QImage& background,
-              int cx, int cy, double sx, double sy) {
+QRect drawMenu(QImage& target, const MenuView& v, const QImage& menuMask, const QImage& background,
+               int cx, int cy, double sx, double sy) {
     RasterPainter p(target);
-    const QRect menu = menuRect(cx, cy, menuMask.size(), sx, sy);
-    p.andDraw(menu, menuMask);
-    p.orDraw(menu, background);
+    QRect drawn = menuRect(cx, cy, menuMask.size(), sx, sy);
+    p.andDraw(drawn, menuMask);
+    p.orDraw(drawn, background);
     for (const TPicMenuButton& b : v.buttons)
         p.andDraw(rectOf(v, cx, cy, b, sx, sy), v.buttonMask);
-    for (const TPicMenuButton& b : v.buttons)
-        p.orDraw(rectOf(v, cx, cy, b, sx, sy), b.Normal);
+    for (const TPicMenuButton& b : v.buttons) {
+        const QRect r = rectOf(v, cx, cy, b, sx, sy);
+        p.orDraw(r, b.Normal);
+        drawn |= r;
+    }
+    return drawn;
 }
 
 // A button lights when the mouse lies over a dark pixel of the button mask.
@@ -99,13 +103,16 @@ bool overShape(const MenuView& v, const TPicMenuButton& b, int cx, int cy, int m
     return qRed(px) < 127 && qGreen(px) < 127 && qBlue(px) < 127;
 }
 
+// Returns the command of the lit button, 0 when none; drawn becomes where it drew.
 quint8 hoverButtons(QImage& target, const MenuView& v, int cx, int cy, int mx, int my, double sx,
-                    double sy) {
+                    double sy, QRect& drawn) {
     quint8 command = 0;
     RasterPainter p(target);
+    drawn = QRect();
     for (const TPicMenuButton& b : v.buttons) {
         const bool lit = overShape(v, b, cx, cy, mx, my, sx, sy);
         const QRect r = rectOf(v, cx, cy, b, sx, sy);
+        drawn |= r;
         p.andDraw(r, v.buttonMask);
         if (lit) {
             p.orDraw(r, b.Lit);
@@ -163,20 +170,23 @@ void TPicMenu1::Load(const QString& dataFolder) {
     Buttons = std::move(fresh.Buttons);
 }
 
-void TPicMenu1::Show(int cx, int cy, double scaleX, double scaleY, QImage& target) {
+QRect TPicMenu1::Show(int cx, int cy, double scaleX, double scaleY, QImage& target) {
     Page = 0;
     // A click before the first mouse movement must not act on a button lit last time.
     Command = 0;
     const bool marked =
         !State.MarkedObjectID.isEmpty() && State.CurrentObjectID == State.MarkedObjectID;
     const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, pageButtons(*this)};
-    drawMenu(target, v, MenuMask, marked ? BackgroundMarked : Background, cx, cy, scaleX, scaleY);
+    return drawMenu(target, v, MenuMask, marked ? BackgroundMarked : Background, cx, cy, scaleX,
+                    scaleY);
 }
 
-void TPicMenu1::Hover(int cx, int cy, int mx, int my, double scaleX, double scaleY,
-                      QImage& target) {
+QRect TPicMenu1::Hover(int cx, int cy, int mx, int my, double scaleX, double scaleY,
+                       QImage& target) {
     const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, pageButtons(*this)};
-    Command = hoverButtons(target, v, cx, cy, mx, my, scaleX, scaleY);
+    QRect drawn;
+    Command = hoverButtons(target, v, cx, cy, mx, my, scaleX, scaleY, drawn);
+    return drawn;
 }
 
 void TPicMenu2::Load(const QString& dataFolder) {
@@ -201,16 +211,18 @@ void TPicMenu2::Load(const QString& dataFolder) {
     Buttons = std::move(fresh.Buttons);
 }
 
-void TPicMenu2::Show(int cx, int cy, double scaleX, double scaleY, QImage& target) {
+QRect TPicMenu2::Show(int cx, int cy, double scaleX, double scaleY, QImage& target) {
     Command = 0;
     const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, Buttons};
-    drawMenu(target, v, MenuMask, Background, cx, cy, scaleX, scaleY);
+    return drawMenu(target, v, MenuMask, Background, cx, cy, scaleX, scaleY);
 }
 
-void TPicMenu2::Hover(int cx, int cy, int mx, int my, double scaleX, double scaleY,
-                      QImage& target) {
+QRect TPicMenu2::Hover(int cx, int cy, int mx, int my, double scaleX, double scaleY,
+                       QImage& target) {
     const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, Buttons};
-    Command = hoverButtons(target, v, cx, cy, mx, my, scaleX, scaleY);
+    QRect drawn;
+    Command = hoverButtons(target, v, cx, cy, mx, my, scaleX, scaleY, drawn);
+    return drawn;
 }
 
 } // namespace orv

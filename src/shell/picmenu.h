@@ -2,6 +2,7 @@
 // The two menus made of pictures that are drawn straight onto the navigator's picture.
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <array>
 
@@ -28,8 +29,9 @@ public:
     quint8 Command = 0;
 
     void Load(const QString& dataFolder);
-    void Show(int cx, int cy, double scaleX, double scaleY, QImage& target);
-    void Hover(int cx, int cy, int mx, int my, double scaleX, double scaleY, QImage& target);
+    // Both return the rectangle of the target they drew into.
+    QRect Show(int cx, int cy, double scaleX, double scaleY, QImage& target);
+    QRect Hover(int cx, int cy, int mx, int my, double scaleX, double scaleY, QImage& target);
 };
 
 // The second menu: three buttons, opened on a free position around the centre.
@@ -44,8 +46,9 @@ public:
     quint8 Direction = 0;
 
     void Load(const QString& dataFolder);
-    void Show(int cx, int cy, double scaleX, double scaleY, QImage& target);
-    void Hover(int cx, int cy, int mx, int my, double scaleX, double scaleY, QImage& target);
+    // Both return the rectangle of the target they drew into.
+    QRect Show(int cx, int cy, double scaleX, double scaleY, QImage& target);
+    QRect Hover(int cx, int cy, int mx, int my, double scaleX, double scaleY, QImage& target);
 };
 
 } // namespace orv

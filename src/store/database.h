@@ -2,6 +2,7 @@
 // One SQLite connection per profile database, shared by every data set on it, so that a
 // dialog's whole change can run in one transaction. sqlite3.h stays out of this header.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -50,6 +51,8 @@ public:
     int columnCount() const;
     QString columnName(int i) const;
     QString text(int i) const; // null reads as empty text
+    // The UTF-8 text of a column, valid until the next step; null reads as empty.
+    QByteArrayView utf8(int i) const;
     qint64 integer(int i) const;
 
 private:

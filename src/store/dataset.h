@@ -4,6 +4,7 @@
 
 #include "store/database.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -61,12 +62,12 @@ public:
     // Moves the cursor to a position that find or recNo gave.
     void moveTo(int position);
 
-    // A column resolved once, read many times: -1 when the data set has no such column.
-    int columnIndex(const QString& name) const;
-    // The current row's cell of a resolved column (empty text for null), as stored.
-    const QString& fieldAt(int column) const;
-
     bool hasField(const QString& name) const;
+    // The position of a column, found without regard to case; -1 when there is none.
+    int columnIndex(const QString& name) const;
+    // The current row's cell of a column found by columnIndex; empty or null reads as empty
+    // text. The reference holds until the cursor moves or a row changes.
+    const QString& fieldAt(int column) const;
     QString fieldText(const QString& name) const; // empty or null reads as empty text
     qint64 fieldInt(const QString& name) const;
     void setField(const QString& name, const QString& value);
@@ -87,13 +88,26 @@ public:
 
 private:
     enum class Mode { Browse, Edit, Insert };
+    // Folded values of one column to the first view position holding them: open addressing,
+    // a slot holds the hash and the position + 1 (0 = free).
+    struct ColumnIndex {
+        std::vector<quint32> hashes;
+        std::vector<quint32> positions;
+        quint32 used = 0;
+        bool duplicates = false; // some value is held by more than one row
+    };
     void requireActive() const;
     void requireRow() const;
     int column(const QString& name) const;
-    const QString& cell(int row, int col) const { return m_cells[size_t(row) * m_cols + col]; }
-    void load(Statement& st);
+    QByteArrayView cell(int row, int col) const;
+    void appendRow(qint64 rowid, const std::vector<QByteArrayView>& cells);
+    void load(Statement& st, qint64 expectedRows = 0, qint64 expectedBytes = 0);
     void rebuildView();
-    void dropIndexes() { m_indexes.clear(); }
+    void dropIndexes();
+    ColumnIndex& indexOf(int col);
+    bool indexAdd(ColumnIndex& index, int col, int pos);
+    int indexFind(const ColumnIndex& index, int col, QByteArrayView key, quint32 hash) const;
+    void indexRemove(ColumnIndex& index, int col, int pos);
     QString sqlName(const QString& name) const;
 
     QString m_connection;
@@ -106,20 +120,32 @@ private:
     QStringList m_columnNames;
     QHash<QString, int> m_columnIndex;
     int m_cols = 0;
+    // A row is one block of m_text: the width of the ends (2 or 4), the end of each cell's
+    // text, then the cells' UTF-8 text back to back. A changed row gets a new block at the
+    // end.
     std::vector<qint64> m_rowids;
-    std::vector<QString> m_cells; // row-major
-    std::vector<int> m_view;      // rows in cursor order (all, or the filtered ones)
+    std::vector<size_t> m_rowBlocks;
+    std::vector<char> m_text;
+    std::vector<int> m_view; // rows in cursor order (all, or the filtered ones)
     int m_cursor = -1;
     bool m_eof = true;
     bool m_bof = true;
+    quint64 m_changes = 0; // counts every change of the rows or the view
 
     Mode m_mode = Mode::Browse;
     std::vector<std::optional<QVariant>> m_buffer;
+    std::vector<QString> m_bufferText;
 
     QString m_filterColumn, m_filterLo, m_filterHi;
     bool m_filtered = false;
 
-    QHash<int, QHash<QString, int>> m_indexes; // column -> folded value -> view position
+    std::vector<std::optional<ColumnIndex>> m_indexes; // per column, built on first use
+
+    // The current row's cells as text, read on demand for fieldAt.
+    mutable std::vector<QString> m_rowText;
+    mutable std::vector<char> m_rowTextRead;
+    mutable int m_rowTextRow = -1;
+    mutable quint64 m_rowTextChanges = 0;
 };
 
 } // namespace orv

@@ -1,8 +1,20 @@
+#include "platform/jpeg.h"
+#include "platform/paths.h"
 #include "shell/fractal.h"
+#include "shell/navigation.h"
+#include "shell/rasterblit.h"
+#include "store/identifiers.h"
+#include "shell/view.h"
+#include "store/state.h"
+#include "tests/support/fixture.h"
 
 #include <QImage>
+#include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <numbers>
+#include <random>
 
 using namespace orv;
 
@@ -164,6 +176,321 @@ TEST(Fractal, WideScreenStretchesTheFigureWithEdgesRoundedHalfToEven) {
                           {"direction 0 stretched to x 1600", 1600, 540, Frame2},
                           {"direction 3 stretched to x 320", 320, 540, Frame2},
                           {"direction 1 at (1280, 852)", 1280, 852, Frame2}});
+}
+
+// ---- The drawing is the painter's, pixel for pixel ------------------------------------------
+
+// The figure as QPainter drew it with the raster operations as composition modes, in bands
+// of 64 rows: the drawing the navigator had before it combined pictures in loops of its own.
+class PainterFigure {
+public:
+    PainterFigure(QImage& canvas, const NavigatorPictures& p, double sx, double sy)
+        : m_painter(&canvas), m_pictures(p), m_sx(sx), m_sy(sy) {
+        m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
+    void draw(int level, int back, double cx, double cy, double rx, double ry, double k,
+              const PSphere* s) {
+        if (!s)
+            return;
+        const QImage& frame = m_pictures.FrameImages[0][level];
+        stretch(QPainter::RasterOp_SourceOrDestination, frame,
+                m_pictures.FrameImages[s->Marked ? 1 : 0][level], cx, cy, k);
+        if (level >= 1 && !s->Pictogram.isNull()) {
+            const QImage& mask = m_pictures.MaskImages[level];
+            stretch(QPainter::RasterOp_SourceAndDestination, mask, mask, cx, cy, k);
+            stretch(QPainter::RasterOp_SourceXorDestination, s->Pictogram, s->Pictogram, cx, cy, k);
+        }
+        if (level == 0)
+            return;
+        for (int i = 0; i < 6; ++i)
+            if (i != back) {
+                const double a = i * std::numbers::pi / 3;
+                draw(level - 1, oppositeDirection(i), cx + std::cos(a) * rx, cy + std::sin(a) * ry,
+                     rx / 3, ry / 3, k, s->Neighbours[size_t(i)].get());
+            }
+    }
+
+private:
+    void stretch(QPainter::CompositionMode mode, const QImage& sizeOf, const QImage& picture,
+                 double cx, double cy, double k) {
+        if (picture.isNull() || sizeOf.isNull())
+            return;
+        const double hw = sizeOf.width() / k, hh = sizeOf.height() / k;
+        const QRect t = designRect(cx - hw, cy - hh, cx + hw, cy + hh, m_sx, m_sy);
+        if (t.width() <= 0 || t.height() <= 0)
+            return;
+        m_painter.setCompositionMode(mode);
+        for (int y = t.top(); y <= t.bottom(); y += 64) {
+            m_painter.setClipRect(QRect(t.left(), y, t.width(), 64));
+            m_painter.drawImage(t, picture);
+        }
+        m_painter.setClipping(false);
+    }
+    QPainter m_painter;
+    const NavigatorPictures& m_pictures;
+    double m_sx, m_sy;
+};
+
+QImage painterAtRest(QSize size, const NavigatorPictures& p, const PSphere* root) {
+    QImage img = blackCanvas(size.width(), size.height());
+    PainterFigure(img, p, size.width() / 1280.0, size.height() / 960.0)
+        .draw(3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root);
+    return img;
+}
+
+QImage painterMoveFrame(QSize size, const NavigatorPictures& p, int step, int d,
+                        const PSphere* root) {
+    QImage img = blackCanvas(size.width(), size.height());
+    const MoveFrame f = moveFrameGeometry(step, d);
+    const double sx = size.width() / 1280.0, sy = size.height() / 960.0;
+    PainterFigure(img, p, sx, sy)
+        .draw(3, f.outgoing.back, f.outgoing.cx, f.outgoing.cy, f.outgoing.rx, f.outgoing.ry,
+              f.outgoing.k, root);
+    PainterFigure(img, p, sx, sy)
+        .draw(2, f.incoming.back, f.incoming.cx, f.incoming.cy, f.incoming.rx, f.incoming.ry,
+              f.incoming.k, root->Neighbours[size_t(f.outgoing.back)].get());
+    return img;
+}
+
+// The generated Data pictures and a full view of 187 spheres, each with a painted pictogram
+// of its level (one of another size than its mask), some of them marked.
+struct FullView {
+    NavigatorPictures pictures;
+    std::unique_ptr<PSphere> root;
+    int count = 0;
+
+    FullView() {
+        const QString data = test::generatedDataFolder();
+        for (int m = 0; m <= 1; ++m)
+            for (int l = 0; l <= 3; ++l)
+                pictures.FrameImages[m][l] =
+                    readJpeg(joinPath(data, QStringLiteral("frame%1%2.jpg").arg(m).arg(l)));
+        for (int l = 1; l <= 3; ++l)
+            pictures.MaskImages[l] = readJpeg(joinPath(data, QStringLiteral("Clear%1.jpg").arg(l)));
+        pictures.LetterNames = false;
+        root = tree(3, 6);
+    }
+    QImage pictogram(int level) const {
+        static const QSize sizes[4] = {{0, 0}, {43, 33}, {130, 100}, {391, 299}};
+        const QSize size = count == 2 ? QSize(151, 77) : sizes[level];
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(QColor::fromHsv((count * 37) % 360, 200, 230));
+        QPainter p(&img);
+        p.setBrush(QColor::fromHsv((count * 37 + 180) % 360, 255, 120));
+        p.drawEllipse(img.rect().adjusted(size.width() / 5, size.height() / 4, 0, 0));
+        p.drawLine(0, 0, size.width(), size.height());
+        return img;
+    }
+    std::unique_ptr<PSphere> tree(int level, int back) {
+        auto s = std::make_unique<PSphere>();
+        s->Marked = count % 7 == 0;
+        s->Name = QStringLiteral("Объект %1").arg(count);
+        if (level >= 1)
+            s->Pictogram = pictogram(level);
+        ++count;
+        if (level > 0)
+            for (int i = 0; i < 6; ++i)
+                if (i != back)
+                    s->Neighbours[size_t(i)] = tree(level - 1, oppositeDirection(i));
+        return s;
+    }
+};
+
+const FullView& fullView() {
+    static const FullView view;
+    return view;
+}
+
+class PainterIdentity : public ::testing::TestWithParam<QSize> {};
+
+// 1280 x 960 and 1920 x 1080 are the sizes the navigator must keep; the others show that
+// the drawing follows the painter at any size.
+TEST_P(PainterIdentity, RestAndEveryMoveFrameMatchThePainter) {
+    const FullView& v = fullView();
+    ASSERT_EQ(v.count, 187);
+    const QSize size = GetParam();
+    const double sx = size.width() / 1280.0, sy = size.height() / 960.0;
+    QImage rest = blackCanvas(size.width(), size.height());
+    DrawAtRest(rest, v.pictures, sx, sy, v.root.get());
+    EXPECT_TRUE(rest == painterAtRest(size, v.pictures, v.root.get())) << "at rest";
+    DrawAtRest(rest, v.pictures, sx, sy, v.root.get()); // the kept stretches
+    EXPECT_TRUE(rest == painterAtRest(size, v.pictures, v.root.get())) << "at rest again";
+    for (int d : {3, 1, 5})
+        for (int step = 0; step <= AnimationSteps; ++step) {
+            QImage frame = blackCanvas(size.width(), size.height());
+            DrawMoveFrame(frame, v.pictures, sx, sy, step, d, v.root.get());
+            EXPECT_TRUE(frame == painterMoveFrame(size, v.pictures, step, d, v.root.get()))
+                << "frame " << step << " back " << d;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PainterIdentity,
+                         ::testing::Values(QSize(1280, 960), QSize(1920, 1080), QSize(3840, 2160),
+                                           QSize(1366, 768)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width()) + "x" +
+                                    std::to_string(info.param.height());
+                         });
+
+// Pictures of every size drawn into rectangles of every size, also reaching beyond the
+// canvas, with each of the three operations on a canvas that is not black.
+TEST(PainterIdentity, AnyPictureIntoAnyRectangle) {
+    std::mt19937 random(11);
+    QImage base(700, 500, QImage::Format_RGB32);
+    for (int y = 0; y < base.height(); ++y)
+        for (int x = 0; x < base.width(); ++x)
+            base.setPixel(x, y, 0xff000000u | ((x * 7) << 16) | ((y * 5) << 8) | (x ^ y));
+    const QPainter::CompositionMode modes[3] = {QPainter::RasterOp_SourceOrDestination,
+                                                QPainter::RasterOp_SourceAndDestination,
+                                                QPainter::RasterOp_SourceXorDestination};
+    int mismatches = 0;
+    for (int n = 0; n < 300; ++n) {
+        QImage picture(1 + int(random() % 300), 1 + int(random() % 200), QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, 0xff000000u | (random() & 0xffffff));
+        const QRect target(int(random() % 800) - 150, int(random() % 600) - 150,
+                           1 + int(random() % 900), 1 + int(random() % 700));
+        const RasterOp op = RasterOp(n % 3);
+        QImage painted = base.copy(), ours = base.copy();
+        {
+            QPainter p(&painted);
+            p.setCompositionMode(modes[n % 3]);
+            p.drawImage(target, picture);
+        }
+        FigurePass pass(ours);
+        pass.blit(op, picture, target, n % 2 == 0);
+        pass.run();
+        if (ours != painted && ++mismatches <= 5)
+            ADD_FAILURE() << "picture " << picture.width() << "x" << picture.height() << " into "
+                          << target.x() << "," << target.y() << " " << target.width() << "x"
+                          << target.height() << ", operation " << n % 3;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// ---- A kept canvas clears only what its last figure covered --------------------------------
+
+TEST(KeptCanvas, EveryFigureEqualsOneDrawnOnAFreshCanvas) {
+    const FullView& v = fullView();
+    const QSize size(1920, 1080);
+    const double sx = 1.5, sy = 1.125;
+    auto small = sphere(true);
+    small->Neighbours[2] = sphere();
+    QImage kept = blackCanvas(size.width(), size.height());
+    CanvasChanges changes;
+    const auto fresh = [&](auto draw) {
+        QImage img(size, QImage::Format_RGB32);
+        draw(img);
+        return img;
+    };
+    DrawAtRest(kept, changes, v.pictures, sx, sy, v.root.get());
+    for (int step = 0; step <= AnimationSteps; ++step) {
+        DrawMoveFrame(kept, changes, v.pictures, sx, sy, step, 3, v.root.get());
+        EXPECT_TRUE(kept == fresh([&](QImage& img) {
+                        DrawMoveFrame(img, v.pictures, sx, sy, step, 3, v.root.get());
+                    }))
+            << step;
+    }
+    // A much smaller figure after the full one: nothing of the old one may stay.
+    DrawAtRest(kept, changes, v.pictures, sx, sy, small.get());
+    EXPECT_TRUE(kept ==
+                fresh([&](QImage& img) { DrawAtRest(img, v.pictures, sx, sy, small.get()); }));
+
+    // Written to from elsewhere: the next figure clears everything.
+    kept.fill(Qt::white);
+    DrawAtRest(kept, changes, v.pictures, sx, sy, small.get());
+    EXPECT_TRUE(kept ==
+                fresh([&](QImage& img) { DrawAtRest(img, v.pictures, sx, sy, small.get()); }));
+}
+
+TEST(KeptCanvas, TheScreenIsToldOnlyWhatChanged) {
+    const NavigatorPictures p = pictures();
+    auto root = sphere(true);
+    root->Neighbours[0] = sphere();
+    QImage canvas = blackCanvas();
+    CanvasChanges changes;
+    DrawAtRest(canvas, changes, p, 1, 1, root.get());
+    EXPECT_EQ(changes.takeScreenChanges(canvas), QRegion(canvas.rect())) << "first figure";
+
+    DrawAtRest(canvas, changes, p, 1, 1, root.get());
+    QRegion changed = changes.takeScreenChanges(canvas);
+    EXPECT_TRUE(changed.contains(QRect(589, 436, 102, 88))) << "the centre frame";
+    EXPECT_TRUE(changed.contains(QRect(1042, 460, 50, 40))) << "its neighbour";
+    EXPECT_FALSE(changed.intersects(QRect(0, 0, 500, 400)));
+    EXPECT_LT(changed.boundingRect().width() * changed.boundingRect().height(),
+              canvas.width() * canvas.height() / 2);
+    EXPECT_TRUE(changes.takeScreenChanges(canvas).isEmpty()) << "taken once";
+
+    // A menu drawn through the changes is cleared by the next figure and shown.
+    changes.beginOther(canvas);
+    canvas.setPixel(100, 100, 0xffffffff);
+    changes.endOther(canvas, QRect(90, 90, 20, 20));
+    const QRegion menu = changes.takeScreenChanges(canvas);
+    EXPECT_TRUE(menu.contains(QRect(90, 90, 20, 20)));
+    EXPECT_TRUE(QRect(58, 58, 84, 84).contains(menu.boundingRect())) << "only around it";
+    DrawAtRest(canvas, changes, p, 1, 1, root.get());
+    EXPECT_EQ(at(canvas, 100, 100), 0u);
+    EXPECT_TRUE(changes.takeScreenChanges(canvas).contains(QPoint(100, 100)));
+
+    // A change from elsewhere: the whole screen.
+    canvas.setPixel(5, 5, 0xffffffff);
+    EXPECT_EQ(changes.takeScreenChanges(canvas), QRegion(canvas.rect()));
+}
+
+// ---- Names on spheres without pictograms ----------------------------------------------------
+
+// Light pixels of the lettering: frames of the solid pictures are never this light.
+int lightPixels(const QImage& img, const QRect& r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += qGreen(img.pixel(x, y)) > 200 && qBlue(img.pixel(x, y)) > 200;
+    return n;
+}
+
+TEST(Lettering, NamesShowOnTheCentreAndItsNeighboursWithoutPictogramsOnly) {
+    NavigatorPictures p = pictures();
+    p.FrameImages[0][3] = solid(400, 306, Frame3);
+    p.FrameImages[0][2] = solid(133, 102, Frame2);
+    p.FrameImages[0][1] = solid(44, 34, Frame1);
+    auto named = [](const char* name, bool pictogram, int level) {
+        auto s = sphere(pictogram, level);
+        s->Name = QString::fromUtf8(name);
+        return s;
+    };
+    auto root = named("Физика твёрдого тела", false, 3);
+    root->Neighbours[0] = named("Оптика", false, 2);
+    root->Neighbours[1] = named("Механика", true, 2);
+    root->Neighbours[0]->Neighbours[0] = named("Линзы", false, 1);
+    QImage lettered = blackCanvas();
+    DrawAtRest(lettered, p, 1, 1, root.get());
+    p.LetterNames = false;
+    QImage plain = blackCanvas();
+    DrawAtRest(plain, p, 1, 1, root.get());
+
+    const QRect centre(440, 327, 400, 306), east(1000, 429, 133, 102);
+    const QRect southEast(787, 706, 133, 102), eastEast(1187, 463, 44, 34);
+    EXPECT_GT(lightPixels(lettered, centre), 500) << "the centre";
+    EXPECT_GT(lightPixels(lettered, east), 60) << "a neighbour";
+    EXPECT_EQ(lightPixels(plain, centre) + lightPixels(plain, east), 0);
+    EXPECT_EQ(lettered.copy(southEast), plain.copy(southEast)) << "a pictogram, no name";
+    EXPECT_EQ(lettered.copy(eastEast), plain.copy(eastEast)) << "level 1 is too small";
+    // The outline darkens the frame around the letters.
+    bool darkened = false;
+    for (int y = centre.top(); y <= centre.bottom() && !darkened; ++y)
+        for (int x = centre.left(); x <= centre.right() && !darkened; ++x)
+            darkened = at(lettered, x, y) == 0;
+    EXPECT_TRUE(darkened);
+
+    // Kept: the same figure again is the same picture, another name is another one.
+    p.LetterNames = true;
+    QImage again = blackCanvas();
+    DrawAtRest(again, p, 1, 1, root.get());
+    EXPECT_EQ(again, lettered);
+    root->Name = QStringLiteral("Химия");
+    DrawAtRest(again, p, 1, 1, root.get());
+    EXPECT_NE(again.copy(centre), lettered.copy(centre));
 }
 
 } // namespace

@@ -207,4 +207,109 @@ TEST(DatabaseOpen, UnbindingEveryDataSetReleasesTheFile) {
     EXPECT_TRUE(watch.expired());
 }
 
+// ---- Columns by position, and lookups that follow every change -----------------------------
+
+TEST_F(DataSetTest, ColumnsResolvedOnceReadTheCurrentRow) {
+    addRow(QStringLiteral("11"), QStringLiteral("Атом"));
+    const int id = table.columnIndex(QStringLiteral("ObjectID"));
+    const int name = table.columnIndex(QStringLiteral("objectname")); // without regard to case
+    ASSERT_GE(id, 0);
+    ASSERT_GE(name, 0);
+    EXPECT_EQ(table.columnIndex(QStringLiteral("NoSuchColumn")), -1);
+    EXPECT_THROW(table.fieldAt(99), DatabaseError);
+
+    ASSERT_TRUE(table.locate(QStringLiteral("ObjectID"), QStringLiteral("11")));
+    const QString& atom = table.fieldAt(name);
+    EXPECT_EQ(atom, QStringLiteral("Атом"));
+    EXPECT_EQ(&table.fieldAt(name), &atom) << "the same row reads the same string";
+    EXPECT_EQ(table.fieldAt(table.columnIndex(QStringLiteral("ActivatePath"))), QString());
+    table.first();
+    EXPECT_EQ(table.fieldAt(id), QStringLiteral("1"));
+    EXPECT_EQ(table.fieldAt(name), QString());
+
+    // While a row is edited, its unposted value reads back; after post, the stored one.
+    table.last();
+    table.edit();
+    table.setField(QStringLiteral("ObjectName"), QStringLiteral("Ядро"));
+    EXPECT_EQ(table.fieldAt(name), QStringLiteral("Ядро"));
+    EXPECT_EQ(table.fieldAt(id), QStringLiteral("11"));
+    table.post();
+    EXPECT_EQ(table.fieldAt(name), QStringLiteral("Ядро"));
+    EXPECT_TRUE(table.locate(QStringLiteral("ObjectName"), QStringLiteral("ЯДРО")));
+    EXPECT_FALSE(table.locate(QStringLiteral("ObjectName"), QStringLiteral("атом")));
+}
+
+TEST_F(DataSetTest, LookupsStayRightThroughInsertsEditsAndDeletes) {
+    // Names repeat, identifiers do not: the first row in cursor order is the one found.
+    const char* rows[][2] = {
+        {"11", "Ядро"}, {"12", "Поле"}, {"13", "ядро"}, {"14", "Заряд"}, {"15", "Поле"}};
+    for (const auto& r : rows)
+        addRow(QString::fromLatin1(r[0]), QString::fromUtf8(r[1]));
+    const auto idAfterLocate = [&](const char* field, const QString& value) {
+        return table.locate(QString::fromLatin1(field), value)
+                   ? table.fieldText(QStringLiteral("ObjectID"))
+                   : QStringLiteral("-");
+    };
+    EXPECT_EQ(idAfterLocate("ObjectName", QStringLiteral("ЯДРО")), QStringLiteral("11"));
+    EXPECT_EQ(idAfterLocate("ObjectID", QStringLiteral("14")), QStringLiteral("14"));
+
+    ASSERT_TRUE(table.locate(QStringLiteral("ObjectID"), QStringLiteral("11")));
+    table.remove(); // the first "ядро" goes: the second one is found now
+    EXPECT_EQ(idAfterLocate("ObjectName", QStringLiteral("Ядро")), QStringLiteral("13"));
+    ASSERT_TRUE(table.locate(QStringLiteral("ObjectID"), QStringLiteral("12")));
+    table.remove();
+    for (const char* id : {"13", "14", "15", "1"})
+        EXPECT_EQ(idAfterLocate("ObjectID", QString::fromLatin1(id)), QString::fromLatin1(id));
+    EXPECT_EQ(idAfterLocate("ObjectID", QStringLiteral("11")), QStringLiteral("-"));
+    EXPECT_EQ(idAfterLocate("ObjectName", QStringLiteral("поле")), QStringLiteral("15"));
+
+    ASSERT_TRUE(table.locate(QStringLiteral("ObjectID"), QStringLiteral("14")));
+    table.edit();
+    table.setField(QStringLiteral("ObjectID"), QStringLiteral("16"));
+    table.post();
+    EXPECT_EQ(idAfterLocate("ObjectID", QStringLiteral("14")), QStringLiteral("-"));
+    EXPECT_EQ(idAfterLocate("ObjectID", QStringLiteral("16")), QStringLiteral("16"));
+    addRow(QStringLiteral("17"), QStringLiteral("Поле"));
+    EXPECT_EQ(idAfterLocate("ObjectID", QStringLiteral("17")), QStringLiteral("17"));
+    EXPECT_EQ(idAfterLocate("ObjectName", QStringLiteral("ПОЛЕ")), QStringLiteral("15"));
+
+    // What the cursor shows is what another data set reads from the file.
+    DataSet fresh;
+    fresh.setConnection(path);
+    fresh.openTable();
+    QStringList here, there;
+    for (table.first(); !table.eof(); table.next())
+        here << table.fieldText(QStringLiteral("ObjectID")) +
+                    table.fieldText(QStringLiteral("ObjectName"));
+    for (fresh.first(); !fresh.eof(); fresh.next())
+        there << fresh.fieldText(QStringLiteral("ObjectID")) +
+                     fresh.fieldText(QStringLiteral("ObjectName"));
+    EXPECT_EQ(here, there);
+}
+
+TEST_F(DataSetTest, LongCellsAndManyRowsReadBackWhole) {
+    // A row whose text does not fit the short form of its cell ends.
+    const QString longName = QString(40000, u'ж') + QStringLiteral("конец");
+    addRow(QStringLiteral("11"), longName);
+    {
+        Transaction t(table.database());
+        for (int i = 0; i < 3000; ++i)
+            addRow(QStringLiteral("2%1").arg(i), QStringLiteral("Имя %1").arg(i));
+        t.commit();
+    }
+    DataSet fresh;
+    fresh.setConnection(path);
+    fresh.openTable();
+    EXPECT_EQ(fresh.recordCount(), 3002);
+    ASSERT_TRUE(fresh.locate(QStringLiteral("ObjectID"), QStringLiteral("11")));
+    EXPECT_EQ(fresh.fieldText(QStringLiteral("ObjectName")), longName);
+    EXPECT_EQ(fresh.fieldText(QStringLiteral("ConnectObject1")), QString());
+    for (int i : {0, 1499, 2999}) {
+        ASSERT_TRUE(fresh.locate(QStringLiteral("ObjectID"), QStringLiteral("2%1").arg(i)));
+        EXPECT_EQ(fresh.fieldText(QStringLiteral("ObjectName")), QStringLiteral("Имя %1").arg(i));
+    }
+    fresh.last();
+    EXPECT_EQ(fresh.fieldText(QStringLiteral("ObjectID")), QStringLiteral("22999"));
+}
+
 } // namespace

@@ -1,0 +1,162 @@
+#include "shell/lettering.h"
+
+#include "shell/rasterblit.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+#include <unordered_map>
+
+namespace orv {
+
+namespace {
+
+// The highlight of the sphere pictures: the text belongs to the sphere, not on top of it.
+const QColor TextColour(235, 248, 255);
+constexpr int SmallestPixels = 9;
+
+QFont nameFont(int pixels) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(pixels);
+    return f;
+}
+
+// Words filled into lines no wider than width; false when they need more than maxLines.
+bool wrapWords(const QStringList& words, const QFontMetricsF& fm, double width, int maxLines,
+               QStringList& lines) {
+    lines.clear();
+    for (const QString& word : words) {
+        if (fm.horizontalAdvance(word) > width)
+            return false;
+        if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + u' ' + word) <= width)
+            lines.last() += u' ' + word;
+        else if (lines.size() < maxLines)
+            lines << word;
+        else
+            return false;
+    }
+    return true;
+}
+
+// Every name of a level has the level's size, unless a word is too wide for it; at the
+// smallest size what still does not fit is cut off with an ellipsis.
+QStringList fitName(const QString& name, const QSizeF& box, int maxLines, int largest,
+                    int& pixels) {
+    const QStringList words = name.simplified().split(u' ', Qt::SkipEmptyParts);
+    const int smallest = std::max(SmallestPixels, largest * 3 / 4);
+    QStringList lines;
+    for (pixels = largest; pixels >= smallest; --pixels) {
+        const QFontMetricsF fm(nameFont(pixels));
+        if (wrapWords(words, fm, box.width(), maxLines, lines) &&
+            lines.size() * fm.lineSpacing() <= box.height())
+            return lines;
+    }
+    pixels = smallest;
+    const QFontMetricsF fm(nameFont(pixels));
+    const int fit = std::max(1, std::min(maxLines, int(box.height() / fm.lineSpacing())));
+    lines.clear();
+    QString rest;
+    for (const QString& word : words) {
+        if (lines.size() < fit - 1 && !rest.isEmpty() &&
+            fm.horizontalAdvance(rest + u' ' + word) > box.width()) {
+            lines << fm.elidedText(rest, Qt::ElideRight, box.width());
+            rest = word;
+        } else {
+            rest = rest.isEmpty() ? word : rest + u' ' + word;
+        }
+    }
+    lines << fm.elidedText(rest, Qt::ElideRight, box.width());
+    return lines;
+}
+
+LetteredName renderName(const QString& name, int level, QSize size) {
+    // The face of the sphere: inside the hole a pictogram would fill.
+    const bool centre = level >= 3;
+    const QSizeF box(size.width() * 0.66, size.height() * (centre ? 0.48 : 0.52));
+    const int largest = std::max(SmallestPixels, int(size.height() * (centre ? 0.12 : 0.14)));
+    int pixels = largest;
+    const QStringList lines = fitName(name, box, centre ? 3 : 2, largest, pixels);
+    const QFont font = nameFont(pixels);
+    const QFontMetricsF fm(font);
+    QPainterPath path;
+    const double top = (size.height() - lines.size() * fm.lineSpacing()) / 2;
+    for (int i = 0; i < lines.size(); ++i) {
+        const double x = (size.width() - fm.horizontalAdvance(lines[i])) / 2;
+        path.addText(QPointF(x, top + i * fm.lineSpacing() + fm.ascent()), font, lines[i]);
+    }
+    LetteredName out{QImage(size, QImage::Format_RGB32), QImage(size, QImage::Format_RGB32)};
+    out.mask.fill(Qt::white);
+    out.text.fill(Qt::black);
+    {
+        QPainter p(&out.mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, std::max(2.0, pixels / 5.0), Qt::SolidLine, Qt::RoundCap,
+                      Qt::RoundJoin));
+        p.setBrush(Qt::black);
+        p.drawPath(path);
+    }
+    {
+        QPainter p(&out.text);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(path, TextColour);
+    }
+    return out;
+}
+
+struct NameKey {
+    QString name;
+    int level, w, h;
+    bool operator==(const NameKey&) const = default;
+};
+
+struct NameKeyHash {
+    size_t operator()(const NameKey& k) const { return qHashMulti(0, k.name, k.level, k.w, k.h); }
+};
+
+struct Lettering {
+    LetteredName picture;
+    quint64 used = 0;
+};
+
+std::unordered_map<NameKey, Lettering, NameKeyHash>& letterings() {
+    static std::unordered_map<NameKey, Lettering, NameKeyHash> kept;
+    return kept;
+}
+
+} // namespace
+
+bool namesShownAt(int level) {
+    return level >= 2;
+}
+
+const LetteredName& letteredName(const QString& name, int level, QSize size) {
+    auto& kept = letterings();
+    const NameKey key{name, level, size.width(), size.height()};
+    auto it = kept.find(key);
+    if (it == kept.end())
+        it = kept.emplace(key, Lettering{renderName(name, level, size)}).first;
+    it->second.used = keptGeneration();
+    return it->second.picture;
+}
+
+const LetteredName* anyLetteredName(const QString& name, int level) {
+    const Lettering* best = nullptr;
+    for (const auto& [key, lettering] : letterings())
+        if (key.name == name && key.level == level && (!best || lettering.used > best->used))
+            best = &lettering;
+    return best ? &best->picture : nullptr;
+}
+
+void dropUnusedLetterings() {
+    const quint64 now = keptGeneration();
+    std::erase_if(letterings(), [now](const auto& entry) { return entry.second.used != now; });
+}
+
+void clearLetterings() {
+    letterings().clear();
+}
+
+} // namespace orv

@@ -1,0 +1,438 @@
+#include "shell/rasterblit.h"
+
+#include <QHash>
+#include <QPoint>
+#include <QTransform>
+#include <QtMath>
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+
+namespace orv {
+
+// A kept picture as the runs of its rows that change the canvas: each is combined with
+// the pixels kept for it, or, for AND with black, simply made black. What leaves the
+// canvas as it is (black under OR and XOR, white under AND, as in the corners of frames
+// and around masks) is neither kept nor visited.
+struct KeptRuns {
+    struct Run {
+        int x0, x1;
+        qsizetype pixels; // into pixels; -1: made black
+    };
+    std::vector<Run> runs;
+    std::vector<int> firstRun; // per stored row, and one past the last
+    std::vector<quint32> pixels;
+    // A picture stretched upwards repeats its rows; each is stored once.
+    std::vector<int> rowOf; // per row of the target, the stored row
+};
+
+namespace {
+
+constexpr quint32 Opaque = 0xff000000u;
+// The painter steps through a row in runs of this many pixels, starting each run afresh.
+constexpr int RunLength = 2048;
+constexpr double FixedScale = 65536;
+// Kept pictures beyond this are dropped unless the figure being drawn uses them.
+constexpr qint64 KeptLimit = qint64(96) << 20;
+// Rows of the canvas that stay in the cache while the pictures over them are combined.
+constexpr int BandRows = 32;
+
+// The raster operations as the painter applies them to 32-bit pixels.
+template <RasterOp op> inline quint32 apply(quint32 d, quint32 s) {
+    if constexpr (op == RasterOp::Or)
+        return d | s;
+    else if constexpr (op == RasterOp::And)
+        return (d & s) | Opaque;
+    else
+        return (d ^ s) | Opaque;
+}
+
+// Blocks of eight with a fixed count are what the compiler vectorises at -O2.
+template <RasterOp op> void combineRow(quint32* __restrict d, const quint32* __restrict s, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int j = 0; j < 8; ++j)
+            d[i + j] = apply<op>(d[i + j], s[i + j]);
+    for (; i < n; ++i)
+        d[i] = apply<op>(d[i], s[i]);
+}
+
+void fillRow(quint32* d, int n, quint32 value) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int j = 0; j < 8; ++j)
+            d[i + j] = value;
+    for (; i < n; ++i)
+        d[i] = value;
+}
+
+// The painter reads every picture as premultiplied ARGB; the pictures we load are RGB32.
+QImage readable(const QImage& picture) {
+    const QImage::Format f = picture.format();
+    if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied)
+        return picture;
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+const quint32* sourceRow(const QImage& picture, int y) {
+    return reinterpret_cast<const quint32*>(picture.constScanLine(y));
+}
+
+bool leavesAsIs(RasterOp op, quint32 s) {
+    return op == RasterOp::And ? (s & 0xffffff) == 0xffffff : (s & 0xffffff) == 0;
+}
+
+// Gaps shorter than this are combined along with the runs around them: a short skip costs
+// more than it saves.
+constexpr int ShortestSkip = 16;
+
+// Adds one stretched row to the runs of a kept picture.
+void addRow(KeptRuns& k, const quint32* row, int w, RasterOp op) {
+    const size_t first = k.runs.size();
+    k.firstRun.push_back(int(first));
+    for (int x = 0; x < w;) {
+        if (leavesAsIs(op, row[x])) {
+            ++x;
+            continue;
+        }
+        const bool black = op == RasterOp::And && (row[x] & 0xffffff) == 0;
+        int end = x + 1;
+        while (end < w && !leavesAsIs(op, row[end]) &&
+               (op != RasterOp::And || ((row[end] & 0xffffff) == 0) == black))
+            ++end;
+        KeptRuns::Run* last = k.runs.size() > first ? &k.runs.back() : nullptr;
+        if (black) {
+            k.runs.push_back({x, end, -1});
+        } else if (last && last->pixels >= 0 && x - last->x1 < ShortestSkip) {
+            k.pixels.insert(k.pixels.end(), row + last->x1, row + end);
+            last->x1 = end;
+        } else {
+            k.runs.push_back({x, end, qsizetype(k.pixels.size())});
+            k.pixels.insert(k.pixels.end(), row + x, row + end);
+        }
+        x = end;
+    }
+}
+
+struct Kept {
+    std::vector<int> cols, rows;
+    std::vector<QPoint> places;        // where these maps were found to hold
+    std::unique_ptr<KeptRuns> picture; // null until the picture is drawn here again
+    quint64 used = 0;
+    qint64 bytes() const {
+        return picture ? qint64(picture->pixels.size()) * 4 +
+                             qint64(picture->runs.size() * sizeof(KeptRuns::Run))
+                       : 0;
+    }
+};
+
+struct KeptKey {
+    qint64 picture;
+    int w, h;
+    RasterOp op;
+    bool operator==(const KeptKey&) const = default;
+};
+
+struct KeptKeyHash {
+    size_t operator()(const KeptKey& k) const {
+        return qHashMulti(0, k.picture, k.w, k.h, int(k.op));
+    }
+};
+
+struct KeptStore {
+    // A picture may be read in more than one way at one size when the painter's rounding
+    // differs between places; each way is kept on its own.
+    std::unordered_map<KeptKey, std::vector<Kept>, KeptKeyHash> entries;
+    qint64 bytes = 0;
+    quint64 generation = 1;
+
+    void drop(bool keepCurrent) {
+        for (auto it = entries.begin(); it != entries.end();) {
+            auto& ways = it->second;
+            std::erase_if(ways, [&](const Kept& k) {
+                const bool gone = !keepCurrent || k.used != generation;
+                if (gone)
+                    bytes -= k.bytes();
+                return gone;
+            });
+            it = ways.empty() ? entries.erase(it) : std::next(it);
+        }
+    }
+};
+
+KeptStore& kept() {
+    static KeptStore store;
+    return store;
+}
+
+void stretchInto(Kept& k, const QImage& src, QSize size, RasterOp op) {
+    KeptStore& store = kept();
+    if (store.bytes + qint64(size.width()) * size.height() * 4 > KeptLimit)
+        store.drop(true);
+    k.picture = std::make_unique<KeptRuns>();
+    std::vector<quint32> row(size_t(size.width()));
+    for (int y = 0; y < size.height(); ++y) {
+        if (y == 0 || k.rows[size_t(y)] != k.rows[size_t(y) - 1]) {
+            const quint32* s = sourceRow(src, k.rows[size_t(y)]);
+            for (int x = 0; x < size.width(); ++x)
+                row[size_t(x)] = s[k.cols[size_t(x)]];
+            addRow(*k.picture, row.data(), size.width(), op);
+        }
+        k.picture->rowOf.push_back(int(k.picture->firstRun.size()) - 1);
+    }
+    k.picture->firstRun.push_back(int(k.picture->runs.size()));
+    k.picture->pixels.shrink_to_fit();
+    store.bytes += k.bytes();
+}
+
+// The stretched picture for target; its maps are worked out only for a new place. A
+// picture is kept from its second drawing at a size on: a view seen once costs no more
+// than drawing it directly, and the null returned the first time says so.
+const KeptRuns* keptStretch(const QImage& picture, const QImage& src, const QRect& target,
+                            RasterOp op) {
+    KeptStore& store = kept();
+    const QSize size = target.size();
+    const KeptKey key{picture.cacheKey(), size.width(), size.height(), op};
+    auto found = store.entries.find(key);
+    if (found != store.entries.end())
+        for (Kept& k : found->second)
+            if (std::find(k.places.begin(), k.places.end(), target.topLeft()) != k.places.end()) {
+                k.used = store.generation;
+                if (!k.picture)
+                    stretchInto(k, src, size, op);
+                return k.picture.get();
+            }
+    static std::vector<int> cols, rows;
+    sourceMap(target, target, picture.size(), cols, rows);
+    if (found != store.entries.end())
+        for (Kept& k : found->second)
+            if (k.cols == cols && k.rows == rows) {
+                k.places.push_back(target.topLeft());
+                k.used = store.generation;
+                if (!k.picture)
+                    stretchInto(k, src, size, op);
+                return k.picture.get();
+            }
+    Kept k;
+    k.cols = cols;
+    k.rows = rows;
+    k.places.push_back(target.topLeft());
+    k.used = store.generation;
+    store.entries[key].push_back(std::move(k));
+    return nullptr;
+}
+
+template <RasterOp op>
+void combineRows(quint32* bits, qsizetype stride, const QRect& visible, int top, int bottom,
+                 const KeptRuns* keptRuns, const QImage& source, int sourceX, int sourceY,
+                 const int* cols, const int* rows) {
+    const int w = visible.width();
+    // A magnified picture repeats its rows: each is stretched once into this buffer.
+    static std::vector<quint32> stretched;
+    int stretchedRow = -1;
+    for (int y = top; y <= bottom; ++y) {
+        quint32* d = bits + qsizetype(y) * stride + visible.left();
+        const int j = y - visible.top();
+        if (keptRuns) {
+            const size_t stored = size_t(keptRuns->rowOf[size_t(j)]);
+            const int end = keptRuns->firstRun[stored + 1];
+            for (int r = keptRuns->firstRun[stored]; r < end; ++r) {
+                const KeptRuns::Run& run = keptRuns->runs[size_t(r)];
+                if (run.pixels < 0)
+                    fillRow(d + run.x0, run.x1 - run.x0, Opaque);
+                else
+                    combineRow<op>(d + run.x0, keptRuns->pixels.data() + run.pixels,
+                                   run.x1 - run.x0);
+            }
+        } else if (!cols) {
+            combineRow<op>(d, sourceRow(source, sourceY + j) + sourceX, w);
+        } else {
+            if (rows[j] != stretchedRow) {
+                stretched.resize(size_t(w));
+                const quint32* s = sourceRow(source, rows[j]);
+                for (int x = 0; x < w; ++x)
+                    stretched[size_t(x)] = s[cols[x]];
+                stretchedRow = rows[j];
+            }
+            combineRow<op>(d, stretched.data(), w);
+        }
+    }
+}
+
+} // namespace
+
+void sourceMap(const QRect& target, const QRect& visible, QSize picture, std::vector<int>& cols,
+               std::vector<int>& rows) {
+    cols.clear();
+    rows.clear();
+    const int sw = picture.width(), sh = picture.height();
+    if (target.size() == picture) {
+        for (int x = visible.left(); x <= visible.right(); ++x)
+            cols.push_back(x - target.left());
+        for (int y = visible.top(); y <= visible.bottom(); ++y)
+            rows.push_back(y - target.top());
+        return;
+    }
+    // The painter maps pixel centres back through the inverse of the target transform,
+    // nudged by 1/65536 so that exact halves round the same way everywhere.
+    QTransform forward;
+    forward.translate(target.x(), target.y());
+    forward.scale(qreal(target.width()) / sw, qreal(target.height()) / sh);
+    QTransform nudge;
+    nudge.translate(1.0 / 65536, 1.0 / 65536);
+    const QTransform inv = (nudge * forward).inverted();
+    const qreal m11 = inv.m11(), m12 = inv.m12(), m21 = inv.m21(), m22 = inv.m22();
+    const qreal dx = inv.dx(), dy = inv.dy();
+    // 16.16 fixed point stepped along the row, unless the numbers leave its range; then
+    // floating point, floored per pixel.
+    const qreal f1 = m11 * m11 + m21 * m21, f2 = m12 * m12 + m22 * m22;
+    const bool fixed = inv.isAffine() && f1 < 1e4 && f2 < 1e4 && f1 > (1.0 / 65536) &&
+                       f2 > (1.0 / 65536) && qAbs(dx) < 1e4 && qAbs(dy) < 1e4;
+    const qreal cy0 = visible.top() + qreal(0.5);
+    for (int x0 = visible.left(); x0 <= visible.right(); x0 += RunLength) {
+        const qreal cx = x0 + qreal(0.5);
+        const int end = std::min(visible.right() + 1, x0 + RunLength);
+        if (fixed) {
+            const int fdx = int(m11 * FixedScale);
+            int fx = int((m21 * cy0 + m11 * cx + dx) * FixedScale);
+            for (int x = x0; x < end; ++x, fx += fdx)
+                cols.push_back(std::clamp(fx >> 16, 0, sw - 1));
+        } else {
+            qreal fx = m21 * cy0 + m11 * cx + dx;
+            for (int x = x0; x < end; ++x, fx += m11)
+                cols.push_back(std::clamp(qFloor(fx), 0, sw - 1));
+        }
+    }
+    const qreal cx = visible.left() + qreal(0.5);
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        const qreal cy = y + qreal(0.5);
+        const int py = fixed ? int((m22 * cy + m12 * cx + dy) * FixedScale) >> 16
+                             : qFloor(m22 * cy + m12 * cx + dy);
+        rows.push_back(std::clamp(py, 0, sh - 1));
+    }
+}
+
+FigurePass::FigurePass(QImage& canvas) : m_canvas(canvas), m_bounds(canvas.rect()) {}
+
+void FigurePass::clear(const QRect& rect) {
+    Step step;
+    step.visible = rect & m_bounds;
+    step.clear = true;
+    if (!step.visible.isEmpty())
+        m_steps.push_back(std::move(step));
+}
+
+QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, bool keep) {
+    if (picture.isNull() || target.isEmpty())
+        return QRect();
+    Step step;
+    step.op = op;
+    step.visible = target & m_bounds;
+    if (step.visible.isEmpty())
+        return QRect();
+    step.source = readable(picture);
+    if (target.size() == picture.size()) {
+        step.sourceX = step.visible.left() - target.left();
+        step.sourceY = step.visible.top() - target.top();
+    } else {
+        if (keep && step.visible == target)
+            step.kept = keptStretch(picture, step.source, target, op);
+        if (!step.kept) {
+            static std::vector<int> cols, rows;
+            sourceMap(target, step.visible, picture.size(), cols, rows);
+            step.cols = qsizetype(m_maps.size());
+            m_maps.insert(m_maps.end(), cols.begin(), cols.end());
+            step.rows = qsizetype(m_maps.size());
+            m_maps.insert(m_maps.end(), rows.begin(), rows.end());
+        }
+    }
+    const QRect visible = step.visible;
+    m_steps.push_back(std::move(step));
+    return visible;
+}
+
+void FigurePass::runRows(const Step& step, int top, int bottom, quint32* bits, qsizetype stride) {
+    if (step.clear) {
+        for (int y = top; y <= bottom; ++y)
+            fillRow(bits + qsizetype(y) * stride + step.visible.left(), step.visible.width(),
+                    Opaque);
+        return;
+    }
+    const int* cols = step.cols >= 0 ? m_maps.data() + step.cols : nullptr;
+    const int* rows = step.rows >= 0 ? m_maps.data() + step.rows : nullptr;
+    const auto with = [&](auto op) {
+        combineRows<decltype(op)::value>(bits, stride, step.visible, top, bottom, step.kept,
+                                         step.source, step.sourceX, step.sourceY, cols, rows);
+    };
+    switch (step.op) {
+    case RasterOp::Or:
+        with(std::integral_constant<RasterOp, RasterOp::Or>());
+        break;
+    case RasterOp::And:
+        with(std::integral_constant<RasterOp, RasterOp::And>());
+        break;
+    case RasterOp::Xor:
+        with(std::integral_constant<RasterOp, RasterOp::Xor>());
+        break;
+    }
+}
+
+void FigurePass::run() {
+    if (!m_steps.empty()) {
+        int top = m_bounds.bottom(), bottom = m_bounds.top();
+        for (const Step& s : m_steps) {
+            top = std::min(top, s.visible.top());
+            bottom = std::max(bottom, s.visible.bottom());
+        }
+        // The steps of each band, in the order they were given.
+        const int bands = (bottom - top) / BandRows + 1;
+        std::vector<int> count(size_t(bands) + 1, 0);
+        for (const Step& s : m_steps)
+            for (int b = (s.visible.top() - top) / BandRows;
+                 b <= (s.visible.bottom() - top) / BandRows; ++b)
+                ++count[size_t(b) + 1];
+        for (int b = 0; b < bands; ++b)
+            count[size_t(b) + 1] += count[size_t(b)];
+        std::vector<int> order(size_t(count.back()));
+        std::vector<int> filled(count.begin(), count.end() - 1);
+        for (int i = 0; i < int(m_steps.size()); ++i)
+            for (int b = (m_steps[size_t(i)].visible.top() - top) / BandRows;
+                 b <= (m_steps[size_t(i)].visible.bottom() - top) / BandRows; ++b)
+                order[size_t(filled[size_t(b)]++)] = i;
+        quint32* bits = reinterpret_cast<quint32*>(m_canvas.bits());
+        const qsizetype stride = m_canvas.bytesPerLine() / 4;
+        for (int b = 0; b < bands; ++b) {
+            const int y0 = top + b * BandRows, y1 = std::min(bottom, y0 + BandRows - 1);
+            for (int k = count[size_t(b)]; k < count[size_t(b) + 1]; ++k) {
+                const Step& s = m_steps[size_t(order[size_t(k)])];
+                runRows(s, std::max(y0, s.visible.top()), std::min(y1, s.visible.bottom()), bits,
+                        stride);
+            }
+        }
+    }
+    m_steps.clear();
+    m_maps.clear();
+}
+
+quint64 keptGeneration() {
+    return kept().generation;
+}
+
+void beginKeptGeneration() {
+    ++kept().generation;
+}
+
+void dropUnusedStretches() {
+    kept().drop(true);
+}
+
+void clearKeptStretches() {
+    kept().drop(false);
+}
+
+qint64 keptStretchBytes() {
+    return kept().bytes;
+}
+
+} // namespace orv

@@ -41,8 +41,8 @@ inline QString programFolder() {
 inline void prepareProgramFolder() {
     resetProgramState();
     State.ProgramFolder = programFolder();
-    DeleteDirectory(dataFolder());
-    CopyDirectory(test::generatedDataFolder(), dataFolder());
+    QDir(dataFolder()).removeRecursively();
+    test::copyTree(test::generatedDataFolder(), dataFolder());
     QDir().mkpath(saveFolder());
 }
 

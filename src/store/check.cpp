@@ -16,7 +16,10 @@
 #include <array>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace orv {
 
@@ -49,9 +52,8 @@ std::vector<Row> readRows(DataSet& main) {
     return rows;
 }
 
-// The entries of the profile folder that are folders, by name.
-QSet<QString> foldersIn(const QString& profileFolder) {
-    QSet<QString> names;
+// The entries of the profile folder that are folders, by name as the file system spells it.
+void foldersIn(const QString& profileFolder, std::vector<std::string>& names) {
     const QByteArray path = QFile::encodeName(profileFolder);
     DIR* d = ::opendir(path.constData());
     if (!d)
@@ -66,10 +68,9 @@ QSet<QString> foldersIn(const QString& profileFolder) {
                      S_ISDIR(st.st_mode);
         }
         if (folder)
-            names.insert(QFile::decodeName(e->d_name));
+            names.emplace_back(e->d_name);
     }
     ::closedir(d);
-    return names;
 }
 
 QStringList objectsOf(Database& db, const QString& table) {
@@ -126,6 +127,65 @@ bool freePlace(const std::vector<Row>& rows, QString& parent, int& k) {
     return false;
 }
 
+// Object identifiers found at once: a short digit string is one number (its value and its
+// length), kept in an open-addressing table; anything longer goes to a plain hash.
+class IdIndex {
+public:
+    explicit IdIndex(size_t count) {
+        size_t size = 16;
+        while (size < count * 2)
+            size *= 2;
+        m_keys.assign(size, 0);
+        m_rows.assign(size, 0);
+    }
+    void add(std::string_view id, size_t row) {
+        const quint64 key = keyOf(id);
+        if (!key) {
+            m_long.emplace(id, row);
+            return;
+        }
+        size_t s = slotOf(key);
+        while (m_keys[s] && m_keys[s] != key)
+            s = (s + 1) & (m_keys.size() - 1);
+        if (!m_keys[s]) { // the first row of an identifier is the one found, as by locate
+            m_keys[s] = key;
+            m_rows[s] = row;
+        }
+    }
+    // The row of the identifier, or -1.
+    qint64 find(std::string_view id) const {
+        const quint64 key = keyOf(id);
+        if (!key) {
+            const auto it = m_long.find(id);
+            return it == m_long.end() ? -1 : qint64(it->second);
+        }
+        for (size_t s = slotOf(key); m_keys[s]; s = (s + 1) & (m_keys.size() - 1))
+            if (m_keys[s] == key)
+                return qint64(m_rows[s]);
+        return -1;
+    }
+    bool contains(std::string_view id) const { return find(id) >= 0; }
+
+private:
+    static quint64 keyOf(std::string_view id) {
+        if (id.empty() || id.size() > 17)
+            return 0;
+        quint64 n = 0;
+        for (char c : id) {
+            if (c < '0' || c > '9')
+                return 0;
+            n = n * 10 + quint64(c - '0');
+        }
+        return (n << 5) | id.size();
+    }
+    size_t slotOf(quint64 key) const {
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_keys.size() - 1);
+    }
+    std::vector<quint64> m_keys; // 0: free
+    std::vector<size_t> m_rows;
+    std::unordered_map<std::string_view, size_t> m_long;
+};
+
 } // namespace
 
 bool ProfileProblems::empty() const {
@@ -176,52 +236,77 @@ QString ProfileProblems::describe() const {
 }
 
 ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder) {
-    const std::vector<Row> rows = readRows(main);
-    QHash<QString, size_t> byId;
-    byId.reserve(qsizetype(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i)
-        byId.insert(rows[i].id, i);
+    // The whole table is read as the stored bytes, without a string per cell: the check runs
+    // at every open, also of a profile of a hundred thousand objects.
+    const int count = main.recordCount();
+    const int idCol = main.columnIndex(col::ObjectID);
+    std::array<int, 6> linkCols;
+    for (int k = 1; k <= 6; ++k)
+        linkCols[size_t(k - 1)] = main.columnIndex(connectColumn(k));
+    struct ByteRow {
+        std::string_view id;
+        std::array<std::string_view, 6> links;
+    };
+    const auto view = [](QByteArrayView b) { return std::string_view(b.data(), size_t(b.size())); };
+    std::vector<ByteRow> rows(static_cast<size_t>(count));
+    IdIndex byId(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ByteRow& r = rows[size_t(i)];
+        r.id = view(main.cellAt(i, idCol));
+        for (size_t k = 0; k < 6; ++k)
+            r.links[k] = view(main.cellAt(i, linkCols[k]));
+        byId.add(r.id, size_t(i));
+    }
+    const auto text = [](std::string_view v) {
+        return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    };
+    const auto digits = [](std::string_view v) {
+        return !v.empty() &&
+               std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
 
     ProfileProblems p;
-    for (const Row& r : rows) {
+    for (const ByteRow& r : rows) {
         for (int k = 1; k <= 6; ++k) {
-            const QString& to = r.links[size_t(k - 1)];
-            if (to == NoLink)
+            const std::string_view to = r.links[size_t(k - 1)];
+            if (to == "0")
                 continue;
-            const auto target = isLinkText(to) ? byId.constFind(to) : byId.constEnd();
-            if (target == byId.constEnd()) {
-                p.danglingLinks.push_back({r.id, k, to});
+            const qint64 target = digits(to) ? byId.find(to) : -1;
+            if (target < 0) {
+                p.danglingLinks.push_back({text(r.id), k, text(to)});
                 continue;
             }
-            const Row& other = rows[*target];
-            bool answered = false;
-            for (const QString& back : other.links)
-                answered = answered || back == r.id;
-            if (answered)
+            const ByteRow& other = rows[size_t(target)];
+            if (std::find(other.links.begin(), other.links.end(), r.id) != other.links.end())
                 continue;
-            const int c = answeringConnection(r.id, k, to);
-            const QString& there = c ? other.links[size_t(c - 1)] : NoLink;
-            if (c && (there == NoLink || !byId.contains(there)))
-                p.oneSided.push_back({r.id, k, to});
+            const QString from = text(r.id), toId = text(to);
+            const int c = answeringConnection(from, k, toId);
+            const std::string_view there = c ? other.links[size_t(c - 1)] : std::string_view("0");
+            if (c && (there == "0" || !byId.contains(there)))
+                p.oneSided.push_back({from, k, toId});
             else
-                p.unanswerable.push_back({r.id, k, to});
+                p.unanswerable.push_back({from, k, toId});
         }
     }
 
-    const QSet<QString> folders = foldersIn(profileFolder);
-    for (const Row& r : rows)
-        if (!folders.contains(r.id))
-            p.missingFolders << r.id;
-    for (const QString& name : folders)
-        if (isLinkText(name) && !byId.contains(name))
-            p.foldersWithoutRows << name;
+    std::vector<std::string> folders;
+    foldersIn(profileFolder, folders);
+    IdIndex folderSet(folders.size());
+    for (size_t i = 0; i < folders.size(); ++i)
+        folderSet.add(folders[i], i);
+    for (const ByteRow& r : rows)
+        if (!folderSet.contains(r.id))
+            p.missingFolders << text(r.id);
+    for (const std::string& name : folders)
+        if (digits(name) && !byId.contains(name))
+            p.foldersWithoutRows << QFile::decodeName(QByteArray::fromStdString(name));
     p.foldersWithoutRows.sort();
 
     for (const QString& id : objectsOf(main.database(), tables::Terms))
-        if (!byId.contains(id))
+        if (!byId.contains(view(id.toUtf8())))
             p.strayTermObjects << id;
     for (const QString& id : objectsOf(main.database(), tables::Questions))
-        if (!byId.contains(id))
+        if (!byId.contains(view(id.toUtf8())))
             p.strayQuestionObjects << id;
     return p;
 }

@@ -62,6 +62,10 @@ public:
     // Moves the cursor to a position that find or recNo gave.
     void moveTo(int position);
 
+    // The stored UTF-8 text of a cell of the row at a cursor position, without moving the
+    // cursor: for reading a whole table fast. Valid until a row of the data set changes.
+    QByteArrayView cellAt(int position, int column) const;
+
     bool hasField(const QString& name) const;
     // The position of a column, found without regard to case; -1 when there is none.
     int columnIndex(const QString& name) const;

@@ -18,7 +18,7 @@
 
 namespace orv::test {
 
-static void copyTree(const QString& from, const QString& to) {
+void copyTree(const QString& from, const QString& to) {
     QDir().mkpath(to);
     QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);

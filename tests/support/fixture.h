@@ -37,6 +37,10 @@ private:
     QString m_savedCwd;
 };
 
+// A plain copy of a folder tree, for fixtures (the program's own copy refuses anything outside
+// the open profile).
+void copyTree(const QString& from, const QString& to);
+
 // The Data folder that make-data writes, generated once per test program.
 QString generatedDataFolder();
 

@@ -17,6 +17,7 @@
 #include "tests/support/fixture.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -172,9 +173,12 @@ public:
         FormShell->resize(size);
         FormShell->ApplySize();
         if (!FormShell->isVisible()) {
-            // Showing runs the queued LoadProfile, which opens ProfileName.
+            // Showing runs the queued LoadProfile, which opens ProfileName as the profile
+            // dialog's OK would; a rejected dialog would end the program instead.
+            m_ui.onModal = [](QDialog*) { return int(QDialog::Accepted); };
             FormShell->show();
             settle();
+            m_ui.onModal = nullptr;
         }
         FormShell->OpenChosenProfile();
         paint();

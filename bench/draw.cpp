@@ -96,6 +96,7 @@ void BM_FrameAtRest(benchmark::State& state) {
     if (FormShell->Image1->LastPainted.isEmpty())
         state.SkipWithError("nothing was painted");
     state.counters["painted"] = paintedShare(size);
+    state.counters["rects"] = FormShell->Image1->LastPainted.rectCount();
 }
 
 // One frame of the move, the six frames in turn (the mean of them).

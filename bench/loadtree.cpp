@@ -96,6 +96,10 @@ void BM_LoadTree(benchmark::State& state) {
     if (State.CurrentObjectID != RootObjectID || !View.RootSphere)
         state.SkipWithError("the view was not built");
     state.counters["objects"] = FormShell->ADOTable1.recordCount();
+    double area = 0;
+    for (const QRect& r : FormShell->Image1->LastPainted)
+        area += double(r.width()) * r.height();
+    state.counters["painted"] = area / (double(size.width()) * size.height());
 }
 
 } // namespace

@@ -209,6 +209,11 @@ void CanvasChanges::endOther(const QImage& canvas, const QRect& drawn) {
     m_key = canvas.cacheKey();
 }
 
+void CanvasChanges::canvasMoved(const QImage& before, const QImage& after) {
+    if (knows(before))
+        m_key = after.cacheKey();
+}
+
 void CanvasChanges::markScreen(QSize canvas, const QRect& rect) {
     const int tx = (canvas.width() + TileWidth - 1) / TileWidth;
     const int ty = (canvas.height() + TileHeight - 1) / TileHeight;

@@ -61,6 +61,8 @@ public:
     void endOther(const QImage& canvas, const QRect& drawn);
     // The part of the screen that no longer shows the canvas; forgotten once taken.
     QRegion takeScreenChanges(const QImage& canvas);
+    // The canvas went on as `after`, pixel for pixel the same as `before`.
+    void canvasMoved(const QImage& before, const QImage& after);
 
 private:
     bool knows(const QImage& canvas) const { return m_known && canvas.cacheKey() == m_key; }

@@ -2,10 +2,11 @@
 // program shown at 1920 x 1080 and 3840 x 2160: the table of a 117,187-object profile
 // opened as the program opens it (beside SQLite's own scan of the same columns, with the
 // resident memory of the process), and LoadTree with its redraw and the copy to the
-// screen, warm and on a first visit (no decoded pictogram, no kept picture).
+// screen, warm and on a first visit (no decoded pictogram, no kept picture, no folder known).
 
 #include "bench/common.h"
 #include "shell/fractal.h"
+#include "shell/spheretree.h"
 #include "store/dataset.h"
 
 using namespace orv;
@@ -88,6 +89,7 @@ void BM_LoadTree(benchmark::State& state) {
             state.PauseTiming();
             clearPictureCache();
             clearKeptPictures();
+            forgetKnownFolders();
             state.ResumeTiming();
         }
         FormShell->LoadTree(RootObjectID);

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <cstring>
+#include <vector>
 
 namespace orv {
 
@@ -118,10 +119,24 @@ uchar* TNavigatorPicture::sharedBits(const QImage& picture, QPoint at) {
 bool TNavigatorPicture::paintedOver() const {
     QWidget* top = window();
     const QRect mine(mapTo(top, QPoint(0, 0)), size());
-    for (QWidget* w : top->findChildren<QWidget*>())
-        if (w != this && !w->isWindow() && w->isVisible() && !w->isAncestorOf(this) &&
-            QRect(w->mapTo(top, QPoint(0, 0)), w->size()).intersects(mine))
-            return true;
+    // Widgets walked by hand: the form holds many objects that are none, and the dialogs
+    // are windows of their own.
+    std::vector<const QObject*> todo{top};
+    while (!todo.empty()) {
+        const QObject* o = todo.back();
+        todo.pop_back();
+        for (const QObject* c : o->children()) {
+            if (!c->isWidgetType() || c == this)
+                continue;
+            const auto* w = static_cast<const QWidget*>(c);
+            if (w->isWindow() || !w->isVisible())
+                continue;
+            if (!w->isAncestorOf(this) &&
+                QRect(w->mapTo(top, QPoint(0, 0)), w->size()).intersects(mine))
+                return true;
+            todo.push_back(w);
+        }
+    }
     return false;
 }
 

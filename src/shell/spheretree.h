@@ -42,4 +42,8 @@ bool RebuildTree(DataSet& table, const QString& objectId, BuiltView* problems = 
 
 void DeleteTree(std::unique_ptr<PSphere>& sphere);
 
+// Which object folders exist is kept from one rebuild to the next while the profile folder
+// stays unchanged; this forgets it, as on a first visit.
+void forgetKnownFolders();
+
 } // namespace orv

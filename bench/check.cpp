@@ -1,8 +1,8 @@
 // The check of a profile's invariants, which runs at every open: 117,187 objects within
 // 50 ms, on the table the program has just opened.
 
-#include "store/check.h"
 #include "bench/common.h"
+#include "store/check.h"
 #include "store/dataset.h"
 
 using namespace orv;
@@ -22,8 +22,9 @@ void BM_CheckProfile(benchmark::State& state) {
     main.setConnection(connectionString());
     main.openTable();
     bool sound = true;
-    timeAgainstFloor(state, "target", 50,
-                     [&] { sound = CheckProfile(main, profileFolder()).empty() && sound; });
+    timeAgainstFloor(state, "target", 50, [&] {
+        sound = CheckProfile(main, profileFolder()).empty() && sound;
+    });
     if (!sound)
         state.SkipWithError("the benchmark profile is not sound");
     state.counters["objects"] = main.recordCount();

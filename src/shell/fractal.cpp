@@ -43,6 +43,7 @@ public:
             return;
         const bool keep = k == 2;
         QRect took;
+        m_pass.beginGroup();
         const QImage& frame = m_pictures.FrameImages[0][level];
         const QRect frameRect = place(frame, cx, cy, k);
         took |= blit(RasterOp::Or, m_pictures.FrameImages[sphere->Marked ? 1 : 0][level], frameRect,
@@ -56,6 +57,7 @@ public:
                    !frameRect.isEmpty()) {
             took |= letter(sphere->Name, level, frame.size(), frameRect, keep);
         }
+        m_pass.endGroup();
         if (m_covered && !took.isEmpty())
             m_covered->push_back(took);
         if (level == 0)

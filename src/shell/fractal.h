@@ -95,6 +95,7 @@ template <class Draw> void drawFigure(QImage& canvas, CanvasChanges* changes, Dr
         changes->beginFigure(canvas, pass);
     else
         pass.clear(canvas.rect());
+    pass.overBlack();
     draw(pass, changes ? changes->figure() : nullptr);
     pass.run();
     if (changes)

@@ -5,9 +5,12 @@
 #include <QTransform>
 #include <QtMath>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace orv {
 
@@ -25,6 +28,18 @@ struct KeptRuns {
     std::vector<quint32> pixels;
     // A picture stretched upwards repeats its rows; each is stored once.
     std::vector<int> rowOf; // per row of the target, the stored row
+    quint64 serial = 0;     // names these pixels for as long as the process runs
+};
+
+// The pictures of a group as they lie in its bounds: what its kept pixels stand for.
+struct GroupKey {
+    static constexpr int Most = 3; // frame, mask and pictogram, or frame and lettering
+    std::array<quint64, Most> ids{};
+    std::array<QRect, Most> rects{}; // in the group's bounds
+    std::array<RasterOp, Most> ops{};
+    int count = 0;
+    QSize size;
+    bool operator==(const GroupKey&) const = default;
 };
 
 namespace {
@@ -140,14 +155,40 @@ struct KeptKeyHash {
     }
 };
 
+struct GroupKeyHash {
+    size_t operator()(const GroupKey& k) const {
+        size_t h = qHashMulti(0, k.count, k.size.width(), k.size.height());
+        for (int i = 0; i < k.count; ++i)
+            h = qHashMulti(h, k.ids[size_t(i)], k.rects[size_t(i)].x(), k.rects[size_t(i)].y(),
+                           k.rects[size_t(i)].width(), k.rects[size_t(i)].height(),
+                           int(k.ops[size_t(i)]));
+        return h;
+    }
+};
+
+// A group drawn over black, row after row of its bounds.
+struct KeptGroup {
+    std::vector<quint32> pixels;
+    quint64 used = 0;
+    qint64 bytes() const { return qint64(pixels.size()) * 4; }
+};
+
 struct KeptStore {
     // A picture may be read in more than one way at one size when the painter's rounding
     // differs between places; each way is kept on its own.
     std::unordered_map<KeptKey, std::vector<Kept>, KeptKeyHash> entries;
+    std::unordered_map<GroupKey, KeptGroup, GroupKeyHash> groups;
     qint64 bytes = 0;
     quint64 generation = 1;
+    quint64 serials = 0;
 
     void drop(bool keepCurrent) {
+        std::erase_if(groups, [&](const auto& g) {
+            const bool gone = !keepCurrent || g.second.used != generation;
+            if (gone)
+                bytes -= g.second.bytes();
+            return gone;
+        });
         for (auto it = entries.begin(); it != entries.end();) {
             auto& ways = it->second;
             std::erase_if(ways, [&](const Kept& k) {
@@ -183,6 +224,7 @@ void stretchInto(Kept& k, const QImage& src, QSize size, RasterOp op) {
     }
     k.picture->firstRun.push_back(int(k.picture->runs.size()));
     k.picture->pixels.shrink_to_fit();
+    k.picture->serial = (quint64(1) << 63) | ++store.serials;
     store.bytes += k.bytes();
 }
 
@@ -317,10 +359,27 @@ FigurePass::FigurePass(QImage& canvas) : m_canvas(canvas), m_bounds(canvas.rect(
 
 void FigurePass::clear(const QRect& rect) {
     Step step;
+    step.kind = Kind::Clear;
     step.visible = rect & m_bounds;
-    step.clear = true;
     if (!step.visible.isEmpty())
         m_steps.push_back(std::move(step));
+}
+
+void FigurePass::beginGroup() {
+    endGroup();
+    Group g;
+    g.first = g.end = m_steps.size();
+    m_groups.push_back(g);
+    m_inGroup = true;
+}
+
+void FigurePass::endGroup() {
+    if (!m_inGroup)
+        return;
+    m_inGroup = false;
+    m_groups.back().end = m_steps.size();
+    if (m_groups.back().first == m_groups.back().end)
+        m_groups.pop_back();
 }
 
 QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, bool keep) {
@@ -335,10 +394,14 @@ QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, 
     if (target.size() == picture.size()) {
         step.sourceX = step.visible.left() - target.left();
         step.sourceY = step.visible.top() - target.top();
+        if (step.visible == target)
+            step.ident = quint64(picture.cacheKey());
     } else {
         if (keep && step.visible == target)
             step.kept = keptStretch(picture, step.source, target, op);
-        if (!step.kept) {
+        if (step.kept) {
+            step.ident = step.kept->serial;
+        } else {
             static std::vector<int> cols, rows;
             sourceMap(target, step.visible, picture.size(), cols, rows);
             step.cols = qsizetype(m_maps.size());
@@ -352,11 +415,149 @@ QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, 
     return visible;
 }
 
+bool FigurePass::groupKey(const Group& g, GroupKey& key) const {
+    if (!g.keepable || g.end - g.first > size_t(GroupKey::Most))
+        return false;
+    key.count = int(g.end - g.first);
+    key.size = g.bounds.size();
+    for (size_t i = g.first; i < g.end; ++i) {
+        const Step& s = m_steps[i];
+        key.ids[i - g.first] = s.ident;
+        key.rects[i - g.first] = s.visible.translated(-g.bounds.topLeft());
+        key.ops[i - g.first] = s.op;
+    }
+    return true;
+}
+
+void FigurePass::useKeptGroups() {
+    // The clears must all come first, for a kept group to stand for what was under it.
+    size_t clears = 0;
+    while (clears < m_steps.size() && m_steps[clears].kind == Kind::Clear)
+        ++clears;
+    for (size_t i = clears; i < m_steps.size(); ++i)
+        if (m_steps[i].kind == Kind::Clear)
+            return;
+    if (m_groups.empty())
+        return;
+    // Pictures outside every group stand in the way of every group they meet.
+    std::vector<QRect> loose;
+    size_t next = clears;
+    for (Group& g : m_groups) {
+        for (; next < g.first; ++next)
+            loose.push_back(m_steps[next].visible);
+        next = g.end;
+        g.keepable = true;
+        for (size_t i = g.first; i < g.end; ++i) {
+            g.bounds |= m_steps[i].visible;
+            g.keepable = g.keepable && m_steps[i].ident != 0;
+        }
+    }
+    for (; next < m_steps.size(); ++next)
+        loose.push_back(m_steps[next].visible);
+    std::vector<size_t> order(m_groups.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return m_groups[a].bounds.top() < m_groups[b].bounds.top();
+    });
+    for (size_t a = 0; a < order.size(); ++a) {
+        Group& ga = m_groups[order[a]];
+        for (size_t b = a + 1;
+             b < order.size() && m_groups[order[b]].bounds.top() <= ga.bounds.bottom(); ++b)
+            if (ga.bounds.intersects(m_groups[order[b]].bounds))
+                ga.alone = m_groups[order[b]].alone = false;
+        for (const QRect& r : loose)
+            if (ga.bounds.intersects(r))
+                ga.alone = false;
+    }
+
+    KeptStore& store = kept();
+    std::vector<const KeptGroup*> found(m_groups.size(), nullptr);
+    std::unordered_set<quint64> covered; // bounds a kept group writes whole
+    const auto rectId = [](const QRect& r) {
+        return (quint64(quint16(r.x())) << 48) | (quint64(quint16(r.y())) << 32) |
+               (quint64(quint16(r.width())) << 16) | quint64(quint16(r.height()));
+    };
+    bool any = false;
+    for (size_t i = 0; i < m_groups.size(); ++i) {
+        Group& g = m_groups[i];
+        GroupKey key;
+        if (!g.alone || !groupKey(g, key))
+            continue;
+        const auto it = store.groups.find(key);
+        if (it == store.groups.end()) {
+            g.capture = true;
+            continue;
+        }
+        it->second.used = store.generation;
+        found[i] = &it->second;
+        covered.insert(rectId(g.bounds));
+        any = true;
+    }
+    if (!any)
+        return;
+    std::vector<Step> steps;
+    steps.reserve(m_steps.size());
+    for (size_t i = 0; i < clears; ++i)
+        if (!covered.count(rectId(m_steps[i].visible)))
+            steps.push_back(std::move(m_steps[i]));
+    next = clears;
+    for (size_t i = 0; i < m_groups.size(); ++i) {
+        Group& g = m_groups[i];
+        for (; next < g.first; ++next)
+            steps.push_back(std::move(m_steps[next]));
+        const size_t first = steps.size();
+        if (found[i]) {
+            Step copy;
+            copy.kind = Kind::Copy;
+            copy.visible = g.bounds;
+            copy.copy = found[i]->pixels.data();
+            steps.push_back(std::move(copy));
+        } else {
+            for (size_t j = g.first; j < g.end; ++j)
+                steps.push_back(std::move(m_steps[j]));
+        }
+        next = g.end;
+        g.first = first;
+        g.end = steps.size();
+    }
+    for (; next < m_steps.size(); ++next)
+        steps.push_back(std::move(m_steps[next]));
+    m_steps = std::move(steps);
+}
+
+void FigurePass::captureGroups() {
+    KeptStore& store = kept();
+    for (const Group& g : m_groups) {
+        GroupKey key;
+        if (!g.capture || !groupKey(g, key))
+            continue;
+        const qint64 bytes = qint64(g.bounds.width()) * g.bounds.height() * 4;
+        if (store.bytes + bytes > KeptLimit)
+            store.drop(true);
+        KeptGroup kg;
+        kg.used = store.generation;
+        kg.pixels.resize(size_t(g.bounds.width()) * size_t(g.bounds.height()));
+        for (int y = 0; y < g.bounds.height(); ++y)
+            std::memcpy(kg.pixels.data() + size_t(y) * size_t(g.bounds.width()),
+                        m_canvas.constScanLine(g.bounds.top() + y) + g.bounds.left() * 4,
+                        size_t(g.bounds.width()) * 4);
+        store.bytes += kg.bytes();
+        store.groups.emplace(key, std::move(kg));
+    }
+}
+
 void FigurePass::runRows(const Step& step, int top, int bottom, quint32* bits, qsizetype stride) {
-    if (step.clear) {
+    const int w = step.visible.width();
+    if (step.kind == Kind::Clear) {
         for (int y = top; y <= bottom; ++y)
-            fillRow(bits + qsizetype(y) * stride + step.visible.left(), step.visible.width(),
-                    Opaque);
+            fillRow(bits + qsizetype(y) * stride + step.visible.left(), w, Opaque);
+        return;
+    }
+    if (step.kind == Kind::Copy) {
+        for (int y = top; y <= bottom; ++y)
+            std::memcpy(bits + qsizetype(y) * stride + step.visible.left(),
+                        step.copy + qsizetype(y - step.visible.top()) * w, size_t(w) * 4);
         return;
     }
     const int* cols = step.cols >= 0 ? m_maps.data() + step.cols : nullptr;
@@ -379,6 +580,9 @@ void FigurePass::runRows(const Step& step, int top, int bottom, quint32* bits, q
 }
 
 void FigurePass::run() {
+    endGroup();
+    if (m_overBlack)
+        useKeptGroups();
     if (!m_steps.empty()) {
         int top = m_bounds.bottom(), bottom = m_bounds.top();
         for (const Step& s : m_steps) {
@@ -411,8 +615,12 @@ void FigurePass::run() {
             }
         }
     }
+    if (m_overBlack)
+        captureGroups();
     m_steps.clear();
     m_maps.clear();
+    m_groups.clear();
+    m_overBlack = false;
 }
 
 quint64 keptGeneration() {

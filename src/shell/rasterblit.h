@@ -14,6 +14,7 @@ namespace orv {
 enum class RasterOp { Or, And, Xor };
 
 struct KeptRuns;
+struct GroupKey;
 
 // For every visible column and row of target (visible = target on the canvas), the picture
 // column and row that the painter reads.
@@ -23,6 +24,11 @@ void sourceMap(const QRect& target, const QRect& visible, QSize picture, std::ve
 // The drawing of one figure: clears and pictures are recorded in the order given, then
 // carried out band by band of rows, so that a band of the canvas stays in the cache while
 // everything that covers it is combined. The result is that of doing each in turn.
+//
+// The pictures of one sphere form a group. Drawn over black and clear of every other group,
+// a group whose pictures are all kept stretched (or drawn at their own size) gives the same
+// pixels wherever it is drawn; they are kept from its second such drawing on and copied
+// whole in place of its pictures, and what they cover needs no clearing first.
 class FigurePass {
 public:
     explicit FigurePass(QImage& canvas); // a 32-bit canvas
@@ -30,6 +36,10 @@ public:
     FigurePass& operator=(const FigurePass&) = delete;
 
     void clear(const QRect& rect);
+    // Once the clears have run, the canvas is black wherever a picture goes.
+    void overBlack() { m_overBlack = true; }
+    void beginGroup();
+    void endGroup();
     // picture stretched over target; returns the part of target that lies on the canvas.
     // With keep, the stretched picture is kept for later figures that draw the same picture
     // at the same size (the sizes at rest are fixed per level and scale).
@@ -37,21 +47,37 @@ public:
     void run();
 
 private:
+    enum class Kind : quint8 { Clear, Blit, Copy };
     struct Step {
+        Kind kind = Kind::Blit;
         RasterOp op = RasterOp::Or;
         QRect visible;
-        bool clear = false;
         const KeptRuns* kept = nullptr; // the kept stretched picture
         QImage source;                  // otherwise read from here
         int sourceX = 0, sourceY = 0;   // drawn at its own size: where visible starts in it
         qsizetype cols = -1, rows = -1; // stretched in the pass: maps in m_maps
+        quint64 ident = 0;              // the same pixels wherever drawn whole; 0: not known
+        const quint32* copy = nullptr;  // Copy: a kept group, row after row
     };
+    struct Group {
+        size_t first = 0, end = 0; // its steps
+        QRect bounds;
+        bool keepable = false; // every step has an ident
+        bool alone = true;     // no other group's pictures meet it
+        bool capture = false;  // to be kept once drawn
+    };
+    bool groupKey(const Group& g, GroupKey& key) const;
+    void useKeptGroups();
+    void captureGroups();
     void runRows(const Step& step, int top, int bottom, quint32* bits, qsizetype stride);
 
     QImage& m_canvas;
     QRect m_bounds;
     std::vector<Step> m_steps;
     std::vector<int> m_maps;
+    std::vector<Group> m_groups;
+    bool m_inGroup = false;
+    bool m_overBlack = false;
 };
 
 // Kept pictures live from one view at rest to the next: each figure at rest starts a

@@ -78,13 +78,13 @@ TEST_F(WindowPictureTest, AWindowPictureReplacedBehindTheCanvasLeavesItBlack) {
     picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
     paint();
     ASSERT_TRUE(picture.SharesWindowPicture());
-    const uchar* before = picture.Canvas.constBits();
     // As a change of scale would: the window gets a new picture without a resize event.
     picture.backingStore()->resize(QSize(800, 600));
     picture.DrawAtRest(pictures, 0.4, 0.4, root.get());
-    EXPECT_NE(picture.Canvas.constBits(), before);
+    EXPECT_FALSE(picture.SharesWindowPicture());
     EXPECT_EQ(picture.Canvas, expected(0.4)) << "drawn afresh on black";
     paint();
+    EXPECT_TRUE(picture.SharesWindowPicture());
     EXPECT_EQ(screen(), expected(0.4));
 }
 

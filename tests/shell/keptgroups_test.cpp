@@ -1,0 +1,114 @@
+// A sphere drawn at rest is kept whole from its second drawing on and copied in place of
+// its pictures; the copy must give exactly what drawing its pictures gives.
+
+#include "shell/fractal.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+QImage painted(int w, int h, int seed) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor::fromHsv((seed * 53) % 360, 180, 200));
+    QPainter p(&img);
+    p.setBrush(QColor::fromHsv((seed * 53 + 120) % 360, 255, 90));
+    p.drawEllipse(img.rect().adjusted(w / 6, h / 5, -w / 7, 0));
+    return img;
+}
+
+NavigatorPictures pictures() {
+    NavigatorPictures p;
+    p.FrameImages[0][3] = painted(160, 120, 1);
+    p.FrameImages[0][2] = painted(50, 40, 2);
+    p.FrameImages[0][1] = painted(18, 14, 3);
+    p.FrameImages[0][0] = painted(8, 6, 4);
+    for (int l = 0; l <= 3; ++l)
+        p.FrameImages[1][l] = p.FrameImages[0][l];
+    p.MaskImages[3] = painted(150, 110, 5);
+    p.MaskImages[2] = painted(45, 35, 6);
+    p.MaskImages[1] = painted(16, 12, 7);
+    p.LetterNames = false;
+    return p;
+}
+
+std::unique_ptr<PSphere> view() {
+    auto root = std::make_unique<PSphere>();
+    root->Pictogram = painted(130, 100, 8);
+    for (int i : {0, 3}) {
+        root->Neighbours[size_t(i)] = std::make_unique<PSphere>();
+        root->Neighbours[size_t(i)]->Pictogram = painted(40, 30, 9 + i);
+    }
+    return root;
+}
+
+QImage canvas(QRgb colour) {
+    QImage img(1280, 960, QImage::Format_RGB32);
+    img.fill(colour | 0xff000000);
+    return img;
+}
+
+// The view drawn from its pictures alone, nothing kept.
+QImage fromPictures(const NavigatorPictures& p, const PSphere* root) {
+    clearKeptPictures();
+    QImage img = canvas(0);
+    DrawAtRest(img, p, 1, 1, root);
+    clearKeptPictures();
+    return img;
+}
+
+class KeptGroups : public ::testing::Test {
+protected:
+    void SetUp() override { clearKeptPictures(); }
+    void TearDown() override { clearKeptPictures(); }
+};
+
+TEST_F(KeptGroups, ASphereKeptWholeDrawsAsItsPictures) {
+    const NavigatorPictures p = pictures();
+    const auto root = view();
+    const QImage expected = fromPictures(p, root.get());
+    QImage kept = canvas(0);
+    CanvasChanges changes;
+    for (int n = 1; n <= 4; ++n) {
+        DrawAtRest(kept, changes, p, 1, 1, root.get());
+        EXPECT_TRUE(kept == expected) << "drawing " << n;
+    }
+}
+
+TEST_F(KeptGroups, OnlyWhatWasDrawnOverBlackIsKept) {
+    const NavigatorPictures p = pictures();
+    const auto root = view();
+    const QImage expected = fromPictures(p, root.get());
+    // Drawn straight onto a grey picture: the pictures combine with the grey.
+    QImage grey = canvas(0x808080);
+    for (int n = 0; n < 3; ++n)
+        Fractal(grey, p, 1, 1, 3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root.get());
+    QImage black = canvas(0);
+    DrawAtRest(black, p, 1, 1, root.get());
+    DrawAtRest(black, p, 1, 1, root.get());
+    EXPECT_TRUE(black == expected);
+}
+
+TEST_F(KeptGroups, AKeptSphereThatAnotherNowMeetsIsDrawnFromItsPictures) {
+    const auto root = view();
+    const NavigatorPictures alone = pictures();
+    // The same pictures but a centre so wide that its frame reaches under its neighbours,
+    // which are drawn after it.
+    NavigatorPictures wide = alone;
+    wide.FrameImages[0][3] = wide.FrameImages[1][3] = painted(900, 120, 1);
+    const QImage expectedAlone = fromPictures(alone, root.get());
+    const QImage expectedWide = fromPictures(wide, root.get());
+    QImage kept = canvas(0);
+    CanvasChanges changes;
+    for (int n = 0; n < 3; ++n)
+        DrawAtRest(kept, changes, alone, 1, 1, root.get());
+    DrawAtRest(kept, changes, wide, 1, 1, root.get());
+    EXPECT_TRUE(kept == expectedWide);
+    DrawAtRest(kept, changes, alone, 1, 1, root.get());
+    EXPECT_TRUE(kept == expectedAlone);
+}
+
+} // namespace

@@ -1,6 +1,9 @@
 #include "shell/rasterblit.h"
 
 #include <QHash>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <QPoint>
 #include <QTransform>
 #include <QtMath>
@@ -81,6 +84,36 @@ void fillRow(quint32* d, int n, quint32 value) {
     for (; i < n; ++i)
         d[i] = value;
 }
+
+// out[x] = row[cols[x]]: the stretch of a row, the one loop that cannot go by blocks.
+void gatherPlain(quint32* out, const quint32* row, const int* cols, int n) {
+    for (int x = 0; x < n; ++x)
+        out[x] = row[cols[x]];
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels a load where the processor has AVX2: half again as fast.
+__attribute__((target("avx2"))) void gatherWide(quint32* out, const quint32* row, const int* cols,
+                                                int n) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), at, 4));
+    }
+    gatherPlain(out + x, row, cols + x, n - x);
+}
+#endif
+
+using Gather = void (*)(quint32*, const quint32*, const int*, int);
+const Gather gatherRow = [] {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return Gather(&gatherWide);
+#endif
+    return Gather(&gatherPlain);
+}();
 
 // The painter reads every picture as premultiplied ARGB; the pictures we load are RGB32.
 QImage readable(const QImage& picture) {
@@ -215,9 +248,7 @@ void stretchInto(Kept& k, const QImage& src, QSize size, RasterOp op) {
     std::vector<quint32> row(size_t(size.width()));
     for (int y = 0; y < size.height(); ++y) {
         if (y == 0 || k.rows[size_t(y)] != k.rows[size_t(y) - 1]) {
-            const quint32* s = sourceRow(src, k.rows[size_t(y)]);
-            for (int x = 0; x < size.width(); ++x)
-                row[size_t(x)] = s[k.cols[size_t(x)]];
+            gatherRow(row.data(), sourceRow(src, k.rows[size_t(y)]), k.cols.data(), size.width());
             addRow(*k.picture, row.data(), size.width(), op);
         }
         k.picture->rowOf.push_back(int(k.picture->firstRun.size()) - 1);
@@ -230,9 +261,10 @@ void stretchInto(Kept& k, const QImage& src, QSize size, RasterOp op) {
 
 // The stretched picture for target; its maps are worked out only for a new place. A
 // picture is kept from its second drawing at a size on: a view seen once costs no more
-// than drawing it directly, and the null returned the first time says so.
+// than drawing it directly, and the null returned the first time says so, with the maps
+// it worked out in cols and rows.
 const KeptRuns* keptStretch(const QImage& picture, const QImage& src, const QRect& target,
-                            RasterOp op) {
+                            RasterOp op, std::vector<int>& cols, std::vector<int>& rows) {
     KeptStore& store = kept();
     const QSize size = target.size();
     const KeptKey key{picture.cacheKey(), size.width(), size.height(), op};
@@ -245,7 +277,6 @@ const KeptRuns* keptStretch(const QImage& picture, const QImage& src, const QRec
                     stretchInto(k, src, size, op);
                 return k.picture.get();
             }
-    static std::vector<int> cols, rows;
     sourceMap(target, target, picture.size(), cols, rows);
     if (found != store.entries.end())
         for (Kept& k : found->second)
@@ -292,9 +323,7 @@ void combineRows(quint32* bits, qsizetype stride, const QRect& visible, int top,
         } else {
             if (rows[j] != stretchedRow) {
                 stretched.resize(size_t(w));
-                const quint32* s = sourceRow(source, rows[j]);
-                for (int x = 0; x < w; ++x)
-                    stretched[size_t(x)] = s[cols[x]];
+                gatherRow(stretched.data(), sourceRow(source, rows[j]), cols, w);
                 stretchedRow = rows[j];
             }
             combineRow<op>(d, stretched.data(), w);
@@ -306,14 +335,14 @@ void combineRows(quint32* bits, qsizetype stride, const QRect& visible, int top,
 
 void sourceMap(const QRect& target, const QRect& visible, QSize picture, std::vector<int>& cols,
                std::vector<int>& rows) {
-    cols.clear();
-    rows.clear();
+    cols.resize(size_t(visible.width()));
+    rows.resize(size_t(visible.height()));
     const int sw = picture.width(), sh = picture.height();
     if (target.size() == picture) {
         for (int x = visible.left(); x <= visible.right(); ++x)
-            cols.push_back(x - target.left());
+            cols[size_t(x - visible.left())] = x - target.left();
         for (int y = visible.top(); y <= visible.bottom(); ++y)
-            rows.push_back(y - target.top());
+            rows[size_t(y - visible.top())] = y - target.top();
         return;
     }
     // The painter maps pixel centres back through the inverse of the target transform,
@@ -335,15 +364,16 @@ void sourceMap(const QRect& target, const QRect& visible, QSize picture, std::ve
     for (int x0 = visible.left(); x0 <= visible.right(); x0 += RunLength) {
         const qreal cx = x0 + qreal(0.5);
         const int end = std::min(visible.right() + 1, x0 + RunLength);
+        int* out = cols.data() + (x0 - visible.left());
         if (fixed) {
             const int fdx = int(m11 * FixedScale);
             int fx = int((m21 * cy0 + m11 * cx + dx) * FixedScale);
             for (int x = x0; x < end; ++x, fx += fdx)
-                cols.push_back(std::clamp(fx >> 16, 0, sw - 1));
+                *out++ = std::clamp(fx >> 16, 0, sw - 1);
         } else {
             qreal fx = m21 * cy0 + m11 * cx + dx;
             for (int x = x0; x < end; ++x, fx += m11)
-                cols.push_back(std::clamp(qFloor(fx), 0, sw - 1));
+                *out++ = std::clamp(qFloor(fx), 0, sw - 1);
         }
     }
     const qreal cx = visible.left() + qreal(0.5);
@@ -351,7 +381,7 @@ void sourceMap(const QRect& target, const QRect& visible, QSize picture, std::ve
         const qreal cy = y + qreal(0.5);
         const int py = fixed ? int((m22 * cy + m12 * cx + dy) * FixedScale) >> 16
                              : qFloor(m22 * cy + m12 * cx + dy);
-        rows.push_back(std::clamp(py, 0, sh - 1));
+        rows[size_t(y - visible.top())] = std::clamp(py, 0, sh - 1);
     }
 }
 
@@ -397,13 +427,15 @@ QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, 
         if (step.visible == target)
             step.ident = quint64(picture.cacheKey());
     } else {
-        if (keep && step.visible == target)
-            step.kept = keptStretch(picture, step.source, target, op);
+        static std::vector<int> cols, rows;
+        const bool whole = keep && step.visible == target;
+        if (whole)
+            step.kept = keptStretch(picture, step.source, target, op, cols, rows);
         if (step.kept) {
             step.ident = step.kept->serial;
         } else {
-            static std::vector<int> cols, rows;
-            sourceMap(target, step.visible, picture.size(), cols, rows);
+            if (!whole)
+                sourceMap(target, step.visible, picture.size(), cols, rows);
             step.cols = qsizetype(m_maps.size());
             m_maps.insert(m_maps.end(), cols.begin(), cols.end());
             step.rows = qsizetype(m_maps.size());

@@ -3,12 +3,15 @@
 #include <QHash>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 #include <QPoint>
 #include <QTransform>
 #include <QtMath>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -127,30 +130,69 @@ const quint32* sourceRow(const QImage& picture, int y) {
     return reinterpret_cast<const quint32*>(picture.constScanLine(y));
 }
 
-bool leavesAsIs(RasterOp op, quint32 s) {
-    return op == RasterOp::And ? (s & 0xffffff) == 0xffffff : (s & 0xffffff) == 0;
-}
-
 // Gaps shorter than this are combined along with the runs around them: a short skip costs
 // more than it saves.
 constexpr int ShortestSkip = 16;
 
+// The pixels of a row that a run starts at, 64 to a word: those combined with the canvas
+// (pixels) and, under AND, the black ones that simply make it black (fills).
+void rowMasks(const quint32* row, int w, RasterOp op, std::vector<quint64>& pixels,
+              std::vector<quint64>& fills) {
+    const size_t words = size_t(w + 63) / 64;
+    pixels.assign(words, 0);
+    fills.assign(words, 0);
+    const quint32 leave = op == RasterOp::And ? 0xffffffu : 0u;
+    const bool and_ = op == RasterOp::And;
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels a step, which every x86-64 processor can do.
+    const __m128i rgb = _mm_set1_epi32(0xffffff), leaves = _mm_set1_epi32(int(leave));
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= w; x += 4) {
+        const __m128i c =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), rgb);
+        const int left = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c, leaves)));
+        const int fill = and_ ? _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c, zero))) : 0;
+        pixels[size_t(x) >> 6] |= quint64(~(left | fill) & 0xf) << (x & 63);
+        fills[size_t(x) >> 6] |= quint64(fill) << (x & 63);
+    }
+#endif
+    for (; x < w; ++x) {
+        const quint32 c = row[x] & 0xffffffu;
+        const quint64 bit = quint64(1) << (x & 63);
+        const bool fill = and_ && c == 0;
+        pixels[size_t(x) >> 6] |= (c != leave && !fill) ? bit : 0;
+        fills[size_t(x) >> 6] |= fill ? bit : 0;
+    }
+}
+
+// The first position from `from` on whose bit is `set`, or w.
+int nextBit(const std::vector<quint64>& mask, int from, int w, bool set) {
+    for (size_t i = size_t(from) >> 6; i < mask.size(); ++i) {
+        quint64 word = set ? mask[i] : ~mask[i];
+        if (i == size_t(from) >> 6)
+            word &= ~quint64(0) << (from & 63);
+        if (word)
+            return std::min(w, int(i * 64) + std::countr_zero(word));
+    }
+    return w;
+}
+
 // Adds one stretched row to the runs of a kept picture.
 void addRow(KeptRuns& k, const quint32* row, int w, RasterOp op) {
+    static std::vector<quint64> pixels, fills;
+    rowMasks(row, w, op, pixels, fills);
     const size_t first = k.runs.size();
     k.firstRun.push_back(int(first));
-    for (int x = 0; x < w;) {
-        if (leavesAsIs(op, row[x])) {
-            ++x;
-            continue;
-        }
-        const bool black = op == RasterOp::And && (row[x] & 0xffffff) == 0;
-        int end = x + 1;
-        while (end < w && !leavesAsIs(op, row[end]) &&
-               (op != RasterOp::And || ((row[end] & 0xffffff) == 0) == black))
-            ++end;
+    for (int x = 0;;) {
+        const int p = nextBit(pixels, x, w, true), f = nextBit(fills, x, w, true);
+        x = std::min(p, f);
+        if (x >= w)
+            break;
+        const bool fill = f < p;
+        const int end = nextBit(fill ? fills : pixels, x, w, false);
         KeptRuns::Run* last = k.runs.size() > first ? &k.runs.back() : nullptr;
-        if (black) {
+        if (fill) {
             k.runs.push_back({x, end, -1});
         } else if (last && last->pixels >= 0 && x - last->x1 < ShortestSkip) {
             k.pixels.insert(k.pixels.end(), row + last->x1, row + end);
@@ -201,9 +243,10 @@ struct GroupKeyHash {
 
 // A group drawn over black, row after row of its bounds.
 struct KeptGroup {
-    std::vector<quint32> pixels;
+    std::unique_ptr<quint32[]> pixels; // written whole before it is read
+    qint64 count = 0;
     quint64 used = 0;
-    qint64 bytes() const { return qint64(pixels.size()) * 4; }
+    qint64 bytes() const { return count * 4; }
 };
 
 struct KeptStore {
@@ -245,6 +288,7 @@ void stretchInto(Kept& k, const QImage& src, QSize size, RasterOp op) {
     if (store.bytes + qint64(size.width()) * size.height() * 4 > KeptLimit)
         store.drop(true);
     k.picture = std::make_unique<KeptRuns>();
+    k.picture->pixels.reserve(size_t(size.width()) * size_t(size.height()));
     std::vector<quint32> row(size_t(size.width()));
     for (int y = 0; y < size.height(); ++y) {
         if (y == 0 || k.rows[size_t(y)] != k.rows[size_t(y) - 1]) {
@@ -543,7 +587,7 @@ void FigurePass::useKeptGroups() {
             Step copy;
             copy.kind = Kind::Copy;
             copy.visible = g.bounds;
-            copy.copy = found[i]->pixels.data();
+            copy.copy = found[i]->pixels.get();
             steps.push_back(std::move(copy));
         } else {
             for (size_t j = g.first; j < g.end; ++j)
@@ -569,9 +613,10 @@ void FigurePass::captureGroups() {
             store.drop(true);
         KeptGroup kg;
         kg.used = store.generation;
-        kg.pixels.resize(size_t(g.bounds.width()) * size_t(g.bounds.height()));
+        kg.count = qint64(g.bounds.width()) * g.bounds.height();
+        kg.pixels.reset(new quint32[size_t(kg.count)]);
         for (int y = 0; y < g.bounds.height(); ++y)
-            std::memcpy(kg.pixels.data() + size_t(y) * size_t(g.bounds.width()),
+            std::memcpy(kg.pixels.get() + size_t(y) * size_t(g.bounds.width()),
                         m_canvas.constScanLine(g.bounds.top() + y) + g.bounds.left() * 4,
                         size_t(g.bounds.width()) * 4);
         store.bytes += kg.bytes();

@@ -1,9 +1,7 @@
 #include "shell/rasterblit.h"
 
 #include <QHash>
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <QPoint>
@@ -88,35 +86,12 @@ void fillRow(quint32* d, int n, quint32 value) {
         d[i] = value;
 }
 
-// out[x] = row[cols[x]]: the stretch of a row, the one loop that cannot go by blocks.
-void gatherPlain(quint32* out, const quint32* row, const int* cols, int n) {
+// out[x] = row[cols[x]]: the stretch of a row. (AVX2's gather is faster only while the
+// picture is in the cache; reading a picture the first time it is half again as slow.)
+void gatherRow(quint32* out, const quint32* row, const int* cols, int n) {
     for (int x = 0; x < n; ++x)
         out[x] = row[cols[x]];
 }
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Eight pixels a load where the processor has AVX2: half again as fast.
-__attribute__((target("avx2"))) void gatherWide(quint32* out, const quint32* row, const int* cols,
-                                                int n) {
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
-        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                            _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), at, 4));
-    }
-    gatherPlain(out + x, row, cols + x, n - x);
-}
-#endif
-
-using Gather = void (*)(quint32*, const quint32*, const int*, int);
-const Gather gatherRow = [] {
-#if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
-        return Gather(&gatherWide);
-#endif
-    return Gather(&gatherPlain);
-}();
 
 // The painter reads every picture as premultiplied ARGB; the pictures we load are RGB32.
 QImage readable(const QImage& picture) {

@@ -46,6 +46,23 @@ struct GroupKey {
     bool operator==(const GroupKey&) const = default;
 };
 
+// A run of a row that changes the canvas: its pixels combined with it, or, under AND with
+// black, the canvas simply made black.
+struct RowRun {
+    int x0, x1;
+    bool fill;
+};
+
+// A picture's runs under one operation, row by row in its own columns: a stretch reads
+// only these, whatever its size.
+struct SourceRuns {
+    std::vector<RowRun> runs;
+    std::vector<int> firstRun; // per row, and one past the last
+    qint64 bytes() const {
+        return qint64(runs.size() * sizeof(RowRun) + firstRun.size() * sizeof(int));
+    }
+};
+
 namespace {
 
 constexpr quint32 Opaque = 0xff000000u;
@@ -54,6 +71,8 @@ constexpr int RunLength = 2048;
 constexpr double FixedScale = 65536;
 // Kept pictures beyond this are dropped unless the figure being drawn uses them.
 constexpr qint64 KeptLimit = qint64(96) << 20;
+// The runs of pictures beyond this are all forgotten.
+constexpr qint64 SourceRunsLimit = qint64(16) << 20;
 // Rows of the canvas that stay in the cache while the pictures over them are combined.
 constexpr int BandRows = 32;
 
@@ -153,12 +172,11 @@ int nextBit(const std::vector<quint64>& mask, int from, int w, bool set) {
     return w;
 }
 
-// Adds one stretched row to the runs of a kept picture.
-void addRow(KeptRuns& k, const quint32* row, int w, RasterOp op) {
+// The runs of one row; short gaps between pixel runs are taken along.
+void findRuns(const quint32* row, int w, RasterOp op, std::vector<RowRun>& out) {
     static std::vector<quint64> pixels, fills;
     rowMasks(row, w, op, pixels, fills);
-    const size_t first = k.runs.size();
-    k.firstRun.push_back(int(first));
+    const size_t first = out.size();
     for (int x = 0;;) {
         const int p = nextBit(pixels, x, w, true), f = nextBit(fills, x, w, true);
         x = std::min(p, f);
@@ -166,18 +184,26 @@ void addRow(KeptRuns& k, const quint32* row, int w, RasterOp op) {
             break;
         const bool fill = f < p;
         const int end = nextBit(fill ? fills : pixels, x, w, false);
-        KeptRuns::Run* last = k.runs.size() > first ? &k.runs.back() : nullptr;
-        if (fill) {
-            k.runs.push_back({x, end, -1});
-        } else if (last && last->pixels >= 0 && x - last->x1 < ShortestSkip) {
-            k.pixels.insert(k.pixels.end(), row + last->x1, row + end);
-            last->x1 = end;
-        } else {
-            k.runs.push_back({x, end, qsizetype(k.pixels.size())});
-            k.pixels.insert(k.pixels.end(), row + x, row + end);
-        }
+        if (!fill && out.size() > first && !out.back().fill && x - out.back().x1 < ShortestSkip)
+            out.back().x1 = end;
+        else
+            out.push_back({x, end, fill});
         x = end;
     }
+}
+
+// For each source column c, the first of the target's columns that reads column c or one
+// beyond it (the columns read only grow along a row); false if they do not.
+bool firstColumns(const int* cols, int w, int sourceWidth, std::vector<int>& first) {
+    first.assign(size_t(sourceWidth) + 1, w);
+    int c = 0;
+    for (int x = 0; x < w; ++x) {
+        if (x > 0 && cols[x] < cols[x - 1])
+            return false;
+        for (; c <= cols[x]; ++c)
+            first[size_t(c)] = x;
+    }
+    return true;
 }
 
 struct Kept {
@@ -229,11 +255,18 @@ struct KeptStore {
     // differs between places; each way is kept on its own.
     std::unordered_map<KeptKey, std::vector<Kept>, KeptKeyHash> entries;
     std::unordered_map<GroupKey, KeptGroup, GroupKeyHash> groups;
+    // By picture and operation; null after the picture's first stretch.
+    std::unordered_map<KeptKey, std::shared_ptr<const SourceRuns>, KeptKeyHash> sources;
+    qint64 sourceBytes = 0;
     qint64 bytes = 0;
     quint64 generation = 1;
     quint64 serials = 0;
 
     void drop(bool keepCurrent) {
+        if (!keepCurrent) {
+            sources.clear();
+            sourceBytes = 0;
+        }
         std::erase_if(groups, [&](const auto& g) {
             const bool gone = !keepCurrent || g.second.used != generation;
             if (gone)
@@ -258,23 +291,83 @@ KeptStore& kept() {
     return store;
 }
 
-void stretchInto(Kept& k, const QImage& src, QSize size, RasterOp op) {
+// The runs of a picture stretched a second time (any size), or null the first time: a
+// picture drawn once is not read twice for them.
+std::shared_ptr<const SourceRuns> sourceRuns(const QImage& picture, const QImage& src, RasterOp op,
+                                             bool now = false) {
+    KeptStore& store = kept();
+    const KeptKey key{picture.cacheKey(), 0, 0, op};
+    auto it = store.sources.find(key);
+    if (it == store.sources.end()) {
+        if (store.sourceBytes > SourceRunsLimit) {
+            store.sources.clear();
+            store.sourceBytes = 0;
+        }
+        it = store.sources.emplace(key, nullptr).first;
+        if (!now)
+            return nullptr;
+    }
+    if (!it->second) {
+        auto runs = std::make_shared<SourceRuns>();
+        for (int y = 0; y < src.height(); ++y) {
+            runs->firstRun.push_back(int(runs->runs.size()));
+            findRuns(sourceRow(src, y), src.width(), op, runs->runs);
+        }
+        runs->firstRun.push_back(int(runs->runs.size()));
+        store.sourceBytes += runs->bytes();
+        it->second = std::move(runs);
+    }
+    return it->second;
+}
+
+void stretchInto(Kept& k, const QImage& picture, const QImage& src, QSize size, RasterOp op) {
     KeptStore& store = kept();
     if (store.bytes + qint64(size.width()) * size.height() * 4 > KeptLimit)
         store.drop(true);
-    k.picture = std::make_unique<KeptRuns>();
-    k.picture->pixels.reserve(size_t(size.width()) * size_t(size.height()));
-    std::vector<quint32> row(size_t(size.width()));
+    const std::shared_ptr<const SourceRuns> runs = sourceRuns(picture, src, op, true);
+    static std::vector<int> first;
+    const bool mapped = firstColumns(k.cols.data(), size.width(), src.width(), first);
+    static std::vector<quint32> row;
+    row.resize(size_t(size.width()));
+    auto kr = std::make_unique<KeptRuns>();
     for (int y = 0; y < size.height(); ++y) {
-        if (y == 0 || k.rows[size_t(y)] != k.rows[size_t(y) - 1]) {
-            gatherRow(row.data(), sourceRow(src, k.rows[size_t(y)]), k.cols.data(), size.width());
-            addRow(*k.picture, row.data(), size.width(), op);
+        const int r = k.rows[size_t(y)];
+        if (y == 0 || r != k.rows[size_t(y) - 1]) {
+            const size_t start = kr->runs.size();
+            kr->firstRun.push_back(int(start));
+            const quint32* s = sourceRow(src, r);
+            const auto add = [&](int x0, int x1, bool fill) {
+                KeptRuns::Run* last = kr->runs.size() > start ? &kr->runs.back() : nullptr;
+                if (fill) {
+                    kr->runs.push_back({x0, x1, -1});
+                    return;
+                }
+                if (last && last->pixels >= 0 && x0 - last->x1 < ShortestSkip) {
+                    x0 = last->x1;
+                    last->x1 = x1;
+                } else {
+                    kr->runs.push_back({x0, x1, qsizetype(kr->pixels.size())});
+                }
+                gatherRow(row.data(), s, k.cols.data() + x0, x1 - x0);
+                kr->pixels.insert(kr->pixels.end(), row.data(), row.data() + (x1 - x0));
+            };
+            if (mapped) {
+                for (int i = runs->firstRun[size_t(r)]; i < runs->firstRun[size_t(r) + 1]; ++i) {
+                    const RowRun& run = runs->runs[size_t(i)];
+                    const int x0 = first[size_t(run.x0)], x1 = first[size_t(run.x1)];
+                    if (x0 < x1)
+                        add(x0, x1, run.fill);
+                }
+            } else {
+                add(0, size.width(), false);
+            }
         }
-        k.picture->rowOf.push_back(int(k.picture->firstRun.size()) - 1);
+        kr->rowOf.push_back(int(kr->firstRun.size()) - 1);
     }
-    k.picture->firstRun.push_back(int(k.picture->runs.size()));
-    k.picture->pixels.shrink_to_fit();
-    k.picture->serial = (quint64(1) << 63) | ++store.serials;
+    kr->firstRun.push_back(int(kr->runs.size()));
+    kr->pixels.shrink_to_fit();
+    kr->serial = (quint64(1) << 63) | ++store.serials;
+    k.picture = std::move(kr);
     store.bytes += k.bytes();
 }
 
@@ -293,7 +386,7 @@ const KeptRuns* keptStretch(const QImage& picture, const QImage& src, const QRec
             if (std::find(k.places.begin(), k.places.end(), target.topLeft()) != k.places.end()) {
                 k.used = store.generation;
                 if (!k.picture)
-                    stretchInto(k, src, size, op);
+                    stretchInto(k, picture, src, size, op);
                 return k.picture.get();
             }
     sourceMap(target, target, picture.size(), cols, rows);
@@ -303,7 +396,7 @@ const KeptRuns* keptStretch(const QImage& picture, const QImage& src, const QRec
                 k.places.push_back(target.topLeft());
                 k.used = store.generation;
                 if (!k.picture)
-                    stretchInto(k, src, size, op);
+                    stretchInto(k, picture, src, size, op);
                 return k.picture.get();
             }
     Kept k;
@@ -315,39 +408,80 @@ const KeptRuns* keptStretch(const QImage& picture, const QImage& src, const QRec
     return nullptr;
 }
 
+// d[x] = op(d[x], row[cols[x]]): a stretched row combined as it is read.
 template <RasterOp op>
-void combineRows(quint32* bits, qsizetype stride, const QRect& visible, int top, int bottom,
-                 const KeptRuns* keptRuns, const QImage& source, int sourceX, int sourceY,
-                 const int* cols, const int* rows) {
-    const int w = visible.width();
+void gatherCombine(quint32* __restrict d, const quint32* __restrict row, const int* cols, int n) {
+    for (int x = 0; x < n; ++x)
+        d[x] = apply<op>(d[x], row[cols[x]]);
+}
+
+template <RasterOp op>
+void keptRows(quint32* bits, qsizetype stride, const QRect& visible, int top, int bottom,
+              const KeptRuns& kept) {
+    for (int y = top; y <= bottom; ++y) {
+        quint32* d = bits + qsizetype(y) * stride + visible.left();
+        const size_t stored = size_t(kept.rowOf[size_t(y - visible.top())]);
+        const int end = kept.firstRun[stored + 1];
+        for (int r = kept.firstRun[stored]; r < end; ++r) {
+            const KeptRuns::Run& run = kept.runs[size_t(r)];
+            if (run.pixels < 0)
+                fillRow(d + run.x0, run.x1 - run.x0, Opaque);
+            else
+                combineRow<op>(d + run.x0, kept.pixels.data() + run.pixels, run.x1 - run.x0);
+        }
+    }
+}
+
+// A picture stretched in the pass: cols and rows map the visible part into it; with its
+// runs, only what changes the canvas is read (first: first[] of firstColumns).
+template <RasterOp op>
+void stretchedRows(quint32* bits, qsizetype stride, const QRect& visible, int top, int bottom,
+                   const QImage& source, const int* cols, const int* rows, const SourceRuns* runs,
+                   const int* first) {
+    const int w = visible.width(), h = visible.height();
     // A magnified picture repeats its rows: each is stretched once into this buffer.
     static std::vector<quint32> stretched;
+    stretched.resize(size_t(w));
     int stretchedRow = -1;
     for (int y = top; y <= bottom; ++y) {
         quint32* d = bits + qsizetype(y) * stride + visible.left();
-        const int j = y - visible.top();
-        if (keptRuns) {
-            const size_t stored = size_t(keptRuns->rowOf[size_t(j)]);
-            const int end = keptRuns->firstRun[stored + 1];
-            for (int r = keptRuns->firstRun[stored]; r < end; ++r) {
-                const KeptRuns::Run& run = keptRuns->runs[size_t(r)];
-                if (run.pixels < 0)
-                    fillRow(d + run.x0, run.x1 - run.x0, Opaque);
-                else
-                    combineRow<op>(d + run.x0, keptRuns->pixels.data() + run.pixels,
-                                   run.x1 - run.x0);
+        const int j = y - visible.top(), r = rows[j];
+        const quint32* s = sourceRow(source, r);
+        const bool again = r == stretchedRow;
+        const bool buffered = again || (j + 1 < h && rows[j + 1] == r);
+        stretchedRow = buffered ? r : -1;
+        const auto pixels = [&](int x0, int x1) {
+            if (!buffered) {
+                gatherCombine<op>(d + x0, s, cols + x0, x1 - x0);
+                return;
             }
-        } else if (!cols) {
-            combineRow<op>(d, sourceRow(source, sourceY + j) + sourceX, w);
-        } else {
-            if (rows[j] != stretchedRow) {
-                stretched.resize(size_t(w));
-                gatherRow(stretched.data(), sourceRow(source, rows[j]), cols, w);
-                stretchedRow = rows[j];
-            }
-            combineRow<op>(d, stretched.data(), w);
+            if (!again)
+                gatherRow(stretched.data() + x0, s, cols + x0, x1 - x0);
+            combineRow<op>(d + x0, stretched.data() + x0, x1 - x0);
+        };
+        if (!runs) {
+            pixels(0, w);
+            continue;
+        }
+        for (int i = runs->firstRun[size_t(r)]; i < runs->firstRun[size_t(r) + 1]; ++i) {
+            const RowRun& run = runs->runs[size_t(i)];
+            const int x0 = first[run.x0], x1 = first[run.x1];
+            if (x0 >= x1)
+                continue;
+            if (run.fill)
+                fillRow(d + x0, x1 - x0, Opaque);
+            else
+                pixels(x0, x1);
         }
     }
+}
+
+template <RasterOp op>
+void ownSizeRows(quint32* bits, qsizetype stride, const QRect& visible, int top, int bottom,
+                 const QImage& source, int sourceX, int sourceY) {
+    for (int y = top; y <= bottom; ++y)
+        combineRow<op>(bits + qsizetype(y) * stride + visible.left(),
+                       sourceRow(source, sourceY + y - visible.top()) + sourceX, visible.width());
 }
 
 } // namespace
@@ -459,6 +593,13 @@ QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, 
             m_maps.insert(m_maps.end(), cols.begin(), cols.end());
             step.rows = qsizetype(m_maps.size());
             m_maps.insert(m_maps.end(), rows.begin(), rows.end());
+            step.runs = sourceRuns(picture, step.source, op);
+            static std::vector<int> first;
+            if (step.runs &&
+                firstColumns(cols.data(), int(cols.size()), step.source.width(), first)) {
+                step.first = qsizetype(m_maps.size());
+                m_maps.insert(m_maps.end(), first.begin(), first.end());
+            }
         }
     }
     const QRect visible = step.visible;
@@ -614,9 +755,17 @@ void FigurePass::runRows(const Step& step, int top, int bottom, quint32* bits, q
     }
     const int* cols = step.cols >= 0 ? m_maps.data() + step.cols : nullptr;
     const int* rows = step.rows >= 0 ? m_maps.data() + step.rows : nullptr;
+    const int* first = step.first >= 0 ? m_maps.data() + step.first : nullptr;
     const auto with = [&](auto op) {
-        combineRows<decltype(op)::value>(bits, stride, step.visible, top, bottom, step.kept,
-                                         step.source, step.sourceX, step.sourceY, cols, rows);
+        constexpr RasterOp o = decltype(op)::value;
+        if (step.kept)
+            keptRows<o>(bits, stride, step.visible, top, bottom, *step.kept);
+        else if (cols)
+            stretchedRows<o>(bits, stride, step.visible, top, bottom, step.source, cols, rows,
+                             first ? step.runs.get() : nullptr, first);
+        else
+            ownSizeRows<o>(bits, stride, step.visible, top, bottom, step.source, step.sourceX,
+                           step.sourceY);
     };
     switch (step.op) {
     case RasterOp::Or:

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <memory>
 #include <vector>
 
 namespace orv {
@@ -15,6 +16,7 @@ enum class RasterOp { Or, And, Xor };
 
 struct KeptRuns;
 struct GroupKey;
+struct SourceRuns;
 
 // For every visible column and row of target (visible = target on the canvas), the picture
 // column and row that the painter reads.
@@ -52,12 +54,14 @@ private:
         Kind kind = Kind::Blit;
         RasterOp op = RasterOp::Or;
         QRect visible;
-        const KeptRuns* kept = nullptr; // the kept stretched picture
-        QImage source;                  // otherwise read from here
-        int sourceX = 0, sourceY = 0;   // drawn at its own size: where visible starts in it
-        qsizetype cols = -1, rows = -1; // stretched in the pass: maps in m_maps
-        quint64 ident = 0;              // the same pixels wherever drawn whole; 0: not known
-        const quint32* copy = nullptr;  // Copy: a kept group, row after row
+        const KeptRuns* kept = nullptr;         // the kept stretched picture
+        QImage source;                          // otherwise read from here
+        int sourceX = 0, sourceY = 0;           // drawn at its own size: where visible starts in it
+        qsizetype cols = -1, rows = -1;         // stretched in the pass: maps in m_maps
+        std::shared_ptr<const SourceRuns> runs; // and what of the picture changes the canvas,
+        qsizetype first = -1;                   // with firstColumns in m_maps
+        quint64 ident = 0;             // the same pixels wherever drawn whole; 0: not known
+        const quint32* copy = nullptr; // Copy: a kept group, row after row
     };
     struct Group {
         size_t first = 0, end = 0; // its steps

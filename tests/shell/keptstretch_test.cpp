@@ -28,30 +28,37 @@ TEST(KeptStretch, RunsOfEveryLengthCombineAsThePainterDoes) {
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width();) {
                 const QRgb kinds[3] = {0xff000000u, 0xffffffffu,
-                                       0xff000000u | (random() & 0xffffff)};
+                                       QRgb(0xff000000u | (random() & 0xffffff))};
                 const QRgb c = kinds[random() % 3];
                 for (int end = std::min(picture.width(), x + 1 + int(random() % 40)); x < end; ++x)
                     picture.setPixel(x, y, c);
             }
         const QRect target(int(random() % 400), int(random() % 300), 1 + int(random() % 240),
                            1 + int(random() % 100));
+        // Beyond the canvas too: only what changes the visible part is read.
+        const QRect elsewhere(int(random() % 800) - 100, int(random() % 500) - 100,
+                              1 + int(random() % 400), 1 + int(random() % 200));
         const RasterOp op = RasterOp(n % 3);
-        QImage painted = base.copy();
-        {
-            QPainter p(&painted);
-            p.setCompositionMode(modes[n % 3]);
-            p.drawImage(target, picture);
-        }
-        // The second drawing keeps the picture, the third draws the kept one.
-        for (int drawing = 1; drawing <= 3; ++drawing) {
-            QImage ours = base.copy();
+        // The second drawing keeps the picture, the third draws the kept one, the fourth
+        // stretches it anew with what the picture's rows were found to hold.
+        const struct {
+            QRect target;
+            bool keep;
+        } drawings[] = {{target, true}, {target, true}, {target, true}, {elsewhere, false}};
+        for (const auto& drawing : drawings) {
+            QImage painted = base.copy(), ours = base.copy();
+            {
+                QPainter p(&painted);
+                p.setCompositionMode(modes[n % 3]);
+                p.drawImage(drawing.target, picture);
+            }
             FigurePass pass(ours);
-            pass.blit(op, picture, target, true);
+            pass.blit(op, picture, drawing.target, drawing.keep);
             pass.run();
             if (ours != painted && ++mismatches <= 5)
                 ADD_FAILURE() << "picture " << n << " " << picture.width() << "x"
                               << picture.height() << ", operation " << n % 3 << ", drawing "
-                              << drawing;
+                              << (&drawing - drawings) + 1;
         }
     }
     EXPECT_EQ(mismatches, 0);

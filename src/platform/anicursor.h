@@ -18,8 +18,13 @@ struct AnimatedCursor {
     bool isNull() const { return frames.empty(); }
 };
 
-// Raises FileError for a missing or damaged file.
+// Raises FileError for a missing, oversized or damaged file; the message says why.
 AnimatedCursor readAniCursor(const QString& path);
+// The same for bytes already in memory; nameForErrors names them in the messages.
+AnimatedCursor decodeAniCursor(const QByteArray& data, const QString& nameForErrors);
+// A cursor of the navigator: one that cannot be read is told as "Cursor not loaded" with
+// the reason on the next line, and the result is empty, so the plain cursor stays.
+AnimatedCursor loadCursorReported(const QString& path);
 
 // Shows one animated cursor on a widget; setting the one already shown keeps its frame.
 class CursorPlayer : public QObject {

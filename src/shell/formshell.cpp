@@ -133,13 +133,8 @@ void TFormShell::FormCreate() {
 
     const QString cursorFiles[2] = {QStringLiteral("Attack.ani"), QStringLiteral("Move2.ani")};
     AnimatedCursor* cursors[2] = {&CustomCursor1, &CustomCursor2};
-    for (int i = 0; i < 2; ++i) {
-        try {
-            *cursors[i] = readAniCursor(dataFile(cursorFiles[i]));
-        } catch (const Error&) {
-            messageBox(QStringLiteral("Cursor not loaded"));
-        }
-    }
+    for (int i = 0; i < 2; ++i)
+        *cursors[i] = loadCursorReported(dataFile(cursorFiles[i]));
 
     PicMenu1->Load(dataFolder());
     PicMenu2->Load(dataFolder());

@@ -109,11 +109,14 @@ private:
     }
 
     // A pictogram that cannot be decoded is a drawing problem, not a reason to refuse the
-    // view: the sphere is drawn without it and the caller tells the user.
+    // view: the sphere is drawn without it and the caller tells the user. A large one is
+    // decoded only as large as its sphere's frame can need: three times the size the
+    // program writes for that level.
     QImage pictogram(const QString& folder, int level) {
+        static constexpr QSize PictogramCover[4] = {{}, {129, 99}, {390, 300}, {1173, 897}};
         const QString file = pictogramFile(folder, level);
         try {
-            return loadPictureIfPresent(file);
+            return loadPictureIfPresent(file, PictogramCover[level]);
         } catch (const Error& e) {
             if (!pictureFiles.contains(file)) {
                 pictureFiles << file;

@@ -162,6 +162,10 @@ TEST(SettingsDialog, OkThatCannotWriteShowsTheErrorAndStaysOpen) {
     QFile::remove(settingsFile());
     ASSERT_TRUE(QDir().mkdir(settingsFile()));
     TFormAdjustment d;
+    // Reading it is refused too, as a folder is no settings file; the boxes stay all on.
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(d.CheckBox5->isChecked());
+    ui.errors.clear();
     d.show();
     d.CheckBox5->click();
     d.Button1->click();

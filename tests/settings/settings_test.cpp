@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -99,6 +101,29 @@ INSTANTIATE_TEST_SUITE_P(
                                true,
                                false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever stands in the file's place: the dialog is made at once, the user is told, and
+// every option stays on.
+TEST(SettingsLoadOdd, PipesDevicesAndFoldersAreReportedAndAllStayOn) {
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {"pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }},
+        {"device", [](const QString& p) { QFile::link(QStringLiteral("/dev/zero"), p); }},
+        {"folder", [](const QString& p) { QDir().mkdir(p); }},
+    };
+    for (const auto& c : cases) {
+        TempProgramFolder program;
+        UiRecorder ui;
+        QFile::remove(settingsFile());
+        c.make(settingsFile());
+        TFormAdjustment d;
+        EXPECT_EQ(ticks(d), AllOn) << c.what;
+        ASSERT_EQ(ui.errors.size(), 1) << c.what;
+        EXPECT_TRUE(ui.errors[0].contains(settingsFile())) << ui.errors[0];
+    }
+}
 
 TEST(SettingsDialog, TickingLearningModeEnablesTheTickedSubOptions) {
     TempProgramFolder program;
@@ -227,6 +252,31 @@ INSTANTIATE_TEST_SUITE_P(
         AutorunCase{"ThirdLineNotANumber", QByteArray("True\r\nA\r\nx1\r\n"), TAutorun{}},
         AutorunCase{"NoThirdLine", QByteArray("True\r\nA\r\n"), TAutorun{}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe, a device, a folder or a file far too long for "Autorun.dat" is read as off, at
+// once: start-up never waits on it nor reads it without end.
+TEST(AutorunReadOdd, PipesDevicesFoldersAndLongFilesAreOff) {
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {"pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }},
+        {"device", [](const QString& p) { QFile::link(QStringLiteral("/dev/zero"), p); }},
+        {"folder", [](const QString& p) { QDir().mkdir(p); }},
+        {"ten megabytes of name",
+         [](const QString& p) {
+             writeAll(p, "True\r\n" + QByteArray(10 << 20, 'a') + "\r\n0\r\n");
+         }},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Autorun.dat"));
+        c.make(path);
+        const TAutorun a = ReadAutorunFile(path);
+        EXPECT_FALSE(a.Active) << c.what;
+        EXPECT_TRUE(a.ProfileName.isEmpty()) << c.what;
+    }
+}
 
 // ---- Run value -----------------------------------------------------------------------
 

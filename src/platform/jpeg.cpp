@@ -12,6 +12,7 @@
 
 extern "C" {
 #include <jpeglib.h>
+#include <jerror.h>
 }
 
 namespace orv {
@@ -155,6 +156,15 @@ QString damaged(const QString& name, const char* detail) {
         .arg(name, QString::fromLocal8Bit(detail));
 }
 
+QString needsTooMuchMemory(const QString& name, QSize size) {
+    return QStringLiteral("Рисунок «%1» слишком велик: для чтения его %2 × %3 точек нужно больше "
+                          "%4 МБ памяти.")
+        .arg(name)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(MaxDecoderMemory >> 20);
+}
+
 QString tooLarge(const QString& name, QSize size) {
     return QStringLiteral("Рисунок «%1» слишком велик: %2 × %3 точек, допустимо не больше %4 "
                           "миллионов точек.")
@@ -177,9 +187,13 @@ QImage decodeJpeg(const QByteArray& data, const QString& nameForErrors, QSize co
         unsigned(std::max(0, cover.height())));
     if (start != Start::Ready) {
         const QSize size(int(cinfo.output_width), int(cinfo.output_height));
+        const QSize source(int(cinfo.image_width), int(cinfo.image_height));
+        const int code = err.pub.msg_code;
         jpeg_destroy_decompress(&cinfo);
         if (start == Start::TooLarge)
             throw JpegError(tooLarge(nameForErrors, size));
+        if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
+            throw JpegError(needsTooMuchMemory(nameForErrors, source));
         throw JpegError(damaged(nameForErrors, err.message));
     }
     QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);

@@ -175,7 +175,9 @@ TEST(Jpeg, PicturesOverTheBudgetAreRefusedBeforeTheyAreMade) {
     const QByteArray progressive = corpusFile("progressive.jpg");
     EXPECT_EQ(decodeJpeg(progressive, QStringLiteral("p.jpg")).size(), QSize(16, 16));
     const QString coefficients = messageOf(claimingSize(progressive, 30000, 30000), {391, 299});
-    EXPECT_TRUE(coefficients.contains(QStringLiteral("повреждён"))) << coefficients;
+    EXPECT_TRUE(
+        coefficients.contains(QStringLiteral("слишком велик: для чтения его 30000 × 30000")))
+        << coefficients;
 }
 
 TEST(Jpeg, FilesOverTheSizeLimitAreNotRead) {

@@ -328,6 +328,19 @@ TEST(RunValue, WriteThatCannotCreateTheEntryRaisesNamingTheValue) {
     }
 }
 
+// A control character or half of a surrogate pair has no form in an entry: refused rather
+// than written as an entry that starts another file or none.
+TEST(RunValue, APathNoEntryCanHoldIsRefusedAndNothingIsWritten) {
+    ConfigHome home;
+    const QString paths[] = {QStringLiteral("/opt/a\x01b/Orvanta"), QStringLiteral("/opt/\x7f"),
+                             QStringLiteral("/opt/") + QChar(u'\0') + QStringLiteral("x"),
+                             QStringLiteral("/opt/") + QChar(0xD800)};
+    for (const QString& path : paths) {
+        EXPECT_THROW(WriteRunValue(RunValueName, path), FileError);
+        EXPECT_FALSE(RunValueExists(RunValueName));
+    }
+}
+
 // Exec lines as the desktop-entry rules spell them: quoting escapes " ` $ \, a literal %
 // is doubled, and the string level doubles every backslash and writes a line break as \n.
 struct ExecCase {

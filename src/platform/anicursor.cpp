@@ -5,7 +5,9 @@
 #include "platform/guard.h"
 #include "platform/ui.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QPixmap>
 #include <QtEndian>
 
@@ -172,6 +174,31 @@ int jiffiesToMs(quint32 jiffies) {
 }
 
 } // namespace
+
+QIcon readIconFile(const QString& path) {
+    QByteArray bytes = readFile(path, {MaxCursorFileBytes});
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ICO");
+    // Qt's reader makes no image over this many megabytes (4 bytes a pixel).
+    reader.setAllocationLimit(int(MaxFrameSide * MaxFrameSide * 4 >> 20) + 1);
+    QIcon icon;
+    qint64 pixels = 0;
+    for (int i = 0; i < reader.imageCount() && i < MaxFrames; ++i) {
+        if (!reader.jumpToImage(i))
+            break;
+        const QImage image = reader.read();
+        if (image.isNull() || image.width() > MaxFrameSide || image.height() > MaxFrameSide)
+            continue;
+        pixels += qint64(image.width()) * image.height();
+        if (pixels > MaxCursorPixels)
+            break;
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        throw FileError(QStringLiteral("Не удаётся загрузить значок «%1».").arg(path));
+    return icon;
+}
 
 AnimatedCursor readAniCursor(const QString& path) {
     return decodeAniCursor(readFile(path, {MaxCursorFileBytes}), path);

@@ -1,8 +1,9 @@
 #pragma once
 // Animated cursors: RIFF "ACON" files (.ani). Our reader turns one into QCursor frames;
-// a player steps through them on a widget with a timer.
+// a player steps through them on a widget with a timer. Icons (.ico) are read here too.
 
 #include <QCursor>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -25,6 +26,10 @@ AnimatedCursor decodeAniCursor(const QByteArray& data, const QString& nameForErr
 // A cursor of the navigator: one that cannot be read is told as "Cursor not loaded" with
 // the reason on the next line, and the result is empty, so the plain cursor stays.
 AnimatedCursor loadCursorReported(const QString& path);
+
+// An .ico file with all its images, read through the bounded reader (a pipe in its place
+// never waits) and held to the same frame sizes as a cursor. Raises FileError.
+QIcon readIconFile(const QString& path);
 
 // Shows one animated cursor on a widget; setting the one already shown keeps its frame.
 class CursorPlayer : public QObject {

@@ -139,10 +139,7 @@ void TFormShell::FormCreate() {
     PicMenu1->Load(dataFolder());
     PicMenu2->Load(dataFolder());
 
-    const QString iconFile = dataFile(QStringLiteral("Favorites.ico"));
-    const QIcon icon(iconFile);
-    if (icon.isNull() || icon.availableSizes().isEmpty())
-        throw FileError(QStringLiteral("Не удаётся загрузить значок «%1».").arg(iconFile));
+    const QIcon icon = readIconFile(dataFile(QStringLiteral("Favorites.ico")));
     TrayIcon = new QSystemTrayIcon(icon, this);
     TrayIcon->setToolTip(QStringLiteral("Логические диаграммы"));
     QObject::connect(TrayIcon, &QSystemTrayIcon::activated, this,

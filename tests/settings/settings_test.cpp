@@ -102,18 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What may stand where a small file of the Data folder should be, other than that file.
+struct OddFile {
+    const char* what;
+    std::function<void(const QString&)> make;
+};
+const std::vector<OddFile> NotAFile = {
+    {"pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }},
+    {"device", [](const QString& p) { QFile::link(QStringLiteral("/dev/zero"), p); }},
+    {"folder", [](const QString& p) { QDir().mkdir(p); }},
+};
+
 // Whatever stands in the file's place: the dialog is made at once, the user is told, and
 // every option stays on.
 TEST(SettingsLoadOdd, PipesDevicesAndFoldersAreReportedAndAllStayOn) {
-    const struct {
-        const char* what;
-        std::function<void(const QString&)> make;
-    } cases[] = {
-        {"pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }},
-        {"device", [](const QString& p) { QFile::link(QStringLiteral("/dev/zero"), p); }},
-        {"folder", [](const QString& p) { QDir().mkdir(p); }},
-    };
-    for (const auto& c : cases) {
+    for (const OddFile& c : NotAFile) {
         TempProgramFolder program;
         UiRecorder ui;
         QFile::remove(settingsFile());
@@ -256,19 +259,11 @@ INSTANTIATE_TEST_SUITE_P(
 // A pipe, a device, a folder or a file far too long for "Autorun.dat" is read as off, at
 // once: start-up never waits on it nor reads it without end.
 TEST(AutorunReadOdd, PipesDevicesFoldersAndLongFilesAreOff) {
-    const struct {
-        const char* what;
-        std::function<void(const QString&)> make;
-    } cases[] = {
-        {"pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }},
-        {"device", [](const QString& p) { QFile::link(QStringLiteral("/dev/zero"), p); }},
-        {"folder", [](const QString& p) { QDir().mkdir(p); }},
-        {"ten megabytes of name",
-         [](const QString& p) {
-             writeAll(p, "True\r\n" + QByteArray(10 << 20, 'a') + "\r\n0\r\n");
-         }},
-    };
-    for (const auto& c : cases) {
+    std::vector<OddFile> cases = NotAFile;
+    cases.push_back({"ten megabytes of name", [](const QString& p) {
+                         writeAll(p, "True\r\n" + QByteArray(10 << 20, 'a') + "\r\n0\r\n");
+                     }});
+    for (const OddFile& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Autorun.dat"));
         c.make(path);

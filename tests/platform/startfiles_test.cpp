@@ -21,7 +21,7 @@ TEST(StartFiles, APipeInTheDataFolderNeverHoldsUpStartUp) {
     } cases[] = {
         {"Autorun.dat", false},       {"Setting.dat", true},   {"Attack.ani", true},
         {"Move2.ani", true},          {"Favorites.ico", true}, {"frame03.jpg", true},
-        {"Menu1/mnubt01b.jpg", true},
+        {"Menu1/MenuFon1.jpg", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

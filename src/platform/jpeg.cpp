@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 
 extern "C" {
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 }
 
 namespace orv {
@@ -177,7 +177,7 @@ QString tooLarge(const QString& name, QSize size) {
 } // namespace
 
 QImage decodeJpeg(const QByteArray& data, const QString& nameForErrors, QSize cover) {
-    jpeg_decompress_struct cinfo;
+    jpeg_decompress_struct cinfo{};
     ErrorManager err;
     jpeg_progress_mgr progress{};
     installErrors(reinterpret_cast<jpeg_common_struct*>(&cinfo), &err);

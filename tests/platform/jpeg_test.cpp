@@ -180,6 +180,13 @@ TEST(Jpeg, PicturesOverTheBudgetAreRefusedBeforeTheyAreMade) {
         << coefficients;
 }
 
+// Each scan of a progressive file is a pass over the whole picture: a valid file can hold
+// thousands of them. 570 scans of one 8 x 8 picture are refused.
+TEST(Jpeg, AProgressiveFileOfTooManyScansIsRefused) {
+    const QString message = messageOf(corpusFile("570-scans.jpg"), {});
+    EXPECT_TRUE(message.contains(QStringLiteral("more than 500 scans"))) << message;
+}
+
 TEST(Jpeg, FilesOverTheSizeLimitAreNotRead) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sparse.jpg"));

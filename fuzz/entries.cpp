@@ -107,8 +107,9 @@ void autorunInput(const QByteArray& input) {
         check(a.ProfileName.isEmpty() && a.ProfileIndex == 0, "off holds nothing");
         return;
     }
-    // What the profile choice writes for a name it accepts reads back the same.
-    if (!ProfileNameCorrect(a.ProfileName))
+    // What the profile choice writes for a profile that can exist (a name it accepts, that
+    // fits a folder name of 255 bytes) reads back the same.
+    if (!ProfileNameCorrect(a.ProfileName) || QFile::encodeName(a.ProfileName).size() > 255)
         return;
     WriteAutorunFile(path, true, a.ProfileName, a.ProfileIndex);
     const TAutorun again = ReadAutorunFile(path);
@@ -146,6 +147,9 @@ void settingsInput(const QByteArray& input) {
 void profileInput(const QByteArray& input) {
     const InProgramFolder in;
     const QString name = QStringLiteral("Fuzz");
+    // Journals of the input before must not be applied to this one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(connectionStringOf(name) + QLatin1String(suffix));
     writeFile(connectionStringOf(name), input);
     QDir().mkpath(objectFolderIn(profileFolderOf(name), QStringLiteral("1")));
     try {

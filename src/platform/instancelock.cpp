@@ -33,11 +33,12 @@ InstanceLock::InstanceLock(const QString& name) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime))
         m_failures << QStringLiteral("папка XDG_RUNTIME_DIR не задана");
-    else if (!lockIn(runtime, name))
+    else if (!lockIn(runtime, name, true))
         return; // another copy holds it
     const QString temp = joinPath(QDir::tempPath(), QStringLiteral("orvanta-%1").arg(::getuid()));
     ::mkdir(QFile::encodeName(temp).constData(), 0700); // an existing one is checked below
-    if (!lockIn(temp, name))
+    // In the temp folder anyone may have put a link of that name: it is not followed.
+    if (!lockIn(temp, name, false))
         return;
     m_result = m_fds.empty() ? Result::NoPlace : Result::Taken;
 }
@@ -49,9 +50,10 @@ InstanceLock::~InstanceLock() {
 
 // False only when another process holds the lock there; a place that cannot hold it is
 // noted in failures().
-bool InstanceLock::lockIn(const QString& folder, const QString& name) {
+bool InstanceLock::lockIn(const QString& folder, const QString& name, bool followLink) {
     struct stat st;
-    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0) {
+    const QByteArray path8 = QFile::encodeName(folder);
+    if ((followLink ? ::stat(path8.constData(), &st) : ::lstat(path8.constData(), &st)) != 0) {
         m_failures << reasonOf(folder, errno);
         return true;
     }

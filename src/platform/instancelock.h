@@ -28,7 +28,7 @@ public:
     QString noPlaceMessage() const;
 
 private:
-    bool lockIn(const QString& folder, const QString& name);
+    bool lockIn(const QString& folder, const QString& name, bool followLink);
     std::vector<int> m_fds;
     Result m_result = Result::NoPlace;
     QStringList m_failures;

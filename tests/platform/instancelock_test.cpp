@@ -119,6 +119,21 @@ TEST(InstanceLock, WithoutAnyPlaceNoCopyRunsAndTheMessageSaysWhy) {
     EXPECT_TRUE(message.endsWith(QStringLiteral("Программа будет закрыта.")));
 }
 
+// A link in the temp folder's place may come from anyone: that place is not used.
+TEST(InstanceLock, ALinkInPlaceOfTheTempFolderIsNotFollowed) {
+    LockFolders world;
+    const QString elsewhere = world.temp() + QStringLiteral("/elsewhere");
+    QDir().mkpath(elsewhere);
+    ::chmod(QFile::encodeName(elsewhere).constData(), 0700);
+    QFile::link(elsewhere,
+                world.temp() + QStringLiteral("/orvanta-") + QString::number(::getuid()));
+    const InstanceLock lock(Name);
+    EXPECT_EQ(lock.result(), Result::Taken); // in the runtime folder
+    ASSERT_EQ(lock.failures().size(), 1);
+    EXPECT_TRUE(lock.failures()[0].contains(QStringLiteral("не является папкой")));
+    EXPECT_FALSE(QFile::exists(elsewhere + QStringLiteral("/MySemaphoreName.lock")));
+}
+
 // Both places may be the same folder: the lock is then taken once, not refused by itself.
 TEST(InstanceLock, TheSameFolderTwiceIsOnePlace) {
     LockFolders world;

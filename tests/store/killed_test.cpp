@@ -99,6 +99,10 @@ struct Operation {
     std::function<void(DataSet& main)> run; // as the dialog runs it, on the open table
 };
 
+void PrintTo(const Operation& o, std::ostream* os) {
+    *os << o.what;
+}
+
 // A branch operation as its dialog runs it: the plan, its execution, then the folders set
 // aside are removed.
 auto branch(std::function<BranchPlan(DataSet&)> plan) {

@@ -1,6 +1,7 @@
 #include "editing/formintegrationprofile.h"
 
 #include "editing/folders.h"
+#include "editing/savelist.h"
 #include "platform/guard.h"
 #include "platform/ui.h"
 #include "platform/window.h"
@@ -20,8 +21,6 @@ namespace orv {
 TFormIntegrationProfile* FormIntegrationProfile = nullptr;
 
 namespace {
-
-constexpr int NameRole = Qt::UserRole + 1;
 
 QString refusalMessage(const IntegrationPlan& plan, const QString& source) {
     switch (plan.check) {
@@ -72,16 +71,8 @@ TFormIntegrationProfile::TFormIntegrationProfile(QWidget* parent) : TDialogBase(
     Model = new QStandardItemModel(this);
     ShellListView1 = new QListView(this);
     ShellListView1->setGeometry(8, 52, 425, 296);
-    ShellListView1->setModel(Model);
-    ShellListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    setUpSaveList(ShellListView1, Model);
     ShellListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ShellListView1->setContextMenuPolicy(Qt::NoContextMenu);
-    ShellListView1->setUniformItemSizes(true);
-    // The selection stays as visible when the list loses the focus.
-    QPalette pal = ShellListView1->palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-        pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
-    ShellListView1->setPalette(pal);
 
     const QFont bold = boldFont(font());
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
@@ -97,41 +88,25 @@ TFormIntegrationProfile::TFormIntegrationProfile(QWidget* parent) : TDialogBase(
 }
 
 int TFormIntegrationProfile::itemCount() const {
-    return Model->rowCount();
+    return saveListCount(Model);
 }
 
 int TFormIntegrationProfile::selectedIndex() const {
-    const QModelIndexList selected = ShellListView1->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    return saveListSelected(ShellListView1);
 }
 
 QString TFormIntegrationProfile::itemName(int index) const {
-    const QStandardItem* item = Model->item(index);
-    return item ? item->data(NameRole).toString() : QString();
+    return saveListName(Model, index);
 }
 
 void TFormIntegrationProfile::selectItem(int index) {
-    QItemSelectionModel* selection = ShellListView1->selectionModel();
-    if (index < 0 || index >= itemCount()) {
-        selection->clear();
-        return;
-    }
-    const QModelIndex at = Model->index(index, 0);
-    selection->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
-    ShellListView1->scrollTo(at);
+    saveListSelect(ShellListView1, index);
 }
 
 // The list is read from the Save folder by its path: the current directory stays the
 // current object's folder, which activation and the documents rely on.
 void TFormIntegrationProfile::FormShow() {
-    const QFileIconProvider icons;
-    Model->clear();
-    for (const QFileInfo& entry : saveFolderEntries()) {
-        auto* item = new QStandardItem(icons.icon(entry), entry.fileName());
-        item->setData(entry.fileName(), NameRole);
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        Model->appendRow(item);
-    }
+    fillSaveList(Model, false);
     selectItem(itemCount() > 0 ? 0 : -1);
     ShellListView1->setFocus();
 }

@@ -1,9 +1,13 @@
 #include "platform/anicursor.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/guard.h"
+#include "platform/ui.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QPixmap>
 #include <QtEndian>
 
@@ -14,6 +18,12 @@ namespace {
 constexpr quint32 IconFrames = 1; // anih flag: the frames are .ico/.cur images
 constexpr quint32 Sequenced = 2;  // anih flag: a "seq " chunk orders the steps
 constexpr int MaxFrames = 4096;
+// A cursor file is a few hundred kilobytes at most; its frames are at most 256 x 256 (the
+// size field of an icon entry), and all frames together are held to a pixel budget, as a
+// compressed frame can be tiny on disk and large in memory.
+constexpr qint64 MaxCursorFileBytes = 8 << 20;
+constexpr int MaxFrameSide = 256;
+constexpr qint64 MaxCursorPixels = 4 << 20;
 
 [[noreturn]] void damaged(const QString& path, const QString& why) {
     throw FileError(QStringLiteral("Файл курсора «%1» повреждён: %2.").arg(path, why));
@@ -79,9 +89,31 @@ struct Frame {
     QPoint hotspot;
 };
 
+// Counts a frame against the budgets by the size its PNG or bitmap header declares, before
+// anything is decoded.
+void countFrame(const QByteArray& image, const QString& path, qint64& pixels) {
+    const Bytes b(image, path);
+    qint64 width = 0, height = 0;
+    if (image.startsWith("\x89PNG")) {
+        b.need(16, 8, "заголовок кадра обрывается");
+        width = qFromBigEndian<quint32>(image.constData() + 16);
+        height = qFromBigEndian<quint32>(image.constData() + 20);
+    } else {
+        // A bitmap holds the picture and its mask one above the other: twice the height.
+        width = std::abs(qint64(qint32(b.u32(4))));
+        height = std::abs(qint64(qint32(b.u32(8)))) / 2;
+    }
+    if (width > MaxFrameSide || height > MaxFrameSide)
+        damaged(path, QStringLiteral("кадр больше %1 × %1 точек").arg(MaxFrameSide));
+    pixels += width * height;
+    if (pixels > MaxCursorPixels)
+        damaged(path, QStringLiteral("кадры вместе больше %1 миллионов точек")
+                          .arg(MaxCursorPixels / (1 << 20)));
+}
+
 // One .ico/.cur image. A cursor carries its hotspot in the directory entry, where an
 // icon has planes and bit count; Qt's reader takes icons only, so the entry is rewritten.
-Frame decodeIcon(const QByteArray& icon, const QString& path) {
+Frame decodeIcon(const QByteArray& icon, const QString& path, qint64& pixels) {
     const Bytes b(icon, path);
     const quint16 reserved = b.u16(0), type = b.u16(2), count = b.u16(4);
     if (reserved != 0 || (type != 1 && type != 2) || count == 0)
@@ -103,6 +135,7 @@ Frame decodeIcon(const QByteArray& icon, const QString& path) {
     if (size == 0 || offset > quint32(icon.size()) || size > quint32(icon.size()) - offset)
         damaged(path, QStringLiteral("изображение кадра выходит за его пределы"));
     const QByteArray image = b.mid(offset, size);
+    countFrame(image, path, pixels);
 
     QImage decoded;
     if (image.startsWith("\x89PNG")) {
@@ -124,6 +157,8 @@ Frame decodeIcon(const QByteArray& icon, const QString& path) {
     }
     if (decoded.isNull())
         damaged(path, QStringLiteral("изображение кадра не читается"));
+    if (decoded.width() > MaxFrameSide || decoded.height() > MaxFrameSide)
+        damaged(path, QStringLiteral("кадр больше %1 × %1 точек").arg(MaxFrameSide));
     // An icon has no hotspot of its own; its middle is the point.
     QPoint hotspot(decoded.width() / 2, decoded.height() / 2);
     if (type == 2)
@@ -140,13 +175,45 @@ int jiffiesToMs(quint32 jiffies) {
 
 } // namespace
 
+QIcon readIconFile(const QString& path) {
+    QByteArray bytes = readFile(path, {MaxCursorFileBytes});
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ICO");
+    // Qt's reader makes no image over this many megabytes (4 bytes a pixel).
+    reader.setAllocationLimit(int(MaxFrameSide * MaxFrameSide * 4 >> 20) + 1);
+    QIcon icon;
+    qint64 pixels = 0;
+    for (int i = 0; i < reader.imageCount() && i < MaxFrames; ++i) {
+        if (!reader.jumpToImage(i))
+            break;
+        const QImage image = reader.read();
+        if (image.isNull() || image.width() > MaxFrameSide || image.height() > MaxFrameSide)
+            continue;
+        pixels += qint64(image.width()) * image.height();
+        if (pixels > MaxCursorPixels)
+            break;
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        throw FileError(QStringLiteral("Не удаётся загрузить значок «%1».").arg(path));
+    return icon;
+}
+
 AnimatedCursor readAniCursor(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
-        throw FileError(QStringLiteral("Не найден файл курсора «%1».").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Не удаётся открыть файл курсора «%1».").arg(path));
-    const QByteArray data = file.readAll();
+    return decodeAniCursor(readFile(path, {MaxCursorFileBytes}), path);
+}
+
+AnimatedCursor loadCursorReported(const QString& path) {
+    try {
+        return readAniCursor(path);
+    } catch (const Error& e) {
+        messageBox(QStringLiteral("Cursor not loaded\n") + e.message());
+        return AnimatedCursor();
+    }
+}
+
+AnimatedCursor decodeAniCursor(const QByteArray& data, const QString& path) {
     if (data.isEmpty())
         throw FileError(QStringLiteral("Файл курсора «%1» пуст.").arg(path));
     const Bytes b(data, path);
@@ -200,8 +267,9 @@ AnimatedCursor readAniCursor(const QString& path) {
         damaged(path, QStringLiteral("последовательность кадров обрывается"));
 
     std::vector<QCursor> cursors;
+    qint64 pixels = 0;
     for (quint32 i = 0; i < frameCount; ++i) {
-        const Frame f = decodeIcon(icons[i], path);
+        const Frame f = decodeIcon(icons[i], path, pixels);
         cursors.emplace_back(QPixmap::fromImage(f.image), f.hotspot.x(), f.hotspot.y());
     }
     AnimatedCursor result;

@@ -1,20 +1,29 @@
 #include "platform/jpeg.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 #include <QFile>
 #include <QHash>
 #include <csetjmp>
 #include <cstdio>
+#include <exception>
 #include <sys/stat.h>
 
 extern "C" {
+#include <jerror.h>
 #include <jpeglib.h>
 }
 
 namespace orv {
 
 namespace {
+
+// libjpeg's own buffers: a progressive picture keeps the coefficients of the whole image,
+// whatever the scale it is decoded at.
+constexpr long MaxDecoderMemory = 256l << 20;
+// A progressive file can repeat its scans without end, each pass costing a full decode.
+constexpr int MaxScans = 500;
 
 // libjpeg's default handler calls exit(); ours jumps back and the caller throws.
 struct ErrorManager {
@@ -23,7 +32,7 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-void onError(j_common_ptr info) {
+[[noreturn]] void onError(j_common_ptr info) {
     auto* err = reinterpret_cast<ErrorManager*>(info->err);
     info->err->format_message(info, err->message);
     longjmp(err->jump, 1);
@@ -36,6 +45,15 @@ void onMessage(j_common_ptr info, int level) {
         onError(info);
 }
 
+void onProgress(j_common_ptr info) {
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(info);
+    if (info->is_decompressor && cinfo->input_scan_number > MaxScans) {
+        auto* err = reinterpret_cast<ErrorManager*>(info->err);
+        std::snprintf(err->message, sizeof err->message, "more than %d scans", MaxScans);
+        longjmp(err->jump, 1);
+    }
+}
+
 void installErrors(jpeg_common_struct* info, ErrorManager* err) {
     info->err = jpeg_std_error(&err->pub);
     err->pub.error_exit = onError;
@@ -43,20 +61,43 @@ void installErrors(jpeg_common_struct* info, ErrorManager* err) {
     err->message[0] = 0;
 }
 
+// Chooses the smallest scale n/8 whose output still covers the size asked for; nothing to
+// cover is the full size.
+void chooseScale(jpeg_decompress_struct* cinfo, unsigned coverWidth, unsigned coverHeight) {
+    cinfo->scale_denom = 8;
+    const bool full = coverWidth == 0 || coverHeight == 0;
+    for (unsigned n = full ? 8 : 1; n <= 8; ++n) {
+        cinfo->scale_num = n;
+        jpeg_calc_output_dimensions(cinfo);
+        if (cinfo->output_width >= coverWidth && cinfo->output_height >= coverHeight)
+            return;
+    }
+}
+
+enum class Start { Ready, Failed, TooLarge };
+
 // The functions holding a setjmp keep only plain data in their frames.
-bool startDecode(jpeg_decompress_struct* cinfo, ErrorManager* err, const unsigned char* data,
-                 unsigned long size) {
+Start startDecode(jpeg_decompress_struct* cinfo, ErrorManager* err, jpeg_progress_mgr* progress,
+                  const unsigned char* data, unsigned long size, unsigned coverWidth,
+                  unsigned coverHeight) {
     if (setjmp(err->jump))
-        return false;
+        return Start::Failed;
     jpeg_create_decompress(cinfo);
+    cinfo->mem->max_memory_to_use = MaxDecoderMemory;
+    progress->progress_monitor = onProgress;
+    cinfo->progress = progress;
     jpeg_mem_src(cinfo, data, size);
     jpeg_read_header(cinfo, TRUE);
     if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK)
         cinfo->out_color_space = JCS_CMYK;
     else
         cinfo->out_color_space = JCS_EXT_BGRX; // the byte order of RGB32 on little endian
+    chooseScale(cinfo, coverWidth, coverHeight);
+    // Before libjpeg or we allocate anything for the picture itself.
+    if (qint64(cinfo->output_width) * cinfo->output_height > MaxPicturePixels)
+        return Start::TooLarge;
     jpeg_start_decompress(cinfo);
-    return true;
+    return Start::Ready;
 }
 
 bool readLines(jpeg_decompress_struct* cinfo, ErrorManager* err, unsigned char* bits,
@@ -115,21 +156,51 @@ QString damaged(const QString& name, const char* detail) {
         .arg(name, QString::fromLocal8Bit(detail));
 }
 
+QString needsTooMuchMemory(const QString& name, QSize size) {
+    return QStringLiteral("Рисунок «%1» слишком велик: для чтения его %2 × %3 точек нужно больше "
+                          "%4 МБ памяти.")
+        .arg(name)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(MaxDecoderMemory >> 20);
+}
+
+QString tooLarge(const QString& name, QSize size) {
+    return QStringLiteral("Рисунок «%1» слишком велик: %2 × %3 точек, допустимо не больше %4 "
+                          "миллионов точек.")
+        .arg(name)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(MaxPicturePixels / (1 << 20));
+}
+
 } // namespace
 
-QImage decodeJpeg(const QByteArray& data, const QString& nameForErrors) {
-    jpeg_decompress_struct cinfo;
+QImage decodeJpeg(const QByteArray& data, const QString& nameForErrors, QSize cover) {
+    jpeg_decompress_struct cinfo{};
     ErrorManager err;
+    jpeg_progress_mgr progress{};
     installErrors(reinterpret_cast<jpeg_common_struct*>(&cinfo), &err);
-    if (!startDecode(&cinfo, &err, reinterpret_cast<const unsigned char*>(data.constData()),
-                     (unsigned long)data.size())) {
+    const Start start = startDecode(
+        &cinfo, &err, &progress, reinterpret_cast<const unsigned char*>(data.constData()),
+        (unsigned long)data.size(), unsigned(std::max(0, cover.width())),
+        unsigned(std::max(0, cover.height())));
+    if (start != Start::Ready) {
+        const QSize size(int(cinfo.output_width), int(cinfo.output_height));
+        const QSize source(int(cinfo.image_width), int(cinfo.image_height));
+        const int code = err.pub.msg_code;
         jpeg_destroy_decompress(&cinfo);
+        if (start == Start::TooLarge)
+            throw JpegError(tooLarge(nameForErrors, size));
+        if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
+            throw JpegError(needsTooMuchMemory(nameForErrors, source));
         throw JpegError(damaged(nameForErrors, err.message));
     }
     QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
     if (image.isNull()) {
+        const QSize size(int(cinfo.output_width), int(cinfo.output_height));
         jpeg_destroy_decompress(&cinfo);
-        throw JpegError(damaged(nameForErrors, "too large"));
+        throw JpegError(tooLarge(nameForErrors, size));
     }
     const bool ok = readLines(&cinfo, &err, image.bits(), image.bytesPerLine());
     jpeg_destroy_decompress(&cinfo);
@@ -138,12 +209,8 @@ QImage decodeJpeg(const QByteArray& data, const QString& nameForErrors) {
     return image;
 }
 
-QImage readJpeg(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(
-            QStringLiteral("Не удаётся открыть файл «%1»: %2.").arg(path, file.errorString()));
-    return decodeJpeg(file.readAll(), path);
+QImage readJpeg(const QString& path, QSize cover) {
+    return decodeJpeg(readFile(path, {MaxJpegFileBytes}), path, cover);
 }
 
 QByteArray encodeJpeg(const QImage& image, int quality) {
@@ -179,8 +246,9 @@ namespace {
 struct CachedPicture {
     qint64 size = 0;
     qint64 mtimeNs = 0;
+    QSize cover;
     QImage image;
-    QString error; // a file that could not be decoded stays refused until it changes
+    std::exception_ptr error; // a file that could not be read stays refused until it changes
 };
 QHash<QString, CachedPicture>& pictureCache() {
     static QHash<QString, CachedPicture> cache;
@@ -190,24 +258,27 @@ qint64 cachedBytes = 0;
 constexpr qint64 cacheLimit = 96ll << 20;
 
 // One stat serves the existence test and the cache's freshness test.
-QImage cachedPicture(const QString& path, const struct stat& st) {
+QImage cachedPicture(const QString& path, const struct stat& st, QSize cover) {
     const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     auto& cache = pictureCache();
     auto it = cache.constFind(path);
-    if (it != cache.constEnd() && it->size == st.st_size && it->mtimeNs == mtime) {
-        if (!it->error.isEmpty())
-            throw JpegError(it->error);
+    if (it != cache.constEnd() && it->size == st.st_size && it->mtimeNs == mtime &&
+        it->cover == cover) {
+        if (it->error)
+            std::rethrow_exception(it->error);
         return it->image;
     }
     if (cachedBytes > cacheLimit)
         clearPictureCache();
     try {
-        QImage image = readJpeg(path);
+        QImage image = readJpeg(path, cover);
         cachedBytes += image.sizeInBytes();
-        cache.insert(path, CachedPicture{qint64(st.st_size), mtime, image, {}});
+        cache.insert(path, CachedPicture{qint64(st.st_size), mtime, cover, image, {}});
         return image;
-    } catch (const JpegError& e) {
-        cache.insert(path, CachedPicture{qint64(st.st_size), mtime, {}, e.message()});
+    } catch (const Error&) {
+        // Refused as it is on disk now: a pipe, a file too large, a damaged picture.
+        cache.insert(path,
+                     CachedPicture{qint64(st.st_size), mtime, cover, {}, std::current_exception()});
         throw;
     }
 }
@@ -217,14 +288,14 @@ QImage loadPictureCached(const QString& path) {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return readJpeg(path); // raises the file error with its message
-    return cachedPicture(path, st);
+    return cachedPicture(path, st, QSize());
 }
 
-QImage loadPictureIfPresent(const QString& path) {
+QImage loadPictureIfPresent(const QString& path, QSize cover) {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return QImage();
-    return cachedPicture(path, st);
+    return cachedPicture(path, st, cover);
 }
 
 void clearPictureCache() {

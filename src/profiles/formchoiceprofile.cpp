@@ -1,5 +1,6 @@
 #include "profiles/formchoiceprofile.h"
 
+#include "editing/savelist.h"
 #include "platform/errors.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
@@ -25,7 +26,6 @@ TFormChoiceProfile* FormChoiceProfile = nullptr;
 
 namespace {
 // The entry's name on disk, kept beside the text the user may be editing.
-constexpr int NameRole = Qt::UserRole + 1;
 
 class ShellList : public QListView {
 public:
@@ -67,18 +67,10 @@ TFormChoiceProfile::TFormChoiceProfile(QWidget* parent) : TDialogBase(parent) {
     Model = new QStandardItemModel(this);
     ShellListView1 = new ShellList(this);
     ShellListView1->setGeometry(8, 122, 425, 265);
-    ShellListView1->setModel(Model);
-    ShellListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ShellListView1->setUniformItemSizes(true);
-    ShellListView1->setContextMenuPolicy(Qt::NoContextMenu);
+    setUpSaveList(ShellListView1, Model);
     // Renaming in place as in a file manager; a double click opens nothing.
     ShellListView1->setEditTriggers(QAbstractItemView::SelectedClicked |
                                     QAbstractItemView::EditKeyPressed);
-    // The selection stays as visible when the list loses the focus.
-    QPalette pal = ShellListView1->palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-        pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
-    ShellListView1->setPalette(pal);
     QObject::connect(Model, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
         if (!m_filling)
             guarded([&] { RenameItem(item); });
@@ -101,28 +93,19 @@ TFormChoiceProfile::TFormChoiceProfile(QWidget* parent) : TDialogBase(parent) {
 }
 
 int TFormChoiceProfile::itemCount() const {
-    return Model->rowCount();
+    return saveListCount(Model);
 }
 
 int TFormChoiceProfile::selectedIndex() const {
-    const QModelIndexList selected = ShellListView1->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    return saveListSelected(ShellListView1);
 }
 
 QString TFormChoiceProfile::itemName(int index) const {
-    const QStandardItem* item = Model->item(index);
-    return item ? item->data(NameRole).toString() : QString();
+    return saveListName(Model, index);
 }
 
 void TFormChoiceProfile::selectItem(int index) {
-    QItemSelectionModel* selection = ShellListView1->selectionModel();
-    if (index < 0 || index >= itemCount()) {
-        selection->clear();
-        return;
-    }
-    const QModelIndex at = Model->index(index, 0);
-    selection->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
-    ShellListView1->scrollTo(at);
+    saveListSelect(ShellListView1, index);
 }
 
 void TFormChoiceProfile::setItemText(QStandardItem* item, const QString& text) {
@@ -138,16 +121,8 @@ void TFormChoiceProfile::RefreshList() {
         return;
     }
     const QString keep = itemName(selectedIndex());
-    const QFileInfoList entries = saveFolderEntries();
-    const QFileIconProvider icons;
     m_filling = true;
-    Model->clear();
-    for (const QFileInfo& entry : entries) {
-        auto* item = new QStandardItem(icons.icon(entry), entry.fileName());
-        item->setData(entry.fileName(), NameRole);
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-        Model->appendRow(item);
-    }
+    fillSaveList(Model, true);
     m_filling = false;
     for (int i = 0; i < itemCount(); ++i)
         if (!keep.isEmpty() && itemName(i) == keep)
@@ -155,7 +130,7 @@ void TFormChoiceProfile::RefreshList() {
 }
 
 void TFormChoiceProfile::RenameItem(QStandardItem* item) {
-    const QString oldName = item->data(NameRole).toString();
+    const QString oldName = item->data(EntryNameRole).toString();
     const QString newName = item->text();
     if (newName == oldName)
         return;
@@ -173,7 +148,7 @@ void TFormChoiceProfile::RenameItem(QStandardItem* item) {
                             .arg(profileFolderOf(oldName), newName));
     }
     m_filling = true;
-    item->setData(newName, NameRole);
+    item->setData(newName, EntryNameRole);
     m_filling = false;
     // Back into name order once the editor has closed.
     QTimer::singleShot(0, this, [this] { guarded([this] { RefreshList(); }); });

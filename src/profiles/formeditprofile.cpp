@@ -1,6 +1,7 @@
 #include "profiles/formeditprofile.h"
 
 #include "editing/folders.h"
+#include "editing/profilecheck.h"
 #include "platform/errors.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
@@ -96,9 +97,16 @@ TFormEditProfile::TFormEditProfile(QWidget* parent) : TDialogBase(parent) {
     if (fileExists(skull))
         guarded([&] { BitBtn3->setIcon(QPixmap::fromImage(readJpeg(skull))); });
 
+    BitBtn4 = new QPushButton(QStringLiteral("Проверить"), this);
+    BitBtn4->setFont(BitBtn2->font());
+    BitBtn4->setGeometry(12, BitBtn2->y(), 96, BitBtn2->height());
+    BitBtn4->setAutoDefault(false);
+    BitBtn4->setToolTip(QStringLiteral("Проверить профиль и исправить найденное"));
+
     connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormEditProfile::BitBtn1Click);
     connectGuarded(BitBtn2, &QPushButton::clicked, this, &TFormEditProfile::BitBtn2Click);
     connectGuarded(BitBtn3, &QPushButton::clicked, this, &TFormEditProfile::BitBtn3Click);
+    connectGuarded(BitBtn4, &QPushButton::clicked, this, &TFormEditProfile::BitBtn4Click);
 }
 
 void TFormEditProfile::setDeleteLook(bool on) {
@@ -136,6 +144,7 @@ void TFormEditProfile::FormShow() {
     const bool any = choice && choice->itemCount() > 0 && selected >= 0;
     BitBtn1->setEnabled(any);
     BitBtn3->setEnabled(any);
+    BitBtn4->setEnabled(any);
     if (!any)
         return;
     OldProfileName = choice->itemName(selected);
@@ -145,6 +154,7 @@ void TFormEditProfile::FormShow() {
     if (!IsProfile(OldProfileName)) {
         BitBtn1->setEnabled(false);
         BitBtn3->setEnabled(false);
+        BitBtn4->setEnabled(false);
         messageBox(notAProfileMessage(OldProfileName));
         closeSoon();
         return;
@@ -234,6 +244,25 @@ void TFormEditProfile::EditProfile() {
         return;
     }
     accept();
+}
+
+void TFormEditProfile::BitBtn4Click() {
+    // The profile choice has no profile open while this dialog is up, so the dialog's own
+    // table is the only one on the profile.
+    struct Unbind {
+        DataSet& table;
+        ~Unbind() {
+            table.close();
+            table.setConnection(QString());
+        }
+    } unbind{ADOTable1};
+    const QString folder = profileFolderOf(OldProfileName);
+    ADOTable1.setConnection(connectionStringOf(OldProfileName));
+    ADOTable1.setTableName(QStringLiteral("Main"));
+    RecoverProfile(ADOTable1, folder);
+    ADOTable1.openTable();
+    if (CheckAndOfferRepair(ADOTable1, folder))
+        messageBox(QStringLiteral("Профиль «%1» в порядке.").arg(OldProfileName));
 }
 
 void TFormEditProfile::BitBtn2Click() {

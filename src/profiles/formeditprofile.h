@@ -21,6 +21,7 @@ public:
     QLineEdit* Edit2 = nullptr;     // root object name
     QPushButton* BitBtn1 = nullptr; // "OK", in delete mode "Удалить"
     QPushButton* BitBtn2 = nullptr; // "Отмена"
+    QPushButton* BitBtn4 = nullptr; // "Проверить": the profile's check and repair
     DataSet ADOTable1;              // the profile's Main, for one read or one edit
 
     // Kept while the dialog is open.
@@ -33,6 +34,7 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
+    void BitBtn4Click();
 
 private:
     void setDeleteLook(bool on);

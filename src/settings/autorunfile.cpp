@@ -1,18 +1,26 @@
 #include "settings/autorunfile.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 namespace orv {
 
+// "True", a folder name of at most 255 bytes and a number, with room to spare.
+constexpr qint64 MaxAutorunFileBytes = 4096;
+
 TAutorun ReadAutorunFile(const QString& path) {
     TAutorun autorun;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return autorun; // a missing file is autorun off; start-up goes on
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    QByteArray bytes;
+    try {
+        bytes = readFile(path, {MaxAutorunFileBytes});
+    } catch (const FileError&) {
+        // Missing, unreadable, too long, or a pipe or device in its place: autorun off, and
+        // start-up goes on; the profile choice's "Выход" writes the file anew.
+        return autorun;
+    }
+    const QList<QByteArray> lines = bytes.split('\n');
     auto line = [&](int i) {
         QByteArray l = i < lines.size() ? lines[i] : QByteArray();
         if (l.endsWith('\r'))

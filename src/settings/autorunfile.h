@@ -7,8 +7,9 @@
 
 namespace orv {
 
-// Reads the file into a TAutorun. A missing or unreadable file, or a third line that is
-// not a number, counts as autorun off.
+// Reads the file into a TAutorun. A missing or unreadable file, one that is not a regular
+// file or is longer than a few kilobytes, or a third line that is not a number, counts as
+// autorun off.
 TAutorun ReadAutorunFile(const QString& path);
 // Writes the on form ("True", name, index) when on, else the off form ("False").
 // Raises InOutError when the file cannot be written.

@@ -1,12 +1,11 @@
 #include "settings/formadjustment.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/guard.h"
-#include "platform/paths.h"
 #include "platform/window.h"
 #include "store/layout.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 namespace orv {
@@ -76,16 +75,13 @@ void TFormAdjustment::SetSubMenu(bool enabled) {
 
 void TFormAdjustment::LoadSettings() {
     const QString path = settingsFile();
-    if (!fileExists(path))
+    // Only the first byte counts, however long the file; a pipe or a folder is refused.
+    const std::optional<QByteArray> bytes = readFileIfPresent(path, {1, true});
+    if (!bytes)
         return; // all on, as on the form
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw InOutError(
-            QStringLiteral("Не удаётся открыть файл «%1»: %2.").arg(path, file.errorString()));
-    char byte = 0;
-    if (file.read(&byte, 1) != 1)
+    if (bytes->isEmpty())
         throw InOutError(QStringLiteral("Чтение за концом файла «%1».").arg(path));
-    const quint8 bits = quint8(byte);
+    const quint8 bits = quint8(bytes->at(0));
     QCheckBox* boxes[7] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4,
                            CheckBox5, CheckBox6, CheckBox7};
     CheckBox1->setChecked(bits & BoxBits[0]);

@@ -52,9 +52,26 @@ QString desktopExecValue(const QString& executablePath) {
     return u'"' + desktopStringValue(q) + u'"';
 }
 
+// An entry is UTF-8 text without control characters; line breaks and tabs have escapes of
+// their own. A path with anything else (a path of the system never has a NUL) cannot be
+// written so that the launcher starts exactly that file.
+static bool entryCanHold(const QString& path) {
+    if (!path.isValidUtf16())
+        return false;
+    for (QChar c : path)
+        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\r' && c != u'\t') || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
 void WriteRunValue(const QString& valueName, const QString& executablePath) {
-    QDir().mkpath(autostartFolder());
     const QString file = runValueFile(valueName);
+    if (!entryCanHold(executablePath))
+        throw FileError(QStringLiteral("Не удаётся записать значение автозапуска «%1» (%2): путь "
+                                       "программы содержит знаки, которые запись автозапуска не "
+                                       "может хранить.")
+                            .arg(valueName, file));
+    QDir().mkpath(autostartFolder());
     QSaveFile out(file);
     if (out.open(QIODevice::WriteOnly)) {
         const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Orvanta\n"

@@ -100,21 +100,13 @@ void TFormShell::FormCreate() {
 
     const QString cursorFiles[2] = {QStringLiteral("Attack.ani"), QStringLiteral("Move2.ani")};
     AnimatedCursor* cursors[2] = {&CustomCursor1, &CustomCursor2};
-    for (int i = 0; i < 2; ++i) {
-        try {
-            *cursors[i] = readAniCursor(dataFile(cursorFiles[i]));
-        } catch (const Error&) {
-            messageBox(QStringLiteral("Cursor not loaded"));
-        }
-    }
+    for (int i = 0; i < 2; ++i)
+        *cursors[i] = loadCursorReported(dataFile(cursorFiles[i]));
 
     PicMenu1->Load(dataFolder());
     PicMenu2->Load(dataFolder());
 
-    const QString iconFile = dataFile(QStringLiteral("Favorites.ico"));
-    const QIcon icon(iconFile);
-    if (icon.isNull() || icon.availableSizes().isEmpty())
-        throw FileError(QStringLiteral("Не удаётся загрузить значок «%1».").arg(iconFile));
+    const QIcon icon = readIconFile(dataFile(QStringLiteral("Favorites.ico")));
     TrayIcon = new QSystemTrayIcon(icon, this);
     TrayIcon->setToolTip(QStringLiteral("Логические диаграммы"));
     QObject::connect(TrayIcon, &QSystemTrayIcon::activated, this,

@@ -221,15 +221,19 @@ private:
     }
 
     // A pictogram that cannot be decoded is a drawing problem, not a reason to refuse the
-    // view: the sphere is drawn without it and the caller tells the user.
+    // view: the sphere is drawn without it and the caller tells the user. A pictogram is
+    // drawn at its own size, as its frame is, so it is decoded no smaller than three times
+    // the size the program writes for its level: that covers the frame at every scale,
+    // while a huge picture costs a small part of its full size.
     QImage pictogram(ObjectRow& r, int level) {
+        static constexpr QSize PictogramCover[4] = {{}, {129, 99}, {390, 300}, {1173, 897}};
         const quint8 bit = quint8(1u << level);
         if (r.pictogramsRead & bit)
             return r.pictograms[size_t(level)];
         r.pictogramsRead |= bit;
         const QString file = pictogramFile(r.folder, level);
         try {
-            r.pictograms[size_t(level)] = loadPictureIfPresent(file);
+            r.pictograms[size_t(level)] = loadPictureIfPresent(file, PictogramCover[level]);
         } catch (const Error& e) {
             pictureFiles << file;
             pictureErrors << e.message();

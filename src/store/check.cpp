@@ -16,9 +16,11 @@
 #include <array>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unordered_map>
 
 namespace orv {
@@ -129,44 +131,18 @@ bool freePlace(const std::vector<Row>& rows, QString& parent, int& k) {
 
 // Object identifiers found at once: a short digit string is one number (its value and its
 // length), kept in an open-addressing table; anything longer goes to a plain hash.
+// How far ahead a loop over a table asks for the slot it will look at.
+constexpr size_t Ahead = 16;
+
 class IdIndex {
 public:
     explicit IdIndex(size_t count) {
         size_t size = 16;
         while (size < count * 2)
             size *= 2;
-        m_keys.assign(size, 0);
-        m_rows.assign(size, 0);
+        m_slots.assign(size, Slot{});
     }
-    void add(std::string_view id, size_t row) {
-        const quint64 key = keyOf(id);
-        if (!key) {
-            m_long.emplace(id, row);
-            return;
-        }
-        size_t s = slotOf(key);
-        while (m_keys[s] && m_keys[s] != key)
-            s = (s + 1) & (m_keys.size() - 1);
-        if (!m_keys[s]) { // the first row of an identifier is the one found, as by locate
-            m_keys[s] = key;
-            m_rows[s] = row;
-        }
-    }
-    // The row of the identifier, or -1.
-    qint64 find(std::string_view id) const {
-        const quint64 key = keyOf(id);
-        if (!key) {
-            const auto it = m_long.find(id);
-            return it == m_long.end() ? -1 : qint64(it->second);
-        }
-        for (size_t s = slotOf(key); m_keys[s]; s = (s + 1) & (m_keys.size() - 1))
-            if (m_keys[s] == key)
-                return qint64(m_rows[s]);
-        return -1;
-    }
-    bool contains(std::string_view id) const { return find(id) >= 0; }
-
-private:
+    // A short digit string as one number: its value and its length; 0 for anything else.
     static quint64 keyOf(std::string_view id) {
         if (id.empty() || id.size() > 17)
             return 0;
@@ -178,11 +154,46 @@ private:
         }
         return (n << 5) | id.size();
     }
-    size_t slotOf(quint64 key) const {
-        return size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_keys.size() - 1);
+    void add(std::string_view id, size_t row) { add(id, keyOf(id), row); }
+    void add(std::string_view id, quint64 key, size_t row) {
+        if (!key) {
+            m_long.emplace(id, row);
+            return;
+        }
+        size_t s = slotOf(key);
+        while (m_slots[s].key && m_slots[s].key != key)
+            s = (s + 1) & (m_slots.size() - 1);
+        if (!m_slots[s].key) // the first row of an identifier is the one found, as by locate
+            m_slots[s] = Slot{key, row};
     }
-    std::vector<quint64> m_keys; // 0: free
-    std::vector<size_t> m_rows;
+    // The row of the identifier, or -1.
+    qint64 find(std::string_view id) const { return find(id, keyOf(id)); }
+    qint64 find(std::string_view id, quint64 key) const {
+        if (!key) {
+            const auto it = m_long.find(id);
+            return it == m_long.end() ? -1 : qint64(it->second);
+        }
+        for (size_t s = slotOf(key); m_slots[s].key; s = (s + 1) & (m_slots.size() - 1))
+            if (m_slots[s].key == key)
+                return qint64(m_slots[s].row);
+        return -1;
+    }
+    bool contains(std::string_view id) const { return find(id) >= 0; }
+    // The table does not fit the caches: a lookup asked for early has its slot there in time.
+    void prefetch(quint64 key) const {
+        if (key)
+            __builtin_prefetch(&m_slots[slotOf(key)]);
+    }
+
+private:
+    struct Slot {
+        quint64 key = 0; // 0: free
+        size_t row = 0;
+    };
+    size_t slotOf(quint64 key) const {
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
+    }
+    std::vector<Slot> m_slots;
     std::unordered_map<std::string_view, size_t> m_long;
 };
 
@@ -236,6 +247,35 @@ QString ProfileProblems::describe() const {
 }
 
 ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder) {
+    // The folder listing is the kernel's work and the table pass ours: they go side by side.
+    std::vector<std::string> folders;
+    std::vector<quint64> folderKeys;
+    std::optional<IdIndex> folderSet;
+    std::exception_ptr listingError;
+    std::thread listing([&] {
+        try {
+            foldersIn(profileFolder, folders);
+            folderKeys.resize(folders.size());
+            for (size_t i = 0; i < folders.size(); ++i)
+                folderKeys[i] = IdIndex::keyOf(folders[i]);
+            folderSet.emplace(folders.size());
+            for (size_t i = 0; i < folders.size(); ++i) {
+                if (i + Ahead < folders.size())
+                    folderSet->prefetch(folderKeys[i + Ahead]);
+                folderSet->add(folders[i], folderKeys[i], i);
+            }
+        } catch (...) {
+            listingError = std::current_exception();
+        }
+    });
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable())
+                t.join();
+        }
+    } join{listing};
+
     // The whole table is read as the stored bytes, without a string per cell: the check runs
     // at every open, also of a profile of a hundred thousand objects.
     const int count = main.recordCount();
@@ -243,20 +283,31 @@ ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder) {
     std::array<int, 6> linkCols;
     for (int k = 1; k <= 6; ++k)
         linkCols[size_t(k - 1)] = main.columnIndex(connectColumn(k));
-    struct ByteRow {
-        std::string_view id;
-        std::array<std::string_view, 6> links;
+    // Identifiers and links as numbers where they are short digit strings (all of a sound
+    // profile), so the links are followed with integer compares; 0 marks anything else.
+    struct KeyRow {
+        quint64 id;
+        std::array<quint64, 6> links;
     };
     const auto view = [](QByteArrayView b) { return std::string_view(b.data(), size_t(b.size())); };
-    std::vector<ByteRow> rows(static_cast<size_t>(count));
+    const quint64 none = IdIndex::keyOf("0");
+    std::vector<KeyRow> rows(static_cast<size_t>(count));
     IdIndex byId(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        ByteRow& r = rows[size_t(i)];
-        r.id = view(main.cellAt(i, idCol));
+        KeyRow& r = rows[size_t(i)];
+        r.id = IdIndex::keyOf(view(main.cellAt(i, idCol)));
         for (size_t k = 0; k < 6; ++k)
-            r.links[k] = view(main.cellAt(i, linkCols[k]));
-        byId.add(r.id, size_t(i));
+            r.links[k] = IdIndex::keyOf(view(main.cellAt(i, linkCols[k])));
     }
+    const auto idOf = [&](size_t row) { return view(main.cellAt(int(row), idCol)); };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + Ahead < rows.size())
+            byId.prefetch(rows[i + Ahead].id);
+        byId.add(idOf(i), rows[i].id, i);
+    }
+    const auto linkOf = [&](size_t row, int k) {
+        return view(main.cellAt(int(row), linkCols[size_t(k - 1)]));
+    };
     const auto text = [](std::string_view v) {
         return QString::fromUtf8(v.data(), qsizetype(v.size()));
     };
@@ -266,22 +317,39 @@ ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder) {
     };
 
     ProfileProblems p;
-    for (const ByteRow& r : rows) {
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const KeyRow& r = rows[row];
+        if (row + 4 < rows.size())
+            for (quint64 ahead : rows[row + 4].links)
+                if (ahead != none)
+                    byId.prefetch(ahead);
         for (int k = 1; k <= 6; ++k) {
-            const std::string_view to = r.links[size_t(k - 1)];
-            if (to == "0")
+            const quint64 toKey = r.links[size_t(k - 1)];
+            if (toKey == none)
                 continue;
-            const qint64 target = digits(to) ? byId.find(to) : -1;
+            // A long or odd value takes the slow way through its text.
+            const std::string_view to = toKey ? std::string_view() : linkOf(row, k);
+            if (!toKey && to == "0")
+                continue;
+            const qint64 target = toKey ? byId.find({}, toKey) : digits(to) ? byId.find(to) : -1;
             if (target < 0) {
-                p.danglingLinks.push_back({text(r.id), k, text(to)});
+                p.danglingLinks.push_back({text(idOf(row)), k, text(linkOf(row, k))});
                 continue;
             }
-            const ByteRow& other = rows[size_t(target)];
-            if (std::find(other.links.begin(), other.links.end(), r.id) != other.links.end())
+            const KeyRow& other = rows[size_t(target)];
+            bool answered = false;
+            if (r.id) {
+                for (quint64 back : other.links)
+                    answered = answered || back == r.id;
+            } else {
+                for (int c = 1; c <= 6; ++c)
+                    answered = answered || linkOf(size_t(target), c) == idOf(row);
+            }
+            if (answered)
                 continue;
-            const QString from = text(r.id), toId = text(to);
+            const QString from = text(idOf(row)), toId = text(linkOf(row, k));
             const int c = answeringConnection(from, k, toId);
-            const std::string_view there = c ? other.links[size_t(c - 1)] : std::string_view("0");
+            const std::string_view there = c ? linkOf(size_t(target), c) : std::string_view("0");
             if (c && (there == "0" || !byId.contains(there)))
                 p.oneSided.push_back({from, k, toId});
             else
@@ -289,25 +357,30 @@ ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder) {
         }
     }
 
-    std::vector<std::string> folders;
-    foldersIn(profileFolder, folders);
-    IdIndex folderSet(folders.size());
-    for (size_t i = 0; i < folders.size(); ++i)
-        folderSet.add(folders[i], i);
-    for (const ByteRow& r : rows)
-        if (!folderSet.contains(r.id))
-            p.missingFolders << text(r.id);
-    for (const std::string& name : folders)
-        if (digits(name) && !byId.contains(name))
-            p.foldersWithoutRows << QFile::decodeName(QByteArray::fromStdString(name));
-    p.foldersWithoutRows.sort();
-
     for (const QString& id : objectsOf(main.database(), tables::Terms))
         if (!byId.contains(view(id.toUtf8())))
             p.strayTermObjects << id;
     for (const QString& id : objectsOf(main.database(), tables::Questions))
         if (!byId.contains(view(id.toUtf8())))
             p.strayQuestionObjects << id;
+
+    listing.join();
+    if (listingError)
+        std::rethrow_exception(listingError);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (row + Ahead < rows.size())
+            folderSet->prefetch(rows[row + Ahead].id);
+        if (folderSet->find(idOf(row), rows[row].id) < 0)
+            p.missingFolders << text(idOf(row));
+    }
+    for (size_t i = 0; i < folders.size(); ++i) {
+        if (i + Ahead < folders.size())
+            byId.prefetch(folderKeys[i + Ahead]);
+        const std::string& name = folders[i];
+        if (digits(name) && byId.find(name, folderKeys[i]) < 0)
+            p.foldersWithoutRows << QFile::decodeName(QByteArray::fromStdString(name));
+    }
+    p.foldersWithoutRows.sort();
     return p;
 }
 

@@ -207,8 +207,8 @@ TEST(TermCatalogue, PrefixRangeAgreesWithAScanInTextOrder) {
     QStringList terms;
     for (int i = 0; i < 400; ++i) {
         QString t;
-        for (int k = 0, v = i * 7 + 3; k < 1 + i % 4; ++k, v = v * 31 + 17)
-            t += QString::fromUtf8(parts[unsigned(v) % std::size(parts)]);
+        for (unsigned k = 0, v = unsigned(i) * 7 + 3; k < 1 + unsigned(i) % 4; ++k, v = v * 31 + 17)
+            t += QString::fromUtf8(parts[v % std::size(parts)]);
         terms << t;
         rows.push_back({QString::number(i), t});
     }

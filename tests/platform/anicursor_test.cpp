@@ -4,8 +4,10 @@
 #include "data/cursors.h"
 #include "platform/anicursor.h"
 #include "platform/errors.h"
+#include "tests/support/fixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
@@ -64,6 +66,26 @@ QByteArray iconList(const std::vector<QImage>& frames, QPoint hotspot) {
     for (const QImage& f : frames)
         list += chunk("icon", data::encodeCursorFile(f, hotspot));
     return chunk("LIST", list);
+}
+
+// A .cur file whose one image is a PNG of the given size (the entry's size bytes say 256).
+QByteArray pngCursor(int side) {
+    QImage img(side, side, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    QByteArray cur("\0\0\2\0\1\0", 6);
+    cur += QByteArray("\0\0\0\0\1\0\1\0", 8) + le32(quint32(png.size())) + le32(22);
+    return cur + png;
+}
+
+QByteArray pngAnimation(int frames, int side) {
+    QByteArray list("fram");
+    for (int i = 0; i < frames; ++i)
+        list += chunk("icon", pngCursor(side));
+    return riff(anih(quint32(frames), quint32(frames), 6, 1) + chunk("LIST", list));
 }
 
 QColor centreOf(const QCursor& cursor) {
@@ -149,6 +171,51 @@ TEST_F(AniFiles, DamagedFilesRaiseAReadableErrorNamingTheFile) {
     for (qsizetype length = 1; length < good.size(); length += 7)
         EXPECT_THROW(readAniCursor(write(good.left(length))), FileError) << length;
     EXPECT_THROW(readAniCursor(m_dir.path() + QStringLiteral("/missing.ani")), FileError);
+}
+
+// A frame is at most 256 x 256, and all frames together stay within a pixel budget: a PNG
+// frame of one colour is a few hundred bytes on disk and a quarter megabyte in memory.
+TEST_F(AniFiles, FramesAreHeldToTheirSizeAndToABudget) {
+    EXPECT_EQ(readAniCursor(write(pngAnimation(2, 256))).frames.size(), 2u);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"one frame too large", pngAnimation(1, 300), "кадр больше 256 × 256"},
+        {"too many pixels together", pngAnimation(70, 256), "кадры вместе больше"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LT(c.bytes.size(), 200 * 1024) << c.what;
+        try {
+            readAniCursor(write(c.bytes));
+            ADD_FAILURE() << "no error for " << c.what;
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason))) << e.message();
+        }
+    }
+}
+
+// The navigator's cursors: the user is told which file failed and why, and start-up goes on
+// with the plain cursor.
+TEST_F(AniFiles, ACursorThatCannotBeLoadedIsToldWithItsReason) {
+    orv::test::UiRecorder ui;
+    const QString good = write(data::encodeAniCursor(discs(2), QPoint(1, 1), {4}));
+    EXPECT_EQ(loadCursorReported(good).frames.size(), 2u);
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    const QString damagedFile = write("RIFF" + le32(4) + "WAVE", QStringLiteral("bad.ani"));
+    const QString missing = m_dir.path() + QStringLiteral("/missing.ani");
+    for (const QString& path : {damagedFile, missing}) {
+        ui.messages.clear();
+        EXPECT_TRUE(loadCursorReported(path).isNull());
+        ASSERT_EQ(ui.messages.size(), 1);
+        const QStringList lines = ui.messages[0].split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << ui.messages[0];
+        EXPECT_EQ(lines[0], QStringLiteral("Cursor not loaded"));
+        EXPECT_TRUE(lines[1].contains(path)) << lines[1];
+    }
+    EXPECT_TRUE(ui.messages[0].contains(QStringLiteral("не найден"))) << ui.messages[0];
 }
 
 TEST_F(AniFiles, PlayerStepsThroughTheFramesAndKeepsAShownCursorRunning) {

@@ -347,3 +347,34 @@ TEST_F(OpenProfileTest, DeletingTheOpenProfileLetsItsTableGoAndLeavesNoProfile) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditProfileTest, CheckFindsDamageAndRepairsItWhenTheUserAgrees) {
+    ProfileBuilder damaged(QStringLiteral("Гамма"));
+    damaged.addChild(RootObjectID, 2, QStringLiteral("Химия"));
+    damaged.release();
+    QDir(objectFolderIn(damaged.folder(), QStringLiteral("12"))).removeRecursively();
+    editOn(QStringLiteral("Гамма"));
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        ui.questions.clear();
+        ui.messages.clear();
+        ui.confirmAnswer = agree;
+        edit().BitBtn4->click();
+        ASSERT_EQ(ui.questions.size(), 1);
+        EXPECT_TRUE(ui.questions[0].contains(QStringLiteral("12"))) << ui.questions[0];
+        EXPECT_EQ(folderExists(objectFolderIn(damaged.folder(), QStringLiteral("12"))), agree);
+        EXPECT_EQ(ui.messages.size(), agree ? 1 : 0) << ui.messages.join(u'\n');
+        EXPECT_TRUE(PossibleRename(damaged.folder())) << "the dialog holds no file of it";
+    }
+    ui.questions.clear();
+    edit().BitBtn4->click();
+    EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_EQ(ui.messages.last(), QStringLiteral("Профиль «Гамма» в порядке."));
+    if (const QString dir = qEnvironmentVariable("ORV_SHOT_DIR"); !dir.isEmpty())
+        edit().grab().save(dir + QStringLiteral("/edit-profile.png"));
+    edit().hide();
+}
+
+} // namespace

@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -100,6 +102,32 @@ INSTANTIATE_TEST_SUITE_P(
                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What may stand where a small file of the Data folder should be, other than that file.
+struct OddFile {
+    const char* what;
+    std::function<void(const QString&)> make;
+};
+const std::vector<OddFile> NotAFile = {
+    {"pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }},
+    {"device", [](const QString& p) { QFile::link(QStringLiteral("/dev/zero"), p); }},
+    {"folder", [](const QString& p) { QDir().mkdir(p); }},
+};
+
+// Whatever stands in the file's place: the dialog is made at once, the user is told, and
+// every option stays on.
+TEST(SettingsLoadOdd, PipesDevicesAndFoldersAreReportedAndAllStayOn) {
+    for (const OddFile& c : NotAFile) {
+        TempProgramFolder program;
+        UiRecorder ui;
+        QFile::remove(settingsFile());
+        c.make(settingsFile());
+        TFormAdjustment d;
+        EXPECT_EQ(ticks(d), AllOn) << c.what;
+        ASSERT_EQ(ui.errors.size(), 1) << c.what;
+        EXPECT_TRUE(ui.errors[0].contains(settingsFile())) << ui.errors[0];
+    }
+}
+
 TEST(SettingsDialog, TickingLearningModeEnablesTheTickedSubOptions) {
     TempProgramFolder program;
     UiRecorder ui;
@@ -162,6 +190,10 @@ TEST(SettingsDialog, OkThatCannotWriteShowsTheErrorAndStaysOpen) {
     QFile::remove(settingsFile());
     ASSERT_TRUE(QDir().mkdir(settingsFile()));
     TFormAdjustment d;
+    // Reading it is refused too, as a folder is no settings file; the boxes stay all on.
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(d.CheckBox5->isChecked());
+    ui.errors.clear();
     d.show();
     d.CheckBox5->click();
     d.Button1->click();
@@ -224,6 +256,23 @@ INSTANTIATE_TEST_SUITE_P(
         AutorunCase{"NoThirdLine", QByteArray("True\r\nA\r\n"), TAutorun{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A pipe, a device, a folder or a file far too long for "Autorun.dat" is read as off, at
+// once: start-up never waits on it nor reads it without end.
+TEST(AutorunReadOdd, PipesDevicesFoldersAndLongFilesAreOff) {
+    std::vector<OddFile> cases = NotAFile;
+    cases.push_back({"ten megabytes of name", [](const QString& p) {
+                         writeAll(p, "True\r\n" + QByteArray(10 << 20, 'a') + "\r\n0\r\n");
+                     }});
+    for (const OddFile& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Autorun.dat"));
+        c.make(path);
+        const TAutorun a = ReadAutorunFile(path);
+        EXPECT_FALSE(a.Active) << c.what;
+        EXPECT_TRUE(a.ProfileName.isEmpty()) << c.what;
+    }
+}
+
 // ---- Run value -----------------------------------------------------------------------
 
 // Points the autostart folder into a fresh temporary folder for one test.
@@ -271,6 +320,19 @@ TEST(RunValue, WriteThatCannotCreateTheEntryRaisesNamingTheValue) {
         FAIL() << "no error";
     } catch (const FileError& e) {
         EXPECT_TRUE(e.message().contains(RunValueName)) << e.message();
+    }
+}
+
+// A control character or half of a surrogate pair has no form in an entry: refused rather
+// than written as an entry that starts another file or none.
+TEST(RunValue, APathNoEntryCanHoldIsRefusedAndNothingIsWritten) {
+    ConfigHome home;
+    const QString paths[] = {QStringLiteral("/opt/a\x01b/Orvanta"), QStringLiteral("/opt/\x7f"),
+                             QStringLiteral("/opt/") + QChar(u'\0') + QStringLiteral("x"),
+                             QStringLiteral("/opt/") + QChar(0xD800)};
+    for (const QString& path : paths) {
+        EXPECT_THROW(WriteRunValue(RunValueName, path), FileError);
+        EXPECT_FALSE(RunValueExists(RunValueName));
     }
 }
 

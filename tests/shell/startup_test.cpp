@@ -179,27 +179,63 @@ TEST(StartUp, EscapeClosesTheNavigator) {
     EXPECT_FALSE(f.shell().isVisible());
 }
 
+// Environment of a started copy: offscreen, its own runtime and temp folders unless given.
+QProcessEnvironment copyEnvironment(const QString& runtime, const QString& temp) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("TMPDIR"), temp);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
 TEST(StartUp, SecondInstanceExitsWithCodeOne) {
     // This test process holds the lock, as a running copy would.
-    ASSERT_TRUE(acquireInstanceLock(QStringLiteral("MySemaphoreName")));
+    QTemporaryDir runtime, temp;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTemp = qgetenv("TMPDIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    InstanceLock held(QStringLiteral("MySemaphoreName"));
+    ASSERT_EQ(held.result(), InstanceLock::Result::Taken);
     QProcess second;
-    second.start(QStringLiteral(ORVANTA_BINARY), {});
-    ASSERT_TRUE(second.waitForFinished(10000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 1);
+    // Even started without a runtime folder, it meets the lock in the temp folder.
+    for (const QString& runtimeOfSecond : {runtime.path(), QString()}) {
+        second.setProcessEnvironment(copyEnvironment(runtimeOfSecond, temp.path()));
+        second.start(QStringLiteral(ORVANTA_BINARY), {});
+        ASSERT_TRUE(second.waitForFinished(10000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 1) << runtimeOfSecond.toStdString();
+    }
 
-    // With its own runtime folder nobody holds the lock: that copy keeps running.
-    QTemporaryDir runtime;
+    // With its own folders nobody holds the lock: that copy keeps running.
+    QTemporaryDir ownRuntime, ownTemp;
     QProcess first;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    first.setProcessEnvironment(env);
+    first.setProcessEnvironment(copyEnvironment(ownRuntime.path(), ownTemp.path()));
     first.start(QStringLiteral(ORVANTA_BINARY), {});
     ASSERT_TRUE(first.waitForStarted(5000));
     EXPECT_FALSE(first.waitForFinished(1500));
     first.kill();
     first.waitForFinished(5000);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTemp);
+}
+
+// Where no place can hold the lock the copy says so and does not start.
+TEST(StartUp, WithoutAnyLockTheProgramSaysSoAndEnds) {
+    QTemporaryDir dir;
+    const QString notAFolder = dir.path() + QStringLiteral("/file");
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    QProcess copy;
+    copy.setProcessEnvironment(copyEnvironment(notAFolder, notAFolder));
+    copy.setReadChannel(QProcess::StandardError);
+    copy.start(QStringLiteral(ORVANTA_BINARY), {});
+    ASSERT_TRUE(copy.waitForStarted(5000));
+    QByteArray said;
+    while (!said.contains("Программа будет закрыта") && copy.waitForReadyRead(10000))
+        said += copy.readAllStandardError();
+    EXPECT_TRUE(QString::fromUtf8(said).contains(notAFolder)) << said.toStdString();
+    EXPECT_EQ(copy.state(), QProcess::Running); // waiting on its error box
+    copy.kill();
+    copy.waitForFinished(5000);
 }
 
 } // namespace

@@ -11,16 +11,14 @@
 #include "store/objects.h"
 #include "store/state.h"
 #include "tests/support/fixture.h"
+#include "tests/support/killed.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <chrono>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -121,29 +119,12 @@ TEST_F(JournalTest, UntrustedJournalIsRefusedAndTouchesNothing) {
 // itself when it reaches its point number `atPoint` (neither when negative). Then the profile
 // is opened as the program opens it.
 QString killAndRecover(JournalTest& t, std::chrono::microseconds delay, int atPoint, bool& killed) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        int points = 0;
-        if (atPoint >= 0)
-            JournaledChange::pointHook() = [&](const char*) {
-                if (points++ == atPoint)
-                    ::raise(SIGKILL);
-            };
-        try {
+    killed = runKilled(
+        [&] {
             auto db = Database::open(t.profile->database());
             t.change(*db);
-        } catch (...) {
-            ::_exit(2);
-        }
-        ::_exit(0);
-    }
-    if (delay.count() >= 0) {
-        ::usleep(useconds_t(delay.count()));
-        ::kill(child, SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    killed = WIFSIGNALED(status);
+        },
+        delay, atPoint);
     auto db = Database::open(t.profile->database());
     RecoverInterruptedChange(*db, profileFolder());
     return t.side();

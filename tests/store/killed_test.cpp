@@ -16,17 +16,16 @@
 #include "store/objects.h"
 #include "store/state.h"
 #include "tests/support/fixture.h"
+#include "tests/support/killed.h"
 #include "tests/support/profilecontent.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <chrono>
-#include <csignal>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace orv;
@@ -99,6 +98,10 @@ struct Operation {
     std::function<void(DataSet& main)> run; // as the dialog runs it, on the open table
 };
 
+void PrintTo(const Operation& o, std::ostream* os) {
+    *os << o.what;
+}
+
 // A branch operation as its dialog runs it: the plan, its execution, then the folders set
 // aside are removed.
 auto branch(std::function<BranchPlan(DataSet&)> plan) {
@@ -154,32 +157,8 @@ protected:
         main.openTable();
         GetParam().run(main);
     }
-    // In a child process, killed after delay (or at its point number atPoint); true when it
-    // was killed.
     bool runKilled(std::chrono::microseconds delay, int atPoint) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            int points = 0;
-            if (atPoint >= 0)
-                JournaledChange::pointHook() = [&](const char*) {
-                    if (points++ == atPoint)
-                        ::raise(SIGKILL);
-                };
-            try {
-                runOperation();
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(::testing::Test::HasFailure() ? 3 : 0);
-        }
-        if (delay.count() >= 0) {
-            ::usleep(useconds_t(delay.count()));
-            ::kill(child, SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << WEXITSTATUS(status);
-        return WIFSIGNALED(status);
+        return test::runKilled([this] { runOperation(); }, delay, atPoint);
     }
     // The next open of the profile, as the navigator does it.
     void reopen() {
@@ -196,23 +175,32 @@ protected:
 
 TEST_P(KilledTest, LeavesAWholeProfileAfterTheNextOpen) {
     const ProfileContent before = contentOf(profileFolder());
+    // Run once here, counting the points between the operation's steps and timing it.
+    int points = 0;
+    JournaledChange::pointHook() = [&](const char*) { ++points; };
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_FALSE(runKilled(std::chrono::microseconds(-1), -1));
+    runOperation();
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
+    JournaledChange::pointHook() = nullptr;
     const ProfileContent after = contentOf(profileFolder());
     ASSERT_NE(before, after);
-    const int points = BranchSize + 20; // more than there are: the last ones change nothing
+    ASSERT_GT(points, 2);
 
     QRandomGenerator random(20261220);
-    int killed = 0;
     for (int run = 0; run < Runs; ++run) {
         reset();
+        // Half the kills at a point between two steps, which always falls inside the
+        // operation; half at any moment, inside a step too, which on a slow machine may
+        // also fall after its end.
         const bool timed = run % 2 == 1;
-        const bool wasKilled =
-            runKilled(std::chrono::microseconds(timed ? random.bounded(qint64(span.count())) : -1),
-                      timed ? -1 : int(random.bounded(points)));
-        killed += wasKilled;
+        const int point = timed ? -1 : int(random.bounded(points));
+        const bool wasKilled = runKilled(
+            std::chrono::microseconds(timed ? random.bounded(qint64(span.count()) + 1) : -1),
+            point);
+        if (!timed) {
+            EXPECT_TRUE(wasKilled) << "run " << run << ", point " << point;
+        }
         reopen();
         DataSet main;
         main.setConnection(connectionString());
@@ -227,7 +215,6 @@ TEST_P(KilledTest, LeavesAWholeProfileAfterTheNextOpen) {
             EXPECT_TRUE(now == before || now == after) << "run " << run;
         }
     }
-    EXPECT_GT(killed, Runs / 4) << "the kills fell inside the operation";
     reset();
 }
 

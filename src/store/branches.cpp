@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "store/database.h"
 #include "store/dataset.h"
+#include "store/folders.h"
 #include "store/identifiers.h"
 #include "store/journal.h"
 #include "store/layout.h"
@@ -269,12 +270,12 @@ QString setAsideName(Draft& d, const QString& id) {
 } // namespace
 
 QStringList setAsideFoldersIn(const QString& profileFolder) {
+    static const QByteArray marker = SetAsideMarker.toUtf8();
     QStringList found;
-    const QDir folder(profileFolder);
-    for (const QString& name :
-         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        if (name.contains(SetAsideMarker))
-            found << folder.filePath(name);
+    VisitEntries(profileFolder, [&](const char* name, bool) {
+        if (std::strstr(name, marker.constData()))
+            found << joinPath(profileFolder, QFile::decodeName(name));
+    });
     return found;
 }
 

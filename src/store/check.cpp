@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "store/database.h"
 #include "store/dataset.h"
+#include "store/folders.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
@@ -55,24 +56,12 @@ std::vector<Row> readRows(DataSet& main) {
 }
 
 // The entries of the profile folder that are folders, by name as the file system spells it.
+// The object folders are the profile folder's folders whose names do not start with a dot.
 void foldersIn(const QString& profileFolder, std::vector<std::string>& names) {
-    const QByteArray path = QFile::encodeName(profileFolder);
-    DIR* d = ::opendir(path.constData());
-    if (!d)
-        throw FileError(QStringLiteral("Не удаётся прочитать папку «%1».").arg(profileFolder));
-    while (const dirent* e = ::readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        bool folder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st;
-            folder = ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                     S_ISDIR(st.st_mode);
-        }
-        if (folder)
-            names.emplace_back(e->d_name);
-    }
-    ::closedir(d);
+    VisitEntries(profileFolder, [&](const char* name, bool isFolder) {
+        if (isFolder && name[0] != '.')
+            names.emplace_back(name);
+    });
 }
 
 QStringList objectsOf(Database& db, const QString& table) {

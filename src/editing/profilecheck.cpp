@@ -1,7 +1,6 @@
 #include "editing/profilecheck.h"
 
 #include "platform/ui.h"
-#include "store/branches.h"
 #include "store/check.h"
 #include "store/dataset.h"
 #include "store/folders.h"
@@ -13,12 +12,12 @@ void RecoverProfile(DataSet& main, const QString& profileFolder) {
     const QString done = RecoverInterruptedChange(main.database(), profileFolder);
     if (!done.isEmpty())
         messageBox(done);
-    for (const QString& folder : setAsideFoldersIn(profileFolder))
-        DeleteDirectory(folder);
 }
 
 bool CheckAndOfferRepair(DataSet& main, const QString& profileFolder) {
     const ProfileProblems problems = CheckProfile(main, profileFolder);
+    for (const QString& folder : problems.setAside)
+        DeleteDirectory(folder);
     if (problems.empty())
         return true;
     const QString what = QStringLiteral("Профиль повреждён.\n") + problems.describe();

@@ -9,11 +9,12 @@ namespace orv {
 class DataSet;
 
 // Finishes or undoes what a killed process left half done in the profile, telling the user
-// which, and removes the folders of deleted objects that were still waiting.
+// which. Comes before the table of Main is opened.
 void RecoverProfile(DataSet& main, const QString& profileFolder);
 
-// Checks the profile whose table of Main is open; when something is wrong, tells the user and
-// offers the repair. True when the profile was found sound or was repaired.
+// Checks the profile whose table of Main is open and removes the folders of deleted objects
+// that were still waiting; when something is wrong, tells the user and offers the repair.
+// True when the profile was found sound or was repaired.
 bool CheckAndOfferRepair(DataSet& main, const QString& profileFolder);
 
 } // namespace orv

@@ -269,14 +269,9 @@ QString setAsideName(Draft& d, const QString& id) {
 
 } // namespace
 
-QStringList setAsideFoldersIn(const QString& profileFolder) {
+bool isSetAsideName(const char* name) {
     static const QByteArray marker = SetAsideMarker.toUtf8();
-    QStringList found;
-    VisitEntries(profileFolder, [&](const char* name, bool) {
-        if (std::strstr(name, marker.constData()))
-            found << joinPath(profileFolder, QFile::decodeName(name));
-    });
-    return found;
+    return std::strstr(name, marker.constData()) != nullptr;
 }
 
 namespace {

@@ -66,9 +66,10 @@ struct BranchPlan {
     bool refused() const { return refusal != Refusal::None; }
 };
 
-// Folders of deleted objects still waiting to be removed: the deletion is stored, so whatever
-// a quit or a kill left of them goes at the next open.
-QStringList setAsideFoldersIn(const QString& profileFolder);
+// An entry of the profile folder that holds a deleted object's folder still waiting to be
+// removed: the deletion is stored, so whatever a quit or a kill left of them goes at the next
+// open. Takes the name in the file system's bytes.
+bool isSetAsideName(const char* name);
 
 // The message a refused plan shows.
 QString refusalMessage(const BranchPlan& plan);

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "store/branches.h"
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/folders.h"
@@ -56,10 +57,14 @@ std::vector<Row> readRows(DataSet& main) {
 }
 
 // The entries of the profile folder that are folders, by name as the file system spells it.
-// The object folders are the profile folder's folders whose names do not start with a dot.
-void foldersIn(const QString& profileFolder, std::vector<std::string>& names) {
+// The object folders are the profile folder's folders whose names do not start with a dot;
+// the set-aside entries are gathered apart.
+void foldersIn(const QString& profileFolder, std::vector<std::string>& names,
+               QStringList& setAside) {
     VisitEntries(profileFolder, [&](const char* name, bool isFolder) {
-        if (isFolder && name[0] != '.')
+        if (isSetAsideName(name))
+            setAside << joinPath(profileFolder, QFile::decodeName(name));
+        else if (isFolder && name[0] != '.')
             names.emplace_back(name);
     });
 }
@@ -241,9 +246,10 @@ ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder) {
     std::vector<quint64> folderKeys;
     std::optional<IdIndex> folderSet;
     std::exception_ptr listingError;
+    QStringList setAside;
     std::thread listing([&] {
         try {
-            foldersIn(profileFolder, folders);
+            foldersIn(profileFolder, folders, setAside);
             folderKeys.resize(folders.size());
             for (size_t i = 0; i < folders.size(); ++i)
                 folderKeys[i] = IdIndex::keyOf(folders[i]);
@@ -370,6 +376,7 @@ ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder) {
             p.foldersWithoutRows << QFile::decodeName(QByteArray::fromStdString(name));
     }
     p.foldersWithoutRows.sort();
+    p.setAside = std::move(setAside);
     return p;
 }
 

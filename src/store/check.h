@@ -26,6 +26,7 @@ struct ProfileProblems {
     QStringList foldersWithoutRows;       // only reported: their content is the user's
     QStringList strayTermObjects;         // terms of objects that have no row
     QStringList strayQuestionObjects;     // questions of objects that have no row
+    QStringList setAside; // not a fault: folders of deleted objects still waiting, whole paths
 
     bool empty() const;
     // Something a repair would change.
@@ -35,7 +36,8 @@ struct ProfileProblems {
 };
 
 // Reads the open table of Main (the cursor is put back), the profile folder's entries and the
-// object identifiers of the terms and questions.
+// object identifiers of the terms and questions. The one listing of the folder at an open
+// also finds the set-aside folders.
 ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder);
 
 // The name of the object under the root that receives terms and questions of lost objects.

@@ -368,9 +368,13 @@ TEST_F(EditProfileTest, CheckFindsDamageAndRepairsItWhenTheUserAgrees) {
         EXPECT_EQ(ui.messages.size(), agree ? 1 : 0) << ui.messages.join(u'\n');
         EXPECT_TRUE(PossibleRename(damaged.folder())) << "the dialog holds no file of it";
     }
+    // Folders a deletion left waiting go with the check, and are no damage.
+    const QString aside = objectFolderIn(damaged.folder(), QStringLiteral("12")) + "x.§DEL§";
+    ASSERT_TRUE(QDir().mkpath(aside + QStringLiteral("/Рисунки")));
     ui.questions.clear();
     edit().BitBtn4->click();
     EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_FALSE(entryExists(aside));
     EXPECT_EQ(ui.messages.last(), QStringLiteral("Профиль «Гамма» в порядке."));
     if (const QString dir = qEnvironmentVariable("ORV_SHOT_DIR"); !dir.isEmpty())
         edit().grab().save(dir + QStringLiteral("/edit-profile.png"));

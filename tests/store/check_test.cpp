@@ -53,6 +53,21 @@ TEST_F(CheckTest, SoundProfileHasNoProblems) {
         << CheckProfile(table, profileFolder()).describe().toStdString();
 }
 
+TEST_F(CheckTest, SetAsideEntriesAreFoundApartAndAreNoFault) {
+    // What a deletion left: a folder with content, a second one of the same object, a file.
+    const QString aside = joinPath(profileFolder(), QStringLiteral("124.§DEL§"));
+    ASSERT_TRUE(QDir().mkpath(aside + QStringLiteral("/Рисунки")));
+    ASSERT_TRUE(QDir().mkdir(aside + QStringLiteral("2")));
+    QFile file(joinPath(profileFolder(), QStringLiteral("125.§DEL§")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const ProfileProblems p = CheckProfile(open(), profileFolder());
+    EXPECT_TRUE(p.empty()) << p.describe().toStdString();
+    QStringList found = p.setAside;
+    found.sort();
+    EXPECT_EQ(found, QStringList({aside, aside + QStringLiteral("2"), file.fileName()}));
+}
+
 struct Damage {
     const char* what;
     std::function<void(CheckTest&)> damage;

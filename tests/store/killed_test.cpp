@@ -166,7 +166,10 @@ protected:
         main.setConnection(connectionString());
         UiRecorder ui;
         RecoverProfile(main, profileFolder());
+        main.openTable();
+        EXPECT_TRUE(CheckAndOfferRepair(main, profileFolder()));
         EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(ui.questions.isEmpty()) << ui.questions.join(u'\n').toStdString();
     }
     TempProgramFolder program;
     ProfileBuilder profile;

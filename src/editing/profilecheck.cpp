@@ -15,7 +15,13 @@ void RecoverProfile(DataSet& main, const QString& profileFolder) {
 }
 
 bool CheckAndOfferRepair(DataSet& main, const QString& profileFolder) {
-    const ProfileProblems problems = CheckProfile(main, profileFolder);
+    FolderListing listing(profileFolder);
+    return CheckAndOfferRepair(main, listing);
+}
+
+bool CheckAndOfferRepair(DataSet& main, FolderListing& listing) {
+    const QString& profileFolder = listing.profileFolder();
+    const ProfileProblems problems = CheckProfile(main, listing);
     for (const QString& folder : problems.setAside)
         DeleteDirectory(folder);
     if (problems.empty())

@@ -7,6 +7,7 @@
 namespace orv {
 
 class DataSet;
+class FolderListing;
 
 // Finishes or undoes what a killed process left half done in the profile, telling the user
 // which. Comes before the table of Main is opened.
@@ -16,5 +17,7 @@ void RecoverProfile(DataSet& main, const QString& profileFolder);
 // that were still waiting; when something is wrong, tells the user and offers the repair.
 // True when the profile was found sound or was repaired.
 bool CheckAndOfferRepair(DataSet& main, const QString& profileFolder);
+// The same with the listing of the profile folder started before the table was opened.
+bool CheckAndOfferRepair(DataSet& main, FolderListing& listing);
 
 } // namespace orv

@@ -12,6 +12,7 @@
 #include "shell/aboutbox.h"
 #include "shell/spheretree.h"
 #include "shell/view.h"
+#include "store/check.h"
 #include "store/layout.h"
 #include "store/names.h"
 #include "store/state.h"
@@ -212,8 +213,10 @@ void TFormShell::OpenChosenProfile() {
         ADOTable1.setConnection(connectionString());
         ADOTable1.setTableName(QStringLiteral("Main"));
         RecoverProfile(ADOTable1, profileFolder());
+        // The check's listing of the folder runs while the table is read.
+        FolderListing listing(profileFolder());
         ADOTable1.openTable();
-        CheckAndOfferRepair(ADOTable1, profileFolder());
+        CheckAndOfferRepair(ADOTable1, listing);
         if (!LoadTree(RootObjectID))
             throw DatabaseError(
                 QStringLiteral("В профиле «%1» нет корневого объекта «%2» или его папки «%3».")

@@ -56,9 +56,8 @@ std::vector<Row> readRows(DataSet& main) {
     return rows;
 }
 
-// The entries of the profile folder that are folders, by name as the file system spells it.
-// The object folders are the profile folder's folders whose names do not start with a dot;
-// the set-aside entries are gathered apart.
+// The object folders are the profile folder's folders whose names do not start with a dot,
+// by name as the file system spells it; the set-aside entries are gathered apart.
 void foldersIn(const QString& profileFolder, std::vector<std::string>& names,
                QStringList& setAside) {
     VisitEntries(profileFolder, [&](const char* name, bool isFolder) {
@@ -240,37 +239,54 @@ QString ProfileProblems::describe() const {
     return lines.join(u'\n');
 }
 
-ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder) {
-    // The folder listing is the kernel's work and the table pass ours: they go side by side.
+// What the listing thread leaves, read only after it is joined.
+struct FolderListing::Result {
     std::vector<std::string> folders;
-    std::vector<quint64> folderKeys;
-    std::optional<IdIndex> folderSet;
-    std::exception_ptr listingError;
+    std::vector<quint64> keys;
+    std::optional<IdIndex> set;
     QStringList setAside;
-    std::thread listing([&] {
+    std::exception_ptr error;
+};
+
+FolderListing::FolderListing(const QString& profileFolder)
+    : m_profileFolder(profileFolder), m_result(std::make_unique<Result>()) {
+    m_thread = std::thread([folder = profileFolder, &r = *m_result] {
         try {
-            foldersIn(profileFolder, folders, setAside);
-            folderKeys.resize(folders.size());
-            for (size_t i = 0; i < folders.size(); ++i)
-                folderKeys[i] = IdIndex::keyOf(folders[i]);
-            folderSet.emplace(folders.size());
-            for (size_t i = 0; i < folders.size(); ++i) {
-                if (i + Ahead < folders.size())
-                    folderSet->prefetch(folderKeys[i + Ahead]);
-                folderSet->add(folders[i], folderKeys[i], i);
+            foldersIn(folder, r.folders, r.setAside);
+            r.keys.resize(r.folders.size());
+            for (size_t i = 0; i < r.folders.size(); ++i)
+                r.keys[i] = IdIndex::keyOf(r.folders[i]);
+            r.set.emplace(r.folders.size());
+            for (size_t i = 0; i < r.folders.size(); ++i) {
+                if (i + Ahead < r.folders.size())
+                    r.set->prefetch(r.keys[i + Ahead]);
+                r.set->add(r.folders[i], r.keys[i], i);
             }
         } catch (...) {
-            listingError = std::current_exception();
+            r.error = std::current_exception();
         }
     });
-    struct Join {
-        std::thread& t;
-        ~Join() {
-            if (t.joinable())
-                t.join();
-        }
-    } join{listing};
+}
 
+FolderListing::~FolderListing() {
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+FolderListing::Result& FolderListing::wait() {
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_result->error)
+        std::rethrow_exception(m_result->error);
+    return *m_result;
+}
+
+ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder) {
+    FolderListing listing(profileFolder);
+    return CheckProfile(main, listing);
+}
+
+ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     // The whole table is read as the stored bytes, without a string per cell: the check runs
     // at every open, also of a profile of a hundred thousand objects.
     const int count = main.recordCount();
@@ -359,24 +375,23 @@ ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder) {
         if (!byId.contains(view(id.toUtf8())))
             p.strayQuestionObjects << id;
 
-    listing.join();
-    if (listingError)
-        std::rethrow_exception(listingError);
+    FolderListing::Result& listed = listing.wait();
+    const std::vector<std::string>& folders = listed.folders;
     for (size_t row = 0; row < rows.size(); ++row) {
         if (row + Ahead < rows.size())
-            folderSet->prefetch(rows[row + Ahead].id);
-        if (folderSet->find(idOf(row), rows[row].id) < 0)
+            listed.set->prefetch(rows[row + Ahead].id);
+        if (listed.set->find(idOf(row), rows[row].id) < 0)
             p.missingFolders << text(idOf(row));
     }
     for (size_t i = 0; i < folders.size(); ++i) {
         if (i + Ahead < folders.size())
-            byId.prefetch(folderKeys[i + Ahead]);
+            byId.prefetch(listed.keys[i + Ahead]);
         const std::string& name = folders[i];
-        if (digits(name) && byId.find(name, folderKeys[i]) < 0)
+        if (digits(name) && byId.find(name, listed.keys[i]) < 0)
             p.foldersWithoutRows << QFile::decodeName(QByteArray::fromStdString(name));
     }
     p.foldersWithoutRows.sort();
-    p.setAside = std::move(setAside);
+    p.setAside = listed.setAside;
     return p;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -35,10 +37,33 @@ struct ProfileProblems {
     QString describe() const;
 };
 
+// The profile folder's listing, made on a thread of its own from construction on: at an
+// open it runs beside the reading of the table, which it must not follow because a
+// journaled change may still move folders. Joined at destruction.
+class FolderListing {
+public:
+    explicit FolderListing(const QString& profileFolder);
+    ~FolderListing();
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    const QString& profileFolder() const { return m_profileFolder; }
+    struct Result;
+    // Joins the thread; raises what the listing raised.
+    Result& wait();
+
+private:
+    QString m_profileFolder;
+    std::unique_ptr<Result> m_result;
+    std::thread m_thread;
+};
+
 // Reads the open table of Main (the cursor is put back), the profile folder's entries and the
 // object identifiers of the terms and questions. The one listing of the folder at an open
 // also finds the set-aside folders.
 ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder);
+// The same with a listing started earlier.
+ProfileProblems CheckProfile(DataSet& main, FolderListing& listing);
 
 // The name of the object under the root that receives terms and questions of lost objects.
 QString lostAndFoundName();

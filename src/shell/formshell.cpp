@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "profiles/formchoiceprofile.h"
@@ -217,6 +218,7 @@ void TFormShell::OpenChosenProfile() {
         FolderListing listing(profileFolder());
         ADOTable1.openTable();
         CheckAndOfferRepair(ADOTable1, listing);
+        ReturnFreedMemory();
         if (!LoadTree(RootObjectID))
             throw DatabaseError(
                 QStringLiteral("В профиле «%1» нет корневого объекта «%2» или его папки «%3».")

@@ -1,5 +1,7 @@
 #include "shell/rasterblit.h"
 
+#include "platform/workers.h"
+
 #include <QHash>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -75,6 +77,8 @@ constexpr qint64 KeptLimit = qint64(96) << 20;
 constexpr qint64 SourceRunsLimit = qint64(16) << 20;
 // Rows of the canvas that stay in the cache while the pictures over them are combined.
 constexpr int BandRows = 32;
+// Pixels of pictures combined in one pass from which its bands are shared with the helpers.
+constexpr qint64 SharedWork = 400000;
 
 // The raster operations as the painter applies them to 32-bit pixels.
 template <RasterOp op> inline quint32 apply(quint32 d, quint32 s) {
@@ -439,8 +443,9 @@ void stretchedRows(quint32* bits, qsizetype stride, const QRect& visible, int to
                    const QImage& source, const int* cols, const int* rows, const SourceRuns* runs,
                    const int* first) {
     const int w = visible.width(), h = visible.height();
-    // A magnified picture repeats its rows: each is stretched once into this buffer.
-    static std::vector<quint32> stretched;
+    // A magnified picture repeats its rows: each is stretched once into this buffer, one
+    // per thread, as bands are drawn side by side.
+    thread_local std::vector<quint32> stretched;
     stretched.resize(size_t(w));
     int stretchedRow = -1;
     for (int y = top; y <= bottom; ++y) {
@@ -807,13 +812,26 @@ void FigurePass::run() {
                 order[size_t(filled[size_t(b)]++)] = i;
         quint32* bits = reinterpret_cast<quint32*>(m_canvas.bits());
         const qsizetype stride = m_canvas.bytesPerLine() / 4;
-        for (int b = 0; b < bands; ++b) {
+        const auto band = [&](int b) {
             const int y0 = top + b * BandRows, y1 = std::min(bottom, y0 + BandRows - 1);
             for (int k = count[size_t(b)]; k < count[size_t(b) + 1]; ++k) {
                 const Step& s = m_steps[size_t(order[size_t(k)])];
                 runRows(s, std::max(y0, s.visible.top()), std::min(y1, s.visible.bottom()), bits,
                         stride);
             }
+        };
+        // Bands share no row, so they may be drawn side by side; that pays where pictures
+        // are stretched over much of the screen, as in every frame of a move, and not where
+        // little more than kept pixels are copied.
+        qint64 work = 0;
+        for (const Step& s : m_steps)
+            if (s.kind == Kind::Blit)
+                work += qint64(s.visible.width()) * s.visible.height();
+        if (work >= SharedWork) {
+            RunPieces(bands, band);
+        } else {
+            for (int b = 0; b < bands; ++b)
+                band(b);
         }
     }
     if (m_overBlack)

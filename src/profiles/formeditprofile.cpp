@@ -249,13 +249,7 @@ void TFormEditProfile::EditProfile() {
 void TFormEditProfile::BitBtn4Click() {
     // The profile choice has no profile open while this dialog is up, so the dialog's own
     // table is the only one on the profile.
-    struct Unbind {
-        DataSet& table;
-        ~Unbind() {
-            table.close();
-            table.setConnection(QString());
-        }
-    } unbind{ADOTable1};
+    const UnbindOnExit unbind(ADOTable1);
     const QString folder = profileFolderOf(OldProfileName);
     ADOTable1.setConnection(connectionStringOf(OldProfileName));
     ADOTable1.setTableName(QStringLiteral("Main"));

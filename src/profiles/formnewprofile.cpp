@@ -77,13 +77,7 @@ void TFormNewProfile::BitBtn1Click() {
 
     {
         // However this ends, the new database is not left held.
-        struct Unbind {
-            DataSet& table;
-            ~Unbind() {
-                table.close();
-                table.setConnection(QString());
-            }
-        } unbind{ADOTable1};
+        const UnbindOnExit unbind(ADOTable1);
         ADOTable1.setConnection(connectionStringOf(name));
         ADOTable1.setTableName(QStringLiteral("Main"));
         ADOTable1.openTable();

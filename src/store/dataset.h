@@ -152,4 +152,20 @@ private:
     mutable quint64 m_rowTextChanges = 0;
 };
 
+// Closes the table and lets go of its database when the scope ends, however it ends: a
+// dialog's own table never keeps a profile held after the dialog's work.
+class UnbindOnExit {
+public:
+    explicit UnbindOnExit(DataSet& table) : m_table(table) {}
+    ~UnbindOnExit() {
+        m_table.close();
+        m_table.setConnection(QString());
+    }
+    UnbindOnExit(const UnbindOnExit&) = delete;
+    UnbindOnExit& operator=(const UnbindOnExit&) = delete;
+
+private:
+    DataSet& m_table;
+};
+
 } // namespace orv

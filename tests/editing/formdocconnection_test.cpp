@@ -22,17 +22,12 @@ using namespace orv::test;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The documents dialog over the root "1" of "Тест".
 class DocumentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         f.open();
-        template_ = QString::fromUtf8(readAll(dataFile(QStringLiteral("Index.doc"))));
+        template_ = QString::fromUtf8(readFile(dataFile(QStringLiteral("Index.doc"))));
         ASSERT_FALSE(template_.isEmpty());
         f.ui.messages.clear();
     }
@@ -50,7 +45,7 @@ protected:
                 out << e.fileName() + QLatin1Char('/');
                 continue;
             }
-            const QString content = QString::fromUtf8(readAll(e.filePath()));
+            const QString content = QString::fromUtf8(readFile(e.filePath()));
             out << e.fileName() + QLatin1Char('=') +
                        (content == template_ ? QStringLiteral("T") : content);
         }

@@ -23,11 +23,6 @@ namespace {
 const QString RefusedMessage =
     QStringLiteral("Введите данные без использования\nследующих знаков: \\/:*?\"<>|§");
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString autorunFile() {
     return dataFile(QStringLiteral("Autorun.dat"));
 }
@@ -208,7 +203,7 @@ TEST_P(ExitWrites, AutorunFileAndNoProfile) {
     choice().show();
     choice().selectItem(c.select);
     choice().BitBtn2->click();
-    EXPECT_EQ(readAll(autorunFile()), c.file);
+    EXPECT_EQ(readFile(autorunFile()), c.file);
     EXPECT_TRUE(State.ProfileName.isEmpty());
     EXPECT_FALSE(choice().isVisible());
     EXPECT_TRUE(ui.errors.isEmpty());

@@ -18,11 +18,6 @@ using namespace orv::test;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -168,7 +163,7 @@ TEST_P(SettingsStore, OkWritesOneByteAndCloses) {
     for (int b : c.clicked)
         boxes[b - 1]->click();
     d.Button1->click();
-    EXPECT_EQ(readAll(settingsFile()), QByteArray(1, char(c.expected)));
+    EXPECT_EQ(readFile(settingsFile()), QByteArray(1, char(c.expected)));
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_TRUE(ui.errors.isEmpty());
@@ -213,7 +208,7 @@ TEST(SettingsDialog, ClosingThroughTheTitleBarStoresNothing) {
     d.close();
     EXPECT_FALSE(d.isVisible());
     EXPECT_FALSE(d.CheckBox1->isChecked());
-    EXPECT_EQ(readAll(settingsFile()), QByteArray(1, char(0xFE)));
+    EXPECT_EQ(readFile(settingsFile()), QByteArray(1, char(0xFE)));
 }
 
 // ---- Autorun.dat ---------------------------------------------------------------------
@@ -298,7 +293,7 @@ TEST(RunValue, WriteExistsDelete) {
     WriteRunValue(RunValueName, QStringLiteral("/opt/orv/Orvanta"));
     EXPECT_TRUE(RunValueExists(RunValueName));
     WriteRunValue(RunValueName, QStringLiteral("/other/Orvanta")); // overwrites
-    EXPECT_TRUE(readAll(runValueFile(RunValueName)).contains("Exec=\"/other/Orvanta\"\n"));
+    EXPECT_TRUE(readFile(runValueFile(RunValueName)).contains("Exec=\"/other/Orvanta\"\n"));
     DeleteRunValue(RunValueName);
     EXPECT_FALSE(RunValueExists(RunValueName));
 }
@@ -353,7 +348,7 @@ TEST_P(RunValueExec, PathIsQuotedByTheDesktopEntryRules) {
     const ExecCase& c = GetParam();
     ConfigHome home;
     WriteRunValue(RunValueName, c.path);
-    const QList<QByteArray> lines = readAll(runValueFile(RunValueName)).split('\n');
+    const QList<QByteArray> lines = readFile(runValueFile(RunValueName)).split('\n');
     QList<QByteArray> exec;
     for (const QByteArray& l : lines)
         if (l.startsWith("Exec="))

@@ -1,6 +1,8 @@
 #pragma once
 // Small file helpers of the installer's and the uninstaller's tests.
 
+#include "tests/support/fixture.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -16,12 +18,6 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(bytes);
-}
-
-// The file's bytes, or "<missing>".
-inline QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 } // namespace orv::test

@@ -43,9 +43,13 @@ protected:
         picture.ShowChanges();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
-    QImage screen() {
-        auto* image = static_cast<QImage*>(picture.backingStore()->paintDevice());
-        return image->copy(picture.rect());
+    const QImage& window() { return *static_cast<QImage*>(picture.backingStore()->paintDevice()); }
+    QImage screen() { return window().copy(picture.rect()); }
+    // The view drawn on a canvas of its own.
+    QImage expected(double scale) {
+        QImage img = solid(640, 480, 0);
+        orv::DrawAtRest(img, pictures, scale, scale, root.get());
+        return img;
     }
     NavigatorPictures pictures;
     std::unique_ptr<PSphere> root;
@@ -85,6 +89,51 @@ TEST_F(NavigatorPictureTest, TheScreenShowsTheCanvasAndIsPaintedOnlyWhereItChang
     paint();
     EXPECT_EQ(picture.LastPainted, QRegion(picture.rect()));
     EXPECT_EQ(screen(), picture.Canvas);
+}
+
+// The canvas lives in the window's own picture: nothing is copied to the screen, and a
+// window picture that is replaced never leaves the canvas in memory that is gone.
+using WindowPictureTest = NavigatorPictureTest;
+
+TEST_F(WindowPictureTest, AfterTheFirstPaintTheFigureIsDrawnStraightIntoTheWindow) {
+    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    paint();
+    ASSERT_TRUE(picture.SharesWindowPicture());
+    EXPECT_EQ(picture.Canvas.constBits(), window().constBits());
+
+    picture.DrawAtRest(pictures, 0.4, 0.4, root.get());
+    EXPECT_EQ(screen(), expected(0.4)) << "in the window before any paint";
+    paint();
+    EXPECT_FALSE(picture.LastPainted.isEmpty());
+    EXPECT_EQ(screen(), expected(0.4));
+    EXPECT_EQ(picture.Canvas, expected(0.4));
+}
+
+TEST_F(WindowPictureTest, ANewSizeKeepsThePictureAndSharesTheNewWindowPicture) {
+    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    paint();
+    ASSERT_TRUE(picture.SharesWindowPicture());
+    picture.resize(700, 520);
+    EXPECT_FALSE(picture.SharesWindowPicture());
+    EXPECT_EQ(picture.Canvas, expected(0.5)) << "taken along before the window's picture goes";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(picture.SharesWindowPicture());
+    EXPECT_EQ(screen().copy(0, 0, 640, 480), expected(0.5));
+}
+
+TEST_F(WindowPictureTest, AWindowPictureReplacedBehindTheCanvasLeavesItBlack) {
+    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    paint();
+    ASSERT_TRUE(picture.SharesWindowPicture());
+    // As a change of scale would: the window gets a new picture without a resize event.
+    picture.backingStore()->resize(QSize(800, 600));
+    picture.DrawAtRest(pictures, 0.4, 0.4, root.get());
+    EXPECT_FALSE(picture.SharesWindowPicture());
+    EXPECT_EQ(picture.Canvas, expected(0.4)) << "drawn afresh on black";
+    paint();
+    EXPECT_TRUE(picture.SharesWindowPicture());
+    EXPECT_EQ(screen(), expected(0.4));
 }
 
 } // namespace

@@ -34,11 +34,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Appends a row to a table of a profile; values are given column by column.
 void addRow(const QString& profile, const QString& table,
             const std::vector<std::pair<QString, QVariant>>& values) {

@@ -181,4 +181,9 @@ CwdGuard::~CwdGuard() {
     setCurrentDir(m_dir);
 }
 
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 } // namespace orv::test

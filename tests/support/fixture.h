@@ -77,6 +77,9 @@ public:
     DataSet table;
 };
 
+// The file's bytes, or "<missing>" when it cannot be read.
+QByteArray readFile(const QString& path);
+
 // A small picture for a pictogram, filled with one colour.
 QImage solidPicture(int w, int h, QColor colour);
 

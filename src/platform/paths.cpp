@@ -34,7 +34,8 @@ QString joinPath(std::initializer_list<QString> parts) {
 }
 
 // stat() directly: these run hundreds of times per view rebuild.
-bool entriesOfFolder(int folderFd, std::vector<std::string>& names) {
+bool visitEntriesOf(int folderFd,
+                    const std::function<void(const char* name, bool isFolder)>& visit) {
     // A descriptor of its own: closedir closes it, the caller's stays open.
     const int own = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* d = own < 0 ? nullptr : ::fdopendir(own);
@@ -43,13 +44,27 @@ bool entriesOfFolder(int folderFd, std::vector<std::string>& names) {
             ::close(own);
         return false;
     }
+    struct Closer {
+        DIR* d;
+        ~Closer() { ::closedir(d); }
+    } closer{d};
     while (const dirent* e = ::readdir(d)) {
-        const std::string_view n = e->d_name;
-        if (n != "." && n != "..")
-            names.emplace_back(n);
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool isFolder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isFolder =
+                ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        visit(name, isFolder);
     }
-    ::closedir(d);
     return true;
+}
+
+bool entriesOfFolder(int folderFd, std::vector<std::string>& names) {
+    return visitEntriesOf(folderFd, [&](const char* name, bool) { names.emplace_back(name); });
 }
 
 bool entryExists(const QString& path) {

@@ -2,11 +2,16 @@
 // Paths are built by one helper: parts joined by a single "/", no trailing separator.
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace orv {
+
+// The program folder's two folders: the program's resources, and the profiles.
+inline const QString DataFolderName = QStringLiteral("Data");
+inline const QString SaveFolderName = QStringLiteral("Save");
 
 QString joinPath(std::initializer_list<QString> parts);
 inline QString joinPath(const QString& a, const QString& b) {
@@ -19,8 +24,13 @@ bool folderExists(const QString& path);
 bool entryExists(const QString& path);
 bool fileExists(const QString& path);
 
-// Every entry of an open folder but "." and "..", hidden ones included, in the order the
-// file system gives them; false when the folder cannot be read. The descriptor stays open.
+// Calls visit with the name, in the file system's bytes, of every entry of an open folder but
+// "." and "..", hidden ones included, in the order the file system gives them, and whether it
+// is a folder itself (a link is not; told without a stat wherever the listing knows the
+// kind); false when the folder cannot be read. The descriptor stays open.
+bool visitEntriesOf(int folderFd,
+                    const std::function<void(const char* name, bool isFolder)>& visit);
+// The names alone.
 bool entriesOfFolder(int folderFd, std::vector<std::string>& names);
 
 QString currentDir();

@@ -3,6 +3,8 @@
 // user's shell folders, the walk over an installed tree, the byte progress of their bars
 // and their background picture.
 
+#include "platform/paths.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +18,6 @@ inline const QString ProgramFileName = QStringLiteral("Orvanta");
 inline const QString UninstallFileName = QStringLiteral("UnInstall");
 inline const QString InstallFolderName = QStringLiteral("Orvanta 1.0");
 inline const QString MenuFolderName = QStringLiteral("Orvanta 1.0");
-inline const QString DataFolderName = QStringLiteral("Data");
-inline const QString SaveFolderName = QStringLiteral("Save");
 
 // $XDG_DATA_HOME (default ~/.local/share): where a user's programs are installed.
 QString xdgDataHome();

@@ -416,26 +416,13 @@ void RenameFolder(const QString& from, const QString& to) {
 
 void VisitEntries(const QString& folder,
                   const std::function<void(const char* name, bool isFolder)>& visit) {
-    const QByteArray path = QFile::encodeName(folder);
-    DIR* d = ::opendir(path.constData());
-    if (!d)
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool read = fd >= 0 && visitEntriesOf(fd, visit);
+    if (fd >= 0)
+        ::close(fd);
+    if (!read)
         throw FileError(QStringLiteral("Не удаётся прочитать папку «%1».").arg(folder));
-    struct Closer {
-        DIR* d;
-        ~Closer() { ::closedir(d); }
-    } closer{d};
-    while (const dirent* e = ::readdir(d)) {
-        const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        bool isFolder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st;
-            isFolder =
-                ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-        }
-        visit(name, isFolder);
-    }
 }
 
 } // namespace orv

@@ -26,13 +26,13 @@ const QString& checkedProfileName(const QString& name) {
 } // namespace
 
 QString dataFolder() {
-    return joinPath(State.ProgramFolder, QStringLiteral("Data"));
+    return joinPath(State.ProgramFolder, DataFolderName);
 }
 QString dataFile(const QString& name) {
     return joinPath(dataFolder(), name);
 }
 QString saveFolder() {
-    return joinPath(State.ProgramFolder, QStringLiteral("Save"));
+    return joinPath(State.ProgramFolder, SaveFolderName);
 }
 QString profileFolderOf(const QString& profileName) {
     return joinPath(saveFolder(), checkedProfileName(profileName));

@@ -2,8 +2,8 @@
 // 50 ms, on the table the program has just opened, beside its floor: listing the profile
 // folder's 117,187 entries, which the check cannot do without.
 
-#include "bench/common.h"
 #include "store/check.h"
+#include "bench/common.h"
 #include "store/dataset.h"
 
 #include <dirent.h>
@@ -35,15 +35,47 @@ void BM_CheckProfile(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
     });
     bool sound = true;
-    timeAgainstFloor(state, "listing", listMs, [&] {
-        sound = CheckProfile(main, profileFolder()).empty() && sound;
-    });
+    timeAgainstFloor(state, "listing", listMs,
+                     [&] { sound = CheckProfile(main, profileFolder()).empty() && sound; });
     state.counters["target_ms"] = 50;
     if (!sound)
         state.SkipWithError("the benchmark profile is not sound");
     state.counters["objects"] = main.recordCount();
 }
 
+// What the check adds to an open, as the program opens: the listing started before the table
+// is read, then the check on the table just read. Only the check is timed; the floor is the
+// table's own reading, beside which the listing ran.
+void BM_CheckAtOpen(benchmark::State& state) {
+    prepareProgramFolder();
+    ensureProfile(Large, LargeObjects);
+    State.ProfileName = Large;
+    State.DatabasePath = databasePathOf(Large);
+    double tableMs = 0, checkMs = 0;
+    bool sound = true;
+    for (auto _ : state) {
+        DataSet main;
+        main.setConnection(connectionString());
+        FolderListing listing(profileFolder());
+        QElapsedTimer t;
+        t.start();
+        main.openTable();
+        tableMs += t.nsecsElapsed() / 1e6;
+        t.restart();
+        sound = CheckProfile(main, listing).empty() && sound;
+        const double ms = t.nsecsElapsed() / 1e6;
+        checkMs += ms;
+        state.SetIterationTime(ms / 1000);
+    }
+    const double n = double(state.iterations());
+    state.counters["table_ms"] = tableMs / n;
+    state.counters["check_ms"] = checkMs / n;
+    state.counters["target_ms"] = 50;
+    if (!sound)
+        state.SkipWithError("the benchmark profile is not sound");
+}
+
 } // namespace
 
 BENCHMARK(BM_CheckProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckAtOpen)->Unit(benchmark::kMillisecond)->UseManualTime();

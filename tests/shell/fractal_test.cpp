@@ -3,8 +3,8 @@
 #include "shell/fractal.h"
 #include "shell/navigation.h"
 #include "shell/rasterblit.h"
-#include "store/identifiers.h"
 #include "shell/view.h"
+#include "store/identifiers.h"
 #include "store/state.h"
 #include "tests/support/fixture.h"
 

@@ -63,6 +63,15 @@ bool visitEntriesOf(int folderFd,
     return true;
 }
 
+bool visitEntries(const char* folder,
+                  const std::function<void(const char* name, bool isFolder)>& visit) {
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool read = fd >= 0 && visitEntriesOf(fd, visit);
+    if (fd >= 0)
+        ::close(fd);
+    return read;
+}
+
 bool entriesOfFolder(int folderFd, std::vector<std::string>& names) {
     return visitEntriesOf(folderFd, [&](const char* name, bool) { names.emplace_back(name); });
 }

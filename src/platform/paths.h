@@ -30,6 +30,9 @@ bool fileExists(const QString& path);
 // kind); false when the folder cannot be read. The descriptor stays open.
 bool visitEntriesOf(int folderFd,
                     const std::function<void(const char* name, bool isFolder)>& visit);
+// The same for a folder given by its path in the file system's bytes.
+bool visitEntries(const char* folder,
+                  const std::function<void(const char* name, bool isFolder)>& visit);
 // The names alone.
 bool entriesOfFolder(int folderFd, std::vector<std::string>& names);
 

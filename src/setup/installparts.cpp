@@ -17,7 +17,6 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <algorithm>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -84,10 +83,8 @@ qint64 fileSizeOf(const QString& path) {
 
 static std::vector<std::string> namesIn(const std::string& folder, bool* ok) {
     std::vector<std::string> names;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool read = fd >= 0 && entriesOfFolder(fd, names);
-    if (fd >= 0)
-        ::close(fd);
+    const bool read =
+        visitEntries(folder.c_str(), [&](const char* name, bool) { names.emplace_back(name); });
     if (ok)
         *ok = read;
     std::sort(names.begin(), names.end());

@@ -16,12 +16,9 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
-#include <dirent.h>
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <thread>
 #include <unordered_map>
 
@@ -60,12 +57,15 @@ std::vector<Row> readRows(DataSet& main) {
 // by name as the file system spells it; the set-aside entries are gathered apart.
 void foldersIn(const QString& profileFolder, std::vector<std::string>& names,
                QStringList& setAside) {
-    VisitEntries(profileFolder, [&](const char* name, bool isFolder) {
-        if (isSetAsideName(name))
-            setAside << joinPath(profileFolder, QFile::decodeName(name));
-        else if (isFolder && name[0] != '.')
-            names.emplace_back(name);
-    });
+    const bool read = visitEntries(
+        QFile::encodeName(profileFolder).constData(), [&](const char* name, bool isFolder) {
+            if (isSetAsideName(name))
+                setAside << joinPath(profileFolder, QFile::decodeName(name));
+            else if (isFolder && name[0] != '.')
+                names.emplace_back(name);
+        });
+    if (!read)
+        throw FileError(QStringLiteral("Не удаётся прочитать папку «%1».").arg(profileFolder));
 }
 
 QStringList objectsOf(Database& db, const QString& table) {

@@ -414,15 +414,4 @@ void RenameFolder(const QString& from, const QString& to) {
         fail();
 }
 
-void VisitEntries(const QString& folder,
-                  const std::function<void(const char* name, bool isFolder)>& visit) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool read = fd >= 0 && visitEntriesOf(fd, visit);
-    if (fd >= 0)
-        ::close(fd);
-    if (!read)
-        throw FileError(QStringLiteral("Не удаётся прочитать папку «%1».").arg(folder));
-}
-
 } // namespace orv

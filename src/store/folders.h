@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace orv {
 
 // True when the folder exists and nothing holds it: no process we may inspect has a file
@@ -31,13 +29,5 @@ void CopyDirectory(const QString& source, const QString& target);
 // and never following a link on the way; raises FileError naming both and the reason when it
 // cannot, changing nothing.
 void RenameFolder(const QString& from, const QString& to);
-
-// Calls `visit` with the name, in the file system's bytes, of every entry of the folder but
-// "." and "..", and whether it is a folder itself (a link is not); in the order the file
-// system keeps them, without a stat where the listing tells the kind. Raises FileError when
-// the folder cannot be read. A profile folder holds an entry per object, so this is the one
-// listing that stays fast at a hundred thousand of them.
-void VisitEntries(const QString& folder,
-                  const std::function<void(const char* name, bool isFolder)>& visit);
 
 } // namespace orv

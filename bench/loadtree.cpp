@@ -2,7 +2,9 @@
 // program shown at 1920 x 1080 and 3840 x 2160: the table of a 117,187-object profile
 // opened as the program opens it (beside SQLite's own scan of the same columns, with the
 // resident memory of the process), and LoadTree with its redraw and the copy to the
-// screen, warm and on a first visit (no decoded pictogram, no kept picture, no folder known).
+// screen: warm; on a first visit (nothing of the view known: no pictogram decoded, none of
+// its pictures kept, no folder looked at; the navigator's frames and masks stretched, as
+// any earlier view leaves them); and as the first view after start (nothing kept at all).
 
 #include "bench/common.h"
 #include "shell/fractal.h"
@@ -19,6 +21,8 @@ const QString Large = QStringLiteral("Bench117k");
 constexpr int LargeObjects = 117187;
 const QString Small = QStringLiteral("Bench300");
 constexpr int SmallObjects = 300;
+
+enum Visit { Warm, FirstVisit, FirstAfterStart };
 
 void prepare() {
     static bool done = false;
@@ -82,14 +86,17 @@ void BM_OpenProfile(benchmark::State& state) {
 void BM_LoadTree(benchmark::State& state) {
     prepare();
     const QSize size(int(state.range(0)), int(state.range(1)));
-    const bool cold = state.range(2) == 1;
+    const int visit = int(state.range(2));
     runningProgram().open(state.range(3) == 1 ? Small : Large, size);
     timeAgainstFloor(state, "fill", fillFloorMs(size), [&] {
-        if (cold) {
+        if (visit != Warm) {
             state.PauseTiming();
             clearPictureCache();
-            clearKeptPictures();
             forgetKnownFolders();
+            if (visit == FirstVisit)
+                forgetViewPictures(FormShell->Pictures);
+            else
+                clearKeptPictures();
             state.ResumeTiming();
         }
         FormShell->LoadTree(RootObjectID);
@@ -111,13 +118,16 @@ BENCHMARK(BM_OpenProfile)
     ->Args({Sizes[0].width(), Sizes[0].height()})
     ->Args({Sizes[1].width(), Sizes[1].height()})
     ->Unit(benchmark::kMillisecond);
-// Arguments: width, height, cold (1) or warm (0), the small profile (1) or the large (0).
+// Arguments: width, height, the visit (0 warm, 1 first visit, 2 first view after start), the
+// small profile (1) or the large (0).
 BENCHMARK(BM_LoadTree)
-    ->Args({Sizes[0].width(), Sizes[0].height(), 0, 1})
-    ->Args({Sizes[0].width(), Sizes[0].height(), 0, 0})
-    ->Args({Sizes[0].width(), Sizes[0].height(), 1, 0})
-    ->Args({Sizes[1].width(), Sizes[1].height(), 0, 0})
-    ->Args({Sizes[1].width(), Sizes[1].height(), 1, 0})
+    ->Args({Sizes[0].width(), Sizes[0].height(), Warm, 1})
+    ->Args({Sizes[0].width(), Sizes[0].height(), Warm, 0})
+    ->Args({Sizes[0].width(), Sizes[0].height(), FirstVisit, 0})
+    ->Args({Sizes[0].width(), Sizes[0].height(), FirstAfterStart, 0})
+    ->Args({Sizes[1].width(), Sizes[1].height(), Warm, 0})
+    ->Args({Sizes[1].width(), Sizes[1].height(), FirstVisit, 0})
+    ->Args({Sizes[1].width(), Sizes[1].height(), FirstAfterStart, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/workers.h"
 
 #include <QFile>
 #include <QHash>
@@ -257,31 +258,55 @@ QHash<QString, CachedPicture>& pictureCache() {
 qint64 cachedBytes = 0;
 constexpr qint64 cacheLimit = 96ll << 20;
 
-// One stat serves the existence test and the cache's freshness test.
-QImage cachedPicture(const QString& path, const struct stat& st, QSize cover) {
-    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    auto& cache = pictureCache();
-    auto it = cache.constFind(path);
-    if (it != cache.constEnd() && it->size == st.st_size && it->mtimeNs == mtime &&
-        it->cover == cover) {
-        if (it->error)
-            std::rethrow_exception(it->error);
-        return it->image;
-    }
+qint64 mtimeNsOf(const struct stat& st) {
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The cached decoding of the file as it is on disk now, or null.
+const CachedPicture* cachedFor(const QString& path, const struct stat& st, QSize cover) {
+    const auto& cache = pictureCache();
+    const auto it = cache.constFind(path);
+    if (it != cache.constEnd() && it->size == st.st_size && it->mtimeNs == mtimeNsOf(st) &&
+        it->cover == cover)
+        return &*it;
+    return nullptr;
+}
+
+void remember(const QString& path, const struct stat& st, QSize cover, const QImage& image,
+              std::exception_ptr error) {
     if (cachedBytes > cacheLimit)
         clearPictureCache();
+    cachedBytes += image.sizeInBytes();
+    pictureCache().insert(
+        path, CachedPicture{qint64(st.st_size), mtimeNsOf(st), cover, image, std::move(error)});
+}
+
+// One stat serves the existence test and the cache's freshness test.
+QImage cachedPicture(const QString& path, const struct stat& st, QSize cover) {
+    if (const CachedPicture* known = cachedFor(path, st, cover)) {
+        if (known->error)
+            std::rethrow_exception(known->error);
+        return known->image;
+    }
     try {
         QImage image = readJpeg(path, cover);
-        cachedBytes += image.sizeInBytes();
-        cache.insert(path, CachedPicture{qint64(st.st_size), mtime, cover, image, {}});
+        remember(path, st, cover, image, nullptr);
         return image;
     } catch (const Error&) {
         // Refused as it is on disk now: a pipe, a file too large, a damaged picture.
-        cache.insert(path,
-                     CachedPicture{qint64(st.st_size), mtime, cover, {}, std::current_exception()});
+        remember(path, st, cover, QImage(), std::current_exception());
         throw;
     }
 }
+
+bool regularFile(const QString& path, struct stat& st) {
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A stat costs about as much as waking a helper thread; a decoding costs far more.
+constexpr int StatsWorthSharing = 16;
+constexpr int DecodingsWorthSharing = 2;
+
 } // namespace
 
 QImage loadPictureCached(const QString& path) {
@@ -293,9 +318,44 @@ QImage loadPictureCached(const QString& path) {
 
 QImage loadPictureIfPresent(const QString& path, QSize cover) {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!regularFile(path, st))
         return QImage();
     return cachedPicture(path, st, cover);
+}
+
+void loadPicturesIfPresent(std::vector<PictureLoad>& loads) {
+    const int count = int(loads.size());
+    std::vector<struct stat> st(loads.size());
+    std::vector<char> present(loads.size());
+    RunPiecesIfWorth(StatsWorthSharing, count, [&](int i) {
+        present[size_t(i)] = regularFile(loads[size_t(i)].path, st[size_t(i)]);
+    });
+    std::vector<int> decode;
+    for (int i = 0; i < count; ++i) {
+        PictureLoad& load = loads[size_t(i)];
+        load.image = QImage();
+        load.error = nullptr;
+        if (!present[size_t(i)])
+            continue;
+        if (const CachedPicture* known = cachedFor(load.path, st[size_t(i)], load.cover)) {
+            load.image = known->image;
+            load.error = known->error;
+        } else {
+            decode.push_back(i);
+        }
+    }
+    RunPiecesIfWorth(DecodingsWorthSharing, int(decode.size()), [&](int j) {
+        PictureLoad& load = loads[size_t(decode[size_t(j)])];
+        try {
+            load.image = readJpeg(load.path, load.cover);
+        } catch (const Error&) {
+            load.error = std::current_exception();
+        }
+    });
+    for (const int i : decode) {
+        const PictureLoad& load = loads[size_t(i)];
+        remember(load.path, st[size_t(i)], load.cover, load.image, load.error);
+    }
 }
 
 void clearPictureCache() {

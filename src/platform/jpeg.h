@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <exception>
+#include <vector>
 
 namespace orv {
 
@@ -31,6 +33,17 @@ QImage loadPictureCached(const QString& path);
 // The same for a picture that may be missing: null when no regular file is there. A file
 // that cannot be decoded raises its error again on every call until it changes on disk.
 QImage loadPictureIfPresent(const QString& path, QSize cover = {});
+
+// loadPictureIfPresent for each, the files looked at and decoded side by side on the kept
+// helper threads. A picture that cannot be decoded leaves its error here instead of raising it.
+struct PictureLoad {
+    QString path;
+    QSize cover;
+    QImage image;             // null: no regular file there, or it could not be decoded
+    std::exception_ptr error; // why it could not be decoded
+};
+void loadPicturesIfPresent(std::vector<PictureLoad>& loads);
+
 void clearPictureCache();
 
 } // namespace orv

@@ -129,6 +129,15 @@ void RunPieces(int count, const std::function<void(int)>& piece) {
     workers().run(count, piece);
 }
 
+void RunPiecesIfWorth(int worth, int count, const std::function<void(int)>& piece) {
+    if (count >= worth) {
+        RunPieces(count, piece);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        piece(i);
+}
+
 int PieceThreads() {
     return workers().threads();
 }

@@ -238,6 +238,10 @@ void TFormShell::CloseProfile() {
     DeleteTree(View.RootSphere);
     View.NeighbourIDs.fill(NoLink);
     State.CurrentObjectID.clear();
+    // The closed profile's pictures are let go; the navigator's own stay stretched.
+    forgetViewPictures(Pictures);
+    clearPictureCache();
+    forgetKnownFolders();
     MouseAttached = false;
     if (!Canvas().isNull())
         ClearScreen(Canvas(), Canvas().rect());

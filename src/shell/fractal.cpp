@@ -30,7 +30,8 @@ QRect designRect(double left, double top, double right, double bottom, double sx
 namespace {
 
 // The whole figure goes through one set of canvas pixels. Pictures drawn with the size
-// divisor 2 have their fixed sizes at rest, so their stretched forms are kept.
+// divisor 2 have their fixed sizes at rest, and the frames and masks those of the steps of a
+// move as well, so their stretched forms are kept.
 class SphereDrawer {
 public:
     SphereDrawer(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy,
@@ -41,21 +42,24 @@ public:
               const PSphere* sphere) {
         if (!sphere)
             return;
-        const bool keep = k == 2;
+        // The frames and masks are drawn at the same sizes in every view and every move; a
+        // view's own pictures are kept at rest only.
+        const bool atRest = k == 2;
+        const Keep own = Keep::Lasting, theView = atRest ? Keep::WhileUsed : Keep::No;
         QRect took;
         m_pass.beginGroup();
         const QImage& frame = m_pictures.FrameImages[0][level];
         const QRect frameRect = place(frame, cx, cy, k);
         took |= blit(RasterOp::Or, m_pictures.FrameImages[sphere->Marked ? 1 : 0][level], frameRect,
-                     keep);
+                     own);
         if (level >= 1 && !sphere->Pictogram.isNull()) {
             const QImage& mask = m_pictures.MaskImages[level];
-            took |= blit(RasterOp::And, mask, place(mask, cx, cy, k), keep);
-            took |=
-                blit(RasterOp::Xor, sphere->Pictogram, place(sphere->Pictogram, cx, cy, k), keep);
+            took |= blit(RasterOp::And, mask, place(mask, cx, cy, k), own);
+            took |= blit(RasterOp::Xor, sphere->Pictogram, place(sphere->Pictogram, cx, cy, k),
+                         theView);
         } else if (m_pictures.LetterNames && namesShownAt(level) && !sphere->Name.isEmpty() &&
                    !frameRect.isEmpty()) {
-            took |= letter(sphere->Name, level, frame.size(), frameRect, keep);
+            took |= letter(sphere->Name, level, frame.size(), frameRect, atRest);
         }
         m_pass.endGroup();
         if (m_covered && !took.isEmpty())
@@ -81,7 +85,7 @@ private:
         return designRect(cx - hw, cy - hh, cx + hw, cy + hh, m_sx, m_sy);
     }
 
-    QRect blit(RasterOp op, const QImage& picture, const QRect& target, bool keep) {
+    QRect blit(RasterOp op, const QImage& picture, const QRect& target, Keep keep) {
         return m_pass.blit(op, picture, target, keep);
     }
 
@@ -95,8 +99,9 @@ private:
                                               roundHalfEven(frame.height() * m_sy));
             lettering = &letteredName(name, level, atRest);
         }
-        const QRect outline = blit(RasterOp::And, lettering->mask, target, keep);
-        return outline | blit(RasterOp::Or, lettering->text, target, keep);
+        const Keep k = keep ? Keep::WhileUsed : Keep::No;
+        const QRect outline = blit(RasterOp::And, lettering->mask, target, k);
+        return outline | blit(RasterOp::Or, lettering->text, target, k);
     }
 
     FigurePass& m_pass;
@@ -171,6 +176,17 @@ void DrawAtRest(QImage& canvas, CanvasChanges& changes, const NavigatorPictures&
 
 void clearKeptPictures() {
     clearKeptStretches();
+    clearLetterings();
+}
+
+void forgetViewPictures(const NavigatorPictures& pictures) {
+    std::vector<qint64> own;
+    for (const auto& frames : pictures.FrameImages)
+        for (const QImage& frame : frames)
+            own.push_back(frame.cacheKey());
+    for (const QImage& mask : pictures.MaskImages)
+        own.push_back(mask.cacheKey());
+    forgetKeptExcept(own);
     clearLetterings();
 }
 

@@ -102,7 +102,10 @@ template <class Draw> void drawFigure(QImage& canvas, CanvasChanges* changes, Dr
         changes->endFigure(canvas);
 }
 
-// Forgets every kept stretched and lettered picture, as on a first visit.
+// Forgets every kept stretched and lettered picture, as at start.
 void clearKeptPictures();
+// Forgets what was kept for the views drawn so far (their pictograms, letterings and groups),
+// keeping the navigator's own frames and masks as they are stretched for every view.
+void forgetViewPictures(const NavigatorPictures& pictures);
 
 } // namespace orv

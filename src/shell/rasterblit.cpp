@@ -212,9 +212,10 @@ bool firstColumns(const int* cols, int w, int sourceWidth, std::vector<int>& fir
 
 struct Kept {
     std::vector<int> cols, rows;
-    std::vector<QPoint> places;        // where these maps were found to hold
-    std::unique_ptr<KeptRuns> picture; // null until the picture is drawn here again
+    std::unordered_set<quint64> places; // where these maps were found to hold
+    std::unique_ptr<KeptRuns> picture;  // null until the picture is drawn here again
     quint64 used = 0;
+    bool lasting = false; // kept whether or not the views at rest use it
     qint64 bytes() const {
         return picture ? qint64(picture->pixels.size()) * 4 +
                              qint64(picture->runs.size() * sizeof(KeptRuns::Run))
@@ -266,11 +267,14 @@ struct KeptStore {
     quint64 generation = 1;
     quint64 serials = 0;
 
+    // keepCurrent: what the current generation used stays, and what lasts unless the kept
+    // pictures are over their limit.
     void drop(bool keepCurrent) {
         if (!keepCurrent) {
             sources.clear();
             sourceBytes = 0;
         }
+        const bool keepLasting = keepCurrent && bytes <= KeptLimit;
         std::erase_if(groups, [&](const auto& g) {
             const bool gone = !keepCurrent || g.second.used != generation;
             if (gone)
@@ -280,7 +284,8 @@ struct KeptStore {
         for (auto it = entries.begin(); it != entries.end();) {
             auto& ways = it->second;
             std::erase_if(ways, [&](const Kept& k) {
-                const bool gone = !keepCurrent || k.used != generation;
+                const bool gone =
+                    !keepCurrent || (k.used != generation && !(k.lasting && keepLasting));
                 if (gone)
                     bytes -= k.bytes();
                 return gone;
@@ -380,34 +385,37 @@ void stretchInto(Kept& k, const QImage& picture, const QImage& src, QSize size, 
 // than drawing it directly, and the null returned the first time says so, with the maps
 // it worked out in cols and rows.
 const KeptRuns* keptStretch(const QImage& picture, const QImage& src, const QRect& target,
-                            RasterOp op, std::vector<int>& cols, std::vector<int>& rows) {
+                            RasterOp op, bool lasting, std::vector<int>& cols,
+                            std::vector<int>& rows) {
     KeptStore& store = kept();
     const QSize size = target.size();
     const KeptKey key{picture.cacheKey(), size.width(), size.height(), op};
+    const quint64 place = (quint64(quint32(target.x())) << 32) | quint32(target.y());
+    const auto use = [&](Kept& k) {
+        k.used = store.generation;
+        k.lasting = k.lasting || lasting;
+        if (!k.picture)
+            stretchInto(k, picture, src, size, op);
+        return k.picture.get();
+    };
     auto found = store.entries.find(key);
     if (found != store.entries.end())
         for (Kept& k : found->second)
-            if (std::find(k.places.begin(), k.places.end(), target.topLeft()) != k.places.end()) {
-                k.used = store.generation;
-                if (!k.picture)
-                    stretchInto(k, picture, src, size, op);
-                return k.picture.get();
-            }
+            if (k.places.count(place))
+                return use(k);
     sourceMap(target, target, picture.size(), cols, rows);
     if (found != store.entries.end())
         for (Kept& k : found->second)
             if (k.cols == cols && k.rows == rows) {
-                k.places.push_back(target.topLeft());
-                k.used = store.generation;
-                if (!k.picture)
-                    stretchInto(k, picture, src, size, op);
-                return k.picture.get();
+                k.places.insert(place);
+                return use(k);
             }
     Kept k;
     k.cols = cols;
     k.rows = rows;
-    k.places.push_back(target.topLeft());
+    k.places.insert(place);
     k.used = store.generation;
+    k.lasting = lasting;
     store.entries[key].push_back(std::move(k));
     return nullptr;
 }
@@ -570,7 +578,7 @@ void FigurePass::endGroup() {
         m_groups.pop_back();
 }
 
-QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, bool keep) {
+QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, Keep keep) {
     if (picture.isNull() || target.isEmpty())
         return QRect();
     Step step;
@@ -586,9 +594,10 @@ QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, 
             step.ident = quint64(picture.cacheKey());
     } else {
         static std::vector<int> cols, rows;
-        const bool whole = keep && step.visible == target;
+        const bool whole = keep != Keep::No && step.visible == target;
         if (whole)
-            step.kept = keptStretch(picture, step.source, target, op, cols, rows);
+            step.kept =
+                keptStretch(picture, step.source, target, op, keep == Keep::Lasting, cols, rows);
         if (step.kept) {
             step.ident = step.kept->serial;
         } else {
@@ -856,6 +865,42 @@ void dropUnusedStretches() {
 
 void clearKeptStretches() {
     kept().drop(false);
+}
+
+void forgetKeptExcept(const std::vector<qint64>& own) {
+    KeptStore& store = kept();
+    const auto isOwn = [&](qint64 picture) {
+        return std::find(own.begin(), own.end(), picture) != own.end();
+    };
+    // What a kept group may stand for: the own pictures drawn at their size or kept stretched.
+    std::unordered_set<quint64> ownIds(own.begin(), own.end());
+    for (auto it = store.entries.begin(); it != store.entries.end();) {
+        if (isOwn(it->first.picture)) {
+            for (const Kept& k : it->second)
+                if (k.picture)
+                    ownIds.insert(k.picture->serial);
+            ++it;
+            continue;
+        }
+        for (const Kept& k : it->second)
+            store.bytes -= k.bytes();
+        it = store.entries.erase(it);
+    }
+    std::erase_if(store.groups, [&](const auto& g) {
+        for (int i = 0; i < g.first.count; ++i)
+            if (!ownIds.count(g.first.ids[size_t(i)])) {
+                store.bytes -= g.second.bytes();
+                return true;
+            }
+        return false;
+    });
+    std::erase_if(store.sources, [&](const auto& s) {
+        if (isOwn(s.first.picture))
+            return false;
+        if (s.second)
+            store.sourceBytes -= s.second->bytes();
+        return true;
+    });
 }
 
 qint64 keptStretchBytes() {

@@ -14,6 +14,10 @@ namespace orv {
 
 enum class RasterOp { Or, And, Xor };
 
+// Whether a stretched picture is kept for later figures that draw it at the same size: not,
+// while the views at rest use it, or lasting (pictures every view and every move draw).
+enum class Keep : quint8 { No, WhileUsed, Lasting };
+
 struct KeptRuns;
 struct GroupKey;
 struct SourceRuns;
@@ -43,9 +47,10 @@ public:
     void beginGroup();
     void endGroup();
     // picture stretched over target; returns the part of target that lies on the canvas.
-    // With keep, the stretched picture is kept for later figures that draw the same picture
-    // at the same size (the sizes at rest are fixed per level and scale).
-    QRect blit(RasterOp op, const QImage& picture, const QRect& target, bool keep);
+    // The stretched picture may be kept for later figures that draw the same picture at the
+    // same size (the sizes at rest are fixed per level and scale, as are those of the steps
+    // of a move).
+    QRect blit(RasterOp op, const QImage& picture, const QRect& target, Keep keep);
     void run();
 
 private:
@@ -90,6 +95,8 @@ quint64 keptGeneration();
 void beginKeptGeneration();
 void dropUnusedStretches();
 void clearKeptStretches();
+// Forgets every kept picture but those made only of the given ones (by cache key).
+void forgetKeptExcept(const std::vector<qint64>& own);
 qint64 keptStretchBytes();
 
 } // namespace orv

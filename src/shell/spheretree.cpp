@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
+#include "platform/workers.h"
 #include "shell/view.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
@@ -63,33 +64,47 @@ public:
         m_trusted = false;
     }
 
-    // folder: an object folder of the profile begun with.
-    bool exists(const QString& folder) {
+    // The answer kept for an object folder of the profile begun with, if any.
+    std::optional<bool> known(const QString& folder) const {
+        if (!m_trusted)
+            return std::nullopt;
+        const QString name = nameOf(folder);
+        const auto it = name.isEmpty() ? m_answers.constEnd() : m_answers.constFind(name);
+        if (it == m_answers.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+    // Looks at the folder itself; several threads may look at once. keep: the answer may be
+    // kept (remember).
+    bool look(const QString& folder, bool& keep) const {
+        keep = false;
+        const QString name = nameOf(folder);
+        if (name.isEmpty())
+            return folderExists(folder);
+        struct stat st;
+        if (::fstatat(m_fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return folderExists(folder);
+            keep = m_trusted;
+            return false;
+        }
+        if (S_ISLNK(st.st_mode))
+            return folderExists(folder);
+        keep = m_trusted;
+        return S_ISDIR(st.st_mode);
+    }
+    void remember(const QString& folder, bool exists) { m_answers.insert(nameOf(folder), exists); }
+
+private:
+    // The folder's name in the profile folder begun with; empty for any other path.
+    QString nameOf(const QString& folder) const {
         const qsizetype at = m_profile.size() + 1;
         if (m_fd < 0 || folder.size() <= at || !folder.startsWith(m_profile) ||
             folder[at - 1] != u'/')
-            return folderExists(folder);
-        const QString name = folder.mid(at);
-        if (m_trusted) {
-            const auto known = m_answers.constFind(name);
-            if (known != m_answers.constEnd())
-                return *known;
-        }
-        struct stat st;
-        bool exists = false;
-        if (::fstatat(m_fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (S_ISLNK(st.st_mode))
-                return folderExists(folder);
-            exists = S_ISDIR(st.st_mode);
-        } else if (errno != ENOENT) {
-            return folderExists(folder);
-        }
-        if (m_trusted)
-            m_answers.insert(name, exists);
-        return exists;
+            return QString();
+        return folder.mid(at);
     }
 
-private:
     // Beyond the coarsest clock of the file systems a profile may lie on (two seconds).
     static constexpr qint64 SettledNs = 3000000000;
     int m_fd = -1;
@@ -121,12 +136,16 @@ struct ObjectRow {
     QString name;
     QString folder;
     bool hasFolder = false;
-    // Pictograms by level, looked up once: the centre comes back at level 1 in each way
-    // back from its neighbours.
+    int reached = -1;  // the highest level the row was read for
+    quint8 walked = 0; // bit per level at which CreateTree makes its sphere
+    // Pictograms by level: the centre comes back at level 1 in each way back from its
+    // neighbours.
     std::array<QImage, 4> pictograms;
-    quint8 pictogramsRead = 0; // bit per level
 };
 
+// The view is built in steps, so that what waits for the disk is done side by side: every
+// row the view can reach is read from the table, their folders are looked at, the pictograms
+// of the spheres that will be drawn are loaded, and the spheres are made from what was read.
 class TreeBuilder {
 public:
     TreeBuilder(DataSet& table, const QString& profileFolder, const QString& markedId)
@@ -156,7 +175,6 @@ public:
                 m_table.moveTo(r.position);
                 r.name = m_table.fieldAt(m_nameCol);
                 r.folder = objectFolderIn(m_profileFolder, r.id);
-                r.hasFolder = knownFolders().exists(r.folder);
             }
             it = m_rows.emplace(link, std::move(r)).first;
         }
@@ -169,6 +187,62 @@ public:
         return v == QByteArrayView("0") ? NoLink : QString::fromUtf8(v);
     }
 
+    // Reads every row within `level` steps of the object, whether or not its folder exists.
+    void reach(const QString& objectId, int level) {
+        ObjectRow* r = row(objectId);
+        if (!r || r->reached >= level)
+            return;
+        r->reached = level;
+        if (level > 0)
+            for (int k = 1; k <= 6; ++k)
+                if (const QString value = link(*r, k); value != NoLink)
+                    reach(value, level - 1);
+    }
+
+    // Whether each row read has its folder: known answers first, the rest looked at side by side.
+    void lookAtFolders() {
+        std::vector<ObjectRow*> unknown;
+        for (auto& [link, r] : m_rows) {
+            if (r.position < 0)
+                continue;
+            if (const std::optional<bool> known = knownFolders().known(r.folder))
+                r.hasFolder = *known;
+            else
+                unknown.push_back(&r);
+        }
+        std::vector<char> keep(unknown.size());
+        RunPiecesIfWorth(FolderLooksWorthSharing, int(unknown.size()), [&](int i) {
+            bool k = false;
+            unknown[size_t(i)]->hasFolder = knownFolders().look(unknown[size_t(i)]->folder, k);
+            keep[size_t(i)] = k;
+        });
+        for (size_t i = 0; i < unknown.size(); ++i)
+            if (keep[i])
+                knownFolders().remember(unknown[i]->folder, unknown[i]->hasFolder);
+    }
+
+    // The pictograms of the spheres CreateTree will make, loaded side by side.
+    void loadPictograms(const QString& centreId) {
+        m_loads.clear();
+        m_loadRows.clear();
+        wantPictograms(centreId, 3);
+        loadPicturesIfPresent(m_loads);
+        for (size_t i = 0; i < m_loads.size(); ++i) {
+            const auto [r, level] = m_loadRows[i];
+            r->pictograms[size_t(level)] = m_loads[i].image;
+            if (m_loads[i].error) {
+                // A pictogram that cannot be decoded is a drawing problem, not a reason to
+                // refuse the view: the sphere is drawn without it and the caller tells the user.
+                try {
+                    std::rethrow_exception(m_loads[i].error);
+                } catch (const Error& e) {
+                    pictureFiles << m_loads[i].path;
+                    pictureErrors << e.message();
+                }
+            }
+        }
+    }
+
     // The subtree of the object at the given level (3 = centre); null without row or folder.
     std::unique_ptr<PSphere> CreateTree(const QString& objectId, int level) {
         ObjectRow* r = row(objectId);
@@ -179,7 +253,7 @@ public:
         sphere->Name = r->name;
         sphere->Folder = r->folder;
         if (level >= 1 && level <= 3)
-            sphere->Pictogram = pictogram(*r, level);
+            sphere->Pictogram = r->pictograms[size_t(level)];
         if (level == 0)
             return sphere;
         const int rotation = FindRoot(objectId);
@@ -213,6 +287,9 @@ public:
     QStringList pictureFiles, pictureErrors;
 
 private:
+    // An fstatat costs about as much as waking a helper thread.
+    static constexpr int FolderLooksWorthSharing = 16;
+
     int column(const QString& name) const {
         const int c = m_table.columnIndex(name);
         if (c < 0)
@@ -220,25 +297,24 @@ private:
         return c;
     }
 
-    // A pictogram that cannot be decoded is a drawing problem, not a reason to refuse the
-    // view: the sphere is drawn without it and the caller tells the user. A pictogram is
-    // drawn at its own size, as its frame is, so it is decoded no smaller than three times
-    // the size the program writes for its level: that covers the frame at every scale,
-    // while a huge picture costs a small part of its full size.
-    QImage pictogram(ObjectRow& r, int level) {
+    // Walks as CreateTree does and notes each pictogram its spheres show, once per row and
+    // level. A pictogram is drawn at its own size, as its frame is, so it is decoded no
+    // smaller than three times the size the program writes for its level: that covers the
+    // frame at every scale, while a huge picture costs a small part of its full size.
+    void wantPictograms(const QString& objectId, int level) {
         static constexpr QSize PictogramCover[4] = {{}, {129, 99}, {390, 300}, {1173, 897}};
+        ObjectRow* r = row(objectId);
         const quint8 bit = quint8(1u << level);
-        if (r.pictogramsRead & bit)
-            return r.pictograms[size_t(level)];
-        r.pictogramsRead |= bit;
-        const QString file = pictogramFile(r.folder, level);
-        try {
-            r.pictograms[size_t(level)] = loadPictureIfPresent(file, PictogramCover[level]);
-        } catch (const Error& e) {
-            pictureFiles << file;
-            pictureErrors << e.message();
+        if (!r || !r->hasFolder || (r->walked & bit))
+            return;
+        r->walked |= bit;
+        if (level >= 1) {
+            m_loads.push_back({pictogramFile(r->folder, level), PictogramCover[level], {}, {}});
+            m_loadRows.emplace_back(r, level);
+            for (int k = 1; k <= 6; ++k)
+                if (const QString value = link(*r, k); value != NoLink)
+                    wantPictograms(value, level - 1);
         }
-        return r.pictograms[size_t(level)];
     }
 
     DataSet& m_table;
@@ -246,6 +322,8 @@ private:
     int m_idCol = -1, m_nameCol = -1;
     std::array<int, 6> m_linkCols{};
     std::unordered_map<QString, ObjectRow> m_rows;
+    std::vector<PictureLoad> m_loads;
+    std::vector<std::pair<ObjectRow*, int>> m_loadRows;
 };
 
 // Puts the cursor back on the centre's row when a rebuild does not publish.
@@ -270,9 +348,12 @@ bool FindPath(const QString& objectId, QString& path) {
 std::optional<BuiltView> BuildView(DataSet& table, const QString& profileFolder,
                                    const QString& objectId, const QString& markedId) {
     TreeBuilder builder(table, profileFolder, markedId);
+    builder.reach(objectId, 3);
+    builder.lookAtFolders();
     const ObjectRow* centre = builder.row(objectId);
     if (!centre || !centre->hasFolder)
         return std::nullopt;
+    builder.loadPictograms(objectId);
     BuiltView view;
     view.centreRow = centre->position;
     view.centreFolder = centre->folder;

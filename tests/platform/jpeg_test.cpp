@@ -6,6 +6,7 @@
 #include "store/state.h"
 #include "tests/support/fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -208,6 +209,71 @@ TEST(Jpeg, CacheKeepsOnePictureForEachSizeToCover) {
     EXPECT_EQ(loadPictureIfPresent(path, {200, 150}).size(), QSize(200, 150));
     EXPECT_EQ(loadPictureIfPresent(path, {390, 300}).size(), QSize(400, 300));
     EXPECT_EQ(loadPictureIfPresent(path).size(), QSize(1600, 1200));
+}
+
+// Pictures loaded side by side answer as one at a time would: missing and non-regular files
+// give nothing, a damaged one its error without stopping the others, and what is decoded is
+// kept, so that a second load of unchanged files decodes nothing and a changed one again.
+TEST(Jpeg, PicturesLoadedSideBySideAnswerAsOneByOne) {
+    clearPictureCache();
+    QTemporaryDir dir;
+    const auto file = [&](const QString& name) { return dir.filePath(name); };
+    std::vector<PictureLoad> loads;
+    for (int i = 0; i < 40; ++i) {
+        const QString path = file(QStringLiteral("p%1.jpg").arg(i));
+        switch (i % 4) {
+        case 0:
+        case 1:
+            writeJpeg(gradient(40 + i, 30), path);
+            break;
+        case 2: { // damaged
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(encodeJpeg(gradient(64, 48)).left(100));
+            break;
+        }
+        case 3: // a folder in the picture's place, or nothing there
+            if (i % 8 == 3) {
+                ASSERT_TRUE(QDir().mkdir(path));
+            }
+            break;
+        }
+        loads.push_back({path, QSize(), {}, {}});
+    }
+    const auto check = [&](const char* round) {
+        loadPicturesIfPresent(loads);
+        for (size_t i = 0; i < loads.size(); ++i) {
+            const PictureLoad& l = loads[i];
+            switch (i % 4) {
+            case 0:
+            case 1:
+                EXPECT_EQ(l.image.width(), 40 + int(i)) << round << " " << i;
+                EXPECT_FALSE(l.error) << round << " " << i;
+                EXPECT_EQ(l.image.cacheKey(), loadPictureIfPresent(l.path).cacheKey());
+                break;
+            case 2:
+                EXPECT_TRUE(l.image.isNull()) << round << " " << i;
+                ASSERT_TRUE(l.error) << round << " " << i;
+                EXPECT_THROW(std::rethrow_exception(l.error), JpegError);
+                EXPECT_THROW(loadPictureIfPresent(l.path), JpegError);
+                break;
+            case 3:
+                EXPECT_TRUE(l.image.isNull() && !l.error) << round << " " << i;
+                EXPECT_TRUE(loadPictureIfPresent(l.path).isNull());
+                break;
+            }
+        }
+    };
+    check("first");
+    const qint64 first = loads[0].image.cacheKey();
+    check("unchanged");
+    EXPECT_EQ(loads[0].image.cacheKey(), first);
+    // Rewritten with another size: decoded anew.
+    QThread::msleep(20);
+    writeJpeg(gradient(90, 30), loads[0].path);
+    loadPicturesIfPresent(loads);
+    EXPECT_EQ(loads[0].image.width(), 90);
+    clearPictureCache();
 }
 
 // The sphere tree asks for its pictograms no larger than a sphere can need: the sizes the

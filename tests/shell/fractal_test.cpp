@@ -359,7 +359,7 @@ TEST(PainterIdentity, AnyPictureIntoAnyRectangle) {
             p.drawImage(target, picture);
         }
         FigurePass pass(ours);
-        pass.blit(op, picture, target, n % 2 == 0);
+        pass.blit(op, picture, target, n % 2 == 0 ? Keep::WhileUsed : Keep::No);
         pass.run();
         if (ours != painted && ++mismatches <= 5)
             ADD_FAILURE() << "picture " << picture.width() << "x" << picture.height() << " into "

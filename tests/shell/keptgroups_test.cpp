@@ -52,10 +52,10 @@ QImage canvas(QRgb colour) {
 }
 
 // The view drawn from its pictures alone, nothing kept.
-QImage fromPictures(const NavigatorPictures& p, const PSphere* root) {
+QImage fromPictures(const NavigatorPictures& p, const PSphere* root, double scale = 1) {
     clearKeptPictures();
     QImage img = canvas(0);
-    DrawAtRest(img, p, 1, 1, root);
+    DrawAtRest(img, p, scale, scale, root);
     clearKeptPictures();
     return img;
 }
@@ -109,6 +109,35 @@ TEST_F(KeptGroups, AKeptSphereThatAnotherNowMeetsIsDrawnFromItsPictures) {
     EXPECT_TRUE(kept == expectedWide);
     DrawAtRest(kept, changes, alone, 1, 1, root.get());
     EXPECT_TRUE(kept == expectedAlone);
+}
+
+// Moving on to another profile lets its views' pictures go; the navigator's frames and masks,
+// the same in every view, stay stretched and draw as before.
+TEST_F(KeptGroups, ForgettingTheViewsKeepsOnlyTheNavigatorsOwnPictures) {
+    const NavigatorPictures p = pictures();
+    const double scale = 1.5; // frames and masks stretched, so kept
+    const auto first = view();
+    auto second = view();
+    second->Pictogram = painted(130, 100, 20);
+    const QImage expectedFirst = fromPictures(p, first.get(), scale);
+    const QImage expectedSecond = fromPictures(p, second.get(), scale);
+    QImage kept = canvas(0);
+    CanvasChanges changes;
+    for (int n = 0; n < 3; ++n)
+        DrawAtRest(kept, changes, p, scale, scale, first.get());
+    const qint64 all = keptStretchBytes();
+    forgetViewPictures(p);
+    const qint64 own = keptStretchBytes();
+    EXPECT_GT(own, 0);
+    EXPECT_LT(own, all);
+    DrawAtRest(kept, changes, p, scale, scale, second.get());
+    EXPECT_TRUE(kept == expectedSecond);
+    DrawAtRest(kept, changes, p, scale, scale, first.get());
+    EXPECT_TRUE(kept == expectedFirst);
+    // Nothing of the views is left to forget a second time.
+    forgetViewPictures(p);
+    DrawAtRest(kept, changes, p, scale, scale, first.get());
+    EXPECT_TRUE(kept == expectedFirst);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST(KeptStretch, RunsOfEveryLengthCombineAsThePainterDoes) {
                 p.drawImage(drawing.target, picture);
             }
             FigurePass pass(ours);
-            pass.blit(op, picture, drawing.target, drawing.keep);
+            pass.blit(op, picture, drawing.target, drawing.keep ? Keep::WhileUsed : Keep::No);
             pass.run();
             if (ours != painted && ++mismatches <= 5)
                 ADD_FAILURE() << "picture " << n << " " << picture.width() << "x"

@@ -2,13 +2,14 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/workers.h"
 
 #include <QFile>
 #include <QHash>
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
 
 extern "C" {
@@ -257,35 +258,46 @@ QHash<QString, CachedPicture>& pictureCache() {
 }
 qint64 cachedBytes = 0;
 constexpr qint64 cacheLimit = 96ll << 20;
+// The cache is shared by the threads that load a view's pictograms side by side; pictures
+// are decoded outside it.
+std::mutex cacheLock;
 
 qint64 mtimeNsOf(const struct stat& st) {
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// The cached decoding of the file as it is on disk now, or null.
-const CachedPicture* cachedFor(const QString& path, const struct stat& st, QSize cover) {
+// The cached decoding of the file as it is on disk now, if any.
+std::optional<CachedPicture> cachedFor(const QString& path, const struct stat& st, QSize cover) {
+    std::lock_guard lock(cacheLock);
     const auto& cache = pictureCache();
     const auto it = cache.constFind(path);
     if (it != cache.constEnd() && it->size == st.st_size && it->mtimeNs == mtimeNsOf(st) &&
         it->cover == cover)
-        return &*it;
-    return nullptr;
+        return *it;
+    return std::nullopt;
+}
+
+void clearCacheLocked() {
+    pictureCache().clear();
+    cachedBytes = 0;
 }
 
 void remember(const QString& path, const struct stat& st, QSize cover, const QImage& image,
               std::exception_ptr error) {
+    std::lock_guard lock(cacheLock);
     if (cachedBytes > cacheLimit)
-        clearPictureCache();
+        clearCacheLocked();
     cachedBytes += image.sizeInBytes();
     pictureCache().insert(
         path, CachedPicture{qint64(st.st_size), mtimeNsOf(st), cover, image, std::move(error)});
 }
 
-// One stat serves the existence test and the cache's freshness test.
-QImage cachedPicture(const QString& path, const struct stat& st, QSize cover) {
-    if (const CachedPicture* known = cachedFor(path, st, cover)) {
-        if (known->error)
-            std::rethrow_exception(known->error);
+// One stat serves the existence test and the cache's freshness test. A picture that cannot be
+// decoded leaves its error in `error`.
+QImage cachedPicture(const QString& path, const struct stat& st, QSize cover,
+                     std::exception_ptr& error) {
+    if (const std::optional<CachedPicture> known = cachedFor(path, st, cover)) {
+        error = known->error;
         return known->image;
     }
     try {
@@ -294,18 +306,23 @@ QImage cachedPicture(const QString& path, const struct stat& st, QSize cover) {
         return image;
     } catch (const Error&) {
         // Refused as it is on disk now: a pipe, a file too large, a damaged picture.
-        remember(path, st, cover, QImage(), std::current_exception());
-        throw;
+        error = std::current_exception();
+        remember(path, st, cover, QImage(), error);
+        return QImage();
     }
+}
+
+QImage cachedPicture(const QString& path, const struct stat& st, QSize cover) {
+    std::exception_ptr error;
+    QImage image = cachedPicture(path, st, cover, error);
+    if (error)
+        std::rethrow_exception(error);
+    return image;
 }
 
 bool regularFile(const QString& path, struct stat& st) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-// A stat costs about as much as waking a helper thread; a decoding costs far more.
-constexpr int StatsWorthSharing = 16;
-constexpr int DecodingsWorthSharing = 2;
 
 } // namespace
 
@@ -323,44 +340,17 @@ QImage loadPictureIfPresent(const QString& path, QSize cover) {
     return cachedPicture(path, st, cover);
 }
 
-void loadPicturesIfPresent(std::vector<PictureLoad>& loads) {
-    const int count = int(loads.size());
-    std::vector<struct stat> st(loads.size());
-    std::vector<char> present(loads.size());
-    RunPiecesIfWorth(StatsWorthSharing, count, [&](int i) {
-        present[size_t(i)] = regularFile(loads[size_t(i)].path, st[size_t(i)]);
-    });
-    std::vector<int> decode;
-    for (int i = 0; i < count; ++i) {
-        PictureLoad& load = loads[size_t(i)];
-        load.image = QImage();
-        load.error = nullptr;
-        if (!present[size_t(i)])
-            continue;
-        if (const CachedPicture* known = cachedFor(load.path, st[size_t(i)], load.cover)) {
-            load.image = known->image;
-            load.error = known->error;
-        } else {
-            decode.push_back(i);
-        }
-    }
-    RunPiecesIfWorth(DecodingsWorthSharing, int(decode.size()), [&](int j) {
-        PictureLoad& load = loads[size_t(decode[size_t(j)])];
-        try {
-            load.image = readJpeg(load.path, load.cover);
-        } catch (const Error&) {
-            load.error = std::current_exception();
-        }
-    });
-    for (const int i : decode) {
-        const PictureLoad& load = loads[size_t(i)];
-        remember(load.path, st[size_t(i)], load.cover, load.image, load.error);
-    }
+void loadPictureIfPresent(PictureLoad& load) {
+    load.image = QImage();
+    load.error = nullptr;
+    struct stat st;
+    if (regularFile(load.path, st))
+        load.image = cachedPicture(load.path, st, load.cover, load.error);
 }
 
 void clearPictureCache() {
-    pictureCache().clear();
-    cachedBytes = 0;
+    std::lock_guard lock(cacheLock);
+    clearCacheLocked();
 }
 
 } // namespace orv

@@ -9,7 +9,6 @@
 #include <QSize>
 #include <QString>
 #include <exception>
-#include <vector>
 
 namespace orv {
 
@@ -28,21 +27,22 @@ QByteArray encodeJpeg(const QImage& image, int quality = 80);
 void writeJpeg(const QImage& image, const QString& path, int quality = 80);
 
 // Decoded pictures, keyed by path, size and modification time (and the size to cover), so
-// a picture changed on disk is read again while an unchanged one is decoded only once.
+// a picture changed on disk is read again while an unchanged one is decoded only once. The
+// cache may be used from several threads.
 QImage loadPictureCached(const QString& path);
 // The same for a picture that may be missing: null when no regular file is there. A file
 // that cannot be decoded raises its error again on every call until it changes on disk.
 QImage loadPictureIfPresent(const QString& path, QSize cover = {});
 
-// loadPictureIfPresent for each, the files looked at and decoded side by side on the kept
-// helper threads. A picture that cannot be decoded leaves its error here instead of raising it.
+// The same, safe to call on several threads at once (a view's pictograms are loaded side by
+// side); a picture that cannot be decoded leaves its error here instead of raising it.
 struct PictureLoad {
     QString path;
     QSize cover;
     QImage image;             // null: no regular file there, or it could not be decoded
     std::exception_ptr error; // why it could not be decoded
 };
-void loadPicturesIfPresent(std::vector<PictureLoad>& loads);
+void loadPictureIfPresent(PictureLoad& load);
 
 void clearPictureCache();
 

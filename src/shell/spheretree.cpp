@@ -136,16 +136,17 @@ struct ObjectRow {
     QString name;
     QString folder;
     bool hasFolder = false;
-    int reached = -1;  // the highest level the row was read for
-    quint8 walked = 0; // bit per level at which CreateTree makes its sphere
-    // Pictograms by level: the centre comes back at level 1 in each way back from its
-    // neighbours.
+    quint8 reached = 0;  // bit per level the row was reached at
+    quint8 reported = 0; // bit per level whose pictogram's error was told
+    // Pictograms by level, and why one could not be decoded: the centre comes back at level
+    // 1 in each way back from its neighbours.
     std::array<QImage, 4> pictograms;
+    std::array<QString, 4> pictogramErrors;
 };
 
 // The view is built in steps, so that what waits for the disk is done side by side: every
-// row the view can reach is read from the table, their folders are looked at, the pictograms
-// of the spheres that will be drawn are loaded, and the spheres are made from what was read.
+// row the view can reach is read from the table, their folders are looked at and their
+// pictograms loaded all at once, and the spheres are made from what was read.
 class TreeBuilder {
 public:
     TreeBuilder(DataSet& table, const QString& profileFolder, const QString& markedId)
@@ -187,20 +188,28 @@ public:
         return v == QByteArrayView("0") ? NoLink : QString::fromUtf8(v);
     }
 
-    // Reads every row within `level` steps of the object, whether or not its folder exists.
+    // Reads every row CreateTree may reach from the object at the level, whether or not its
+    // folder exists, and notes the pictogram of each level it is reached at.
     void reach(const QString& objectId, int level) {
         ObjectRow* r = row(objectId);
-        if (!r || r->reached >= level)
+        const quint8 bit = quint8(1u << level);
+        if (!r || (r->reached & bit))
             return;
-        r->reached = level;
-        if (level > 0)
-            for (int k = 1; k <= 6; ++k)
-                if (const QString value = link(*r, k); value != NoLink)
-                    reach(value, level - 1);
+        r->reached |= bit;
+        if (level == 0)
+            return;
+        m_loads.push_back({pictogramFile(r->folder, level), PictogramCover[level], {}, {}});
+        m_loadRows.emplace_back(r, level);
+        for (int k = 1; k <= 6; ++k)
+            if (const QString value = link(*r, k); value != NoLink)
+                reach(value, level - 1);
     }
 
-    // Whether each row read has its folder: known answers first, the rest looked at side by side.
-    void lookAtFolders() {
+    // Looks at the folders not known yet and loads the pictograms, side by side: the larger
+    // pictograms first, so that no thread is left with one at the end. Only a pictogram of
+    // a sphere that is drawn is used and its error told (CreateTree); in a healthy profile
+    // every one reached is drawn.
+    void readFromDisk() {
         std::vector<ObjectRow*> unknown;
         for (auto& [link, r] : m_rows) {
             if (r.position < 0)
@@ -210,34 +219,35 @@ public:
             else
                 unknown.push_back(&r);
         }
+        std::vector<size_t> loads(m_loads.size());
+        for (size_t i = 0; i < loads.size(); ++i)
+            loads[i] = i;
+        std::stable_sort(loads.begin(), loads.end(), [&](size_t a, size_t b) {
+            return m_loadRows[a].second > m_loadRows[b].second;
+        });
         std::vector<char> keep(unknown.size());
-        RunPiecesIfWorth(FolderLooksWorthSharing, int(unknown.size()), [&](int i) {
+        const int count = int(loads.size() + unknown.size());
+        RunPiecesIfWorth(PiecesWorthSharing, count, [&](int i) {
+            if (size_t(i) < loads.size()) {
+                loadPictureIfPresent(m_loads[loads[size_t(i)]]);
+                return;
+            }
+            const size_t f = size_t(i) - loads.size();
             bool k = false;
-            unknown[size_t(i)]->hasFolder = knownFolders().look(unknown[size_t(i)]->folder, k);
-            keep[size_t(i)] = k;
+            unknown[f]->hasFolder = knownFolders().look(unknown[f]->folder, k);
+            keep[f] = k;
         });
         for (size_t i = 0; i < unknown.size(); ++i)
             if (keep[i])
                 knownFolders().remember(unknown[i]->folder, unknown[i]->hasFolder);
-    }
-
-    // The pictograms of the spheres CreateTree will make, loaded side by side.
-    void loadPictograms(const QString& centreId) {
-        m_loads.clear();
-        m_loadRows.clear();
-        wantPictograms(centreId, 3);
-        loadPicturesIfPresent(m_loads);
         for (size_t i = 0; i < m_loads.size(); ++i) {
             const auto [r, level] = m_loadRows[i];
             r->pictograms[size_t(level)] = m_loads[i].image;
             if (m_loads[i].error) {
-                // A pictogram that cannot be decoded is a drawing problem, not a reason to
-                // refuse the view: the sphere is drawn without it and the caller tells the user.
                 try {
                     std::rethrow_exception(m_loads[i].error);
                 } catch (const Error& e) {
-                    pictureFiles << m_loads[i].path;
-                    pictureErrors << e.message();
+                    r->pictogramErrors[size_t(level)] = e.message();
                 }
             }
         }
@@ -252,8 +262,17 @@ public:
         sphere->Marked = objectId == m_marked;
         sphere->Name = r->name;
         sphere->Folder = r->folder;
-        if (level >= 1 && level <= 3)
+        if (level >= 1 && level <= 3) {
             sphere->Pictogram = r->pictograms[size_t(level)];
+            // A pictogram that cannot be decoded is a drawing problem, not a reason to refuse
+            // the view: the sphere is drawn without it and the caller tells the user, once.
+            const quint8 bit = quint8(1u << level);
+            if (!r->pictogramErrors[size_t(level)].isEmpty() && !(r->reported & bit)) {
+                r->reported |= bit;
+                pictureFiles << pictogramFile(r->folder, level);
+                pictureErrors << r->pictogramErrors[size_t(level)];
+            }
+        }
         if (level == 0)
             return sphere;
         const int rotation = FindRoot(objectId);
@@ -287,34 +306,18 @@ public:
     QStringList pictureFiles, pictureErrors;
 
 private:
-    // An fstatat costs about as much as waking a helper thread.
-    static constexpr int FolderLooksWorthSharing = 16;
+    // A folder look costs about as much as waking a helper thread; a decoding far more.
+    static constexpr int PiecesWorthSharing = 16;
+    // A pictogram is drawn at its own size, as its frame is, so it is decoded no smaller than
+    // three times the size the program writes for its level: that covers the frame at every
+    // scale, while a huge picture costs a small part of its full size.
+    static constexpr QSize PictogramCover[4] = {{}, {129, 99}, {390, 300}, {1173, 897}};
 
     int column(const QString& name) const {
         const int c = m_table.columnIndex(name);
         if (c < 0)
             throw DatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(name));
         return c;
-    }
-
-    // Walks as CreateTree does and notes each pictogram its spheres show, once per row and
-    // level. A pictogram is drawn at its own size, as its frame is, so it is decoded no
-    // smaller than three times the size the program writes for its level: that covers the
-    // frame at every scale, while a huge picture costs a small part of its full size.
-    void wantPictograms(const QString& objectId, int level) {
-        static constexpr QSize PictogramCover[4] = {{}, {129, 99}, {390, 300}, {1173, 897}};
-        ObjectRow* r = row(objectId);
-        const quint8 bit = quint8(1u << level);
-        if (!r || !r->hasFolder || (r->walked & bit))
-            return;
-        r->walked |= bit;
-        if (level >= 1) {
-            m_loads.push_back({pictogramFile(r->folder, level), PictogramCover[level], {}, {}});
-            m_loadRows.emplace_back(r, level);
-            for (int k = 1; k <= 6; ++k)
-                if (const QString value = link(*r, k); value != NoLink)
-                    wantPictograms(value, level - 1);
-        }
     }
 
     DataSet& m_table;
@@ -349,11 +352,10 @@ std::optional<BuiltView> BuildView(DataSet& table, const QString& profileFolder,
                                    const QString& objectId, const QString& markedId) {
     TreeBuilder builder(table, profileFolder, markedId);
     builder.reach(objectId, 3);
-    builder.lookAtFolders();
+    builder.readFromDisk();
     const ObjectRow* centre = builder.row(objectId);
     if (!centre || !centre->hasFolder)
         return std::nullopt;
-    builder.loadPictograms(objectId);
     BuiltView view;
     view.centreRow = centre->position;
     view.centreFolder = centre->folder;

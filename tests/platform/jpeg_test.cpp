@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "platform/jpeg.h"
+#include "platform/workers.h"
 #include "shell/spheretree.h"
 #include "shell/view.h"
 #include "store/layout.h"
@@ -211,9 +212,10 @@ TEST(Jpeg, CacheKeepsOnePictureForEachSizeToCover) {
     EXPECT_EQ(loadPictureIfPresent(path).size(), QSize(1600, 1200));
 }
 
-// Pictures loaded side by side answer as one at a time would: missing and non-regular files
-// give nothing, a damaged one its error without stopping the others, and what is decoded is
-// kept, so that a second load of unchanged files decodes nothing and a changed one again.
+// Pictures loaded side by side on the helper threads answer as one at a time would: missing
+// and non-regular files give nothing, a damaged one its error without stopping the others,
+// and what is decoded is kept, so that a second load of unchanged files decodes nothing and a
+// changed one is decoded again.
 TEST(Jpeg, PicturesLoadedSideBySideAnswerAsOneByOne) {
     clearPictureCache();
     QTemporaryDir dir;
@@ -240,8 +242,11 @@ TEST(Jpeg, PicturesLoadedSideBySideAnswerAsOneByOne) {
         }
         loads.push_back({path, QSize(), {}, {}});
     }
+    const auto loadAll = [&] {
+        RunPieces(int(loads.size()), [&](int i) { loadPictureIfPresent(loads[size_t(i)]); });
+    };
     const auto check = [&](const char* round) {
-        loadPicturesIfPresent(loads);
+        loadAll();
         for (size_t i = 0; i < loads.size(); ++i) {
             const PictureLoad& l = loads[i];
             switch (i % 4) {
@@ -271,7 +276,7 @@ TEST(Jpeg, PicturesLoadedSideBySideAnswerAsOneByOne) {
     // Rewritten with another size: decoded anew.
     QThread::msleep(20);
     writeJpeg(gradient(90, 30), loads[0].path);
-    loadPicturesIfPresent(loads);
+    loadAll();
     EXPECT_EQ(loads[0].image.width(), 90);
     clearPictureCache();
 }

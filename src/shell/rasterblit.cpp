@@ -100,6 +100,16 @@ template <RasterOp op> void combineRow(quint32* __restrict d, const quint32* __r
         d[i] = apply<op>(d[i], s[i]);
 }
 
+// d[i] = s[i] | Opaque: an OR onto black, written without reading what is there.
+void writeRow(quint32* __restrict d, const quint32* __restrict s, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int j = 0; j < 8; ++j)
+            d[i + j] = s[i + j] | Opaque;
+    for (; i < n; ++i)
+        d[i] = s[i] | Opaque;
+}
+
 void fillRow(quint32* d, int n, quint32 value) {
     int i = 0;
     for (; i + 8 <= n; i += 8)
@@ -489,6 +499,29 @@ void stretchedRows(quint32* bits, qsizetype stride, const QRect& visible, int to
     }
 }
 
+// A kept picture ORed onto black over all of visible, written: its runs as they are, black
+// between them.
+void keptWrittenRows(quint32* bits, qsizetype stride, const QRect& visible, int top, int bottom,
+                     const KeptRuns& kept) {
+    const int w = visible.width();
+    for (int y = top; y <= bottom; ++y) {
+        quint32* d = bits + qsizetype(y) * stride + visible.left();
+        const size_t stored = size_t(kept.rowOf[size_t(y - visible.top())]);
+        const int end = kept.firstRun[stored + 1];
+        int x = 0;
+        for (int r = kept.firstRun[stored]; r < end; ++r) {
+            const KeptRuns::Run& run = kept.runs[size_t(r)];
+            fillRow(d + x, run.x0 - x, Opaque);
+            if (run.pixels < 0)
+                fillRow(d + run.x0, run.x1 - run.x0, Opaque);
+            else
+                writeRow(d + run.x0, kept.pixels.data() + run.pixels, run.x1 - run.x0);
+            x = run.x1;
+        }
+        fillRow(d + x, w - x, Opaque);
+    }
+}
+
 template <RasterOp op>
 void ownSizeRows(quint32* bits, qsizetype stride, const QRect& visible, int top, int bottom,
                  const QImage& source, int sourceX, int sourceY) {
@@ -687,18 +720,30 @@ void FigurePass::useKeptGroups() {
     bool any = false;
     for (size_t i = 0; i < m_groups.size(); ++i) {
         Group& g = m_groups[i];
+        if (!g.alone)
+            continue;
         GroupKey key;
-        if (!g.alone || !groupKey(g, key))
-            continue;
-        const auto it = store.groups.find(key);
-        if (it == store.groups.end()) {
+        if (groupKey(g, key)) {
+            const auto it = store.groups.find(key);
+            if (it != store.groups.end()) {
+                it->second.used = store.generation;
+                found[i] = &it->second;
+                covered.insert(rectId(g.bounds));
+                any = true;
+                continue;
+            }
             g.capture = true;
-            continue;
         }
-        it->second.used = store.generation;
-        found[i] = &it->second;
-        covered.insert(rectId(g.bounds));
-        any = true;
+        // A group whose first picture is ORed over all of it, onto black: that picture may
+        // simply be written there, whatever lies under it, and the group's bounds need no
+        // clearing first.
+        Step& first = m_steps[g.first];
+        if (first.kind == Kind::Blit && first.op == RasterOp::Or && first.visible == g.bounds &&
+            (first.kept || first.cols < 0)) {
+            first.write = true;
+            covered.insert(rectId(g.bounds));
+            any = true;
+        }
     }
     if (!any)
         return;
@@ -770,6 +815,17 @@ void FigurePass::runRows(const Step& step, int top, int bottom, quint32* bits, q
     const int* cols = step.cols >= 0 ? m_maps.data() + step.cols : nullptr;
     const int* rows = step.rows >= 0 ? m_maps.data() + step.rows : nullptr;
     const int* first = step.first >= 0 ? m_maps.data() + step.first : nullptr;
+    if (step.write) {
+        if (step.kept)
+            keptWrittenRows(bits, stride, step.visible, top, bottom, *step.kept);
+        else
+            for (int y = top; y <= bottom; ++y)
+                writeRow(bits + qsizetype(y) * stride + step.visible.left(),
+                         sourceRow(step.source, step.sourceY + y - step.visible.top()) +
+                             step.sourceX,
+                         w);
+        return;
+    }
     const auto with = [&](auto op) {
         constexpr RasterOp o = decltype(op)::value;
         if (step.kept)

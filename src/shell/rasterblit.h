@@ -66,6 +66,7 @@ private:
         std::shared_ptr<const SourceRuns> runs; // and what of the picture changes the canvas,
         qsizetype first = -1;                   // with firstColumns in m_maps
         quint64 ident = 0;             // the same pixels wherever drawn whole; 0: not known
+        bool write = false;            // an OR onto black written without reading the canvas
         const quint32* copy = nullptr; // Copy: a kept group, row after row
     };
     struct Group {

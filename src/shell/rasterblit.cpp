@@ -262,6 +262,7 @@ struct KeptGroup {
     std::unique_ptr<quint32[]> pixels; // written whole before it is read
     qint64 count = 0;
     quint64 used = 0;
+    bool lasting = false; // made only of lasting pictures
     qint64 bytes() const { return count * 4; }
 };
 
@@ -286,7 +287,8 @@ struct KeptStore {
         }
         const bool keepLasting = keepCurrent && bytes <= KeptLimit;
         std::erase_if(groups, [&](const auto& g) {
-            const bool gone = !keepCurrent || g.second.used != generation;
+            const bool gone =
+                !keepCurrent || (g.second.used != generation && !(g.second.lasting && keepLasting));
             if (gone)
                 bytes -= g.second.bytes();
             return gone;
@@ -649,10 +651,33 @@ QRect FigurePass::blit(RasterOp op, const QImage& picture, const QRect& target, 
             }
         }
     }
+    step.lasting = keep == Keep::Lasting && step.ident != 0;
     const QRect visible = step.visible;
     m_steps.push_back(std::move(step));
     return visible;
 }
+
+namespace {
+
+// What of `from` lies outside `cut`, in up to four rectangles added to out.
+void subtractInto(const QRect& from, const QRect& cut, std::vector<QRect>& out) {
+    const QRect both = from & cut;
+    if (both.isEmpty()) {
+        out.push_back(from);
+        return;
+    }
+    if (from.top() < both.top())
+        out.emplace_back(QPoint(from.left(), from.top()), QPoint(from.right(), both.top() - 1));
+    if (from.left() < both.left())
+        out.emplace_back(QPoint(from.left(), both.top()), QPoint(both.left() - 1, both.bottom()));
+    if (both.right() < from.right())
+        out.emplace_back(QPoint(both.right() + 1, both.top()), QPoint(from.right(), both.bottom()));
+    if (both.bottom() < from.bottom())
+        out.emplace_back(QPoint(from.left(), both.bottom() + 1),
+                         QPoint(from.right(), from.bottom()));
+}
+
+} // namespace
 
 bool FigurePass::groupKey(const Group& g, GroupKey& key) const {
     if (!g.keepable || g.end - g.first > size_t(GroupKey::Most))
@@ -712,12 +737,7 @@ void FigurePass::useKeptGroups() {
 
     KeptStore& store = kept();
     std::vector<const KeptGroup*> found(m_groups.size(), nullptr);
-    std::unordered_set<quint64> covered; // bounds a kept group writes whole
-    const auto rectId = [](const QRect& r) {
-        return (quint64(quint16(r.x())) << 48) | (quint64(quint16(r.y())) << 32) |
-               (quint64(quint16(r.width())) << 16) | quint64(quint16(r.height()));
-    };
-    bool any = false;
+    std::vector<QRect> written; // bounds of groups written whole, whatever lies under them
     for (size_t i = 0; i < m_groups.size(); ++i) {
         Group& g = m_groups[i];
         if (!g.alone)
@@ -728,30 +748,52 @@ void FigurePass::useKeptGroups() {
             if (it != store.groups.end()) {
                 it->second.used = store.generation;
                 found[i] = &it->second;
-                covered.insert(rectId(g.bounds));
-                any = true;
+                written.push_back(g.bounds);
                 continue;
             }
             g.capture = true;
         }
         // A group whose first picture is ORed over all of it, onto black: that picture may
-        // simply be written there, whatever lies under it, and the group's bounds need no
-        // clearing first.
+        // simply be written there, whatever lies under it.
         Step& first = m_steps[g.first];
         if (first.kind == Kind::Blit && first.op == RasterOp::Or && first.visible == g.bounds &&
             (first.kept || first.cols < 0)) {
             first.write = true;
-            covered.insert(rectId(g.bounds));
-            any = true;
+            written.push_back(g.bounds);
         }
     }
-    if (!any)
+    if (written.empty())
         return;
+    // What a group writes whole needs no clearing first: the clears keep only what lies
+    // outside every such group.
+    std::sort(written.begin(), written.end(),
+              [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    int tallest = 0;
+    for (const QRect& w : written)
+        tallest = std::max(tallest, w.height());
     std::vector<Step> steps;
     steps.reserve(m_steps.size());
-    for (size_t i = 0; i < clears; ++i)
-        if (!covered.count(rectId(m_steps[i].visible)))
-            steps.push_back(std::move(m_steps[i]));
+    std::vector<QRect> parts, rest;
+    for (size_t i = 0; i < clears; ++i) {
+        const QRect c = m_steps[i].visible;
+        parts.assign(1, c);
+        const auto from = std::lower_bound(written.begin(), written.end(), c.top() - tallest,
+                                           [](const QRect& w, int top) { return w.top() < top; });
+        for (auto w = from; w != written.end() && w->top() <= c.bottom() && !parts.empty(); ++w) {
+            if (!w->intersects(c))
+                continue;
+            rest.clear();
+            for (const QRect& part : parts)
+                subtractInto(part, *w, rest);
+            parts.swap(rest);
+        }
+        for (const QRect& part : parts) {
+            Step clear;
+            clear.kind = Kind::Clear;
+            clear.visible = part;
+            steps.push_back(std::move(clear));
+        }
+    }
     next = clears;
     for (size_t i = 0; i < m_groups.size(); ++i) {
         Group& g = m_groups[i];
@@ -788,6 +830,9 @@ void FigurePass::captureGroups() {
             store.drop(true);
         KeptGroup kg;
         kg.used = store.generation;
+        kg.lasting = true;
+        for (size_t i = g.first; i < g.end; ++i)
+            kg.lasting = kg.lasting && m_steps[i].lasting;
         kg.count = qint64(g.bounds.width()) * g.bounds.height();
         kg.pixels.reset(new quint32[size_t(kg.count)]);
         for (int y = 0; y < g.bounds.height(); ++y)

@@ -67,6 +67,7 @@ private:
         qsizetype first = -1;                   // with firstColumns in m_maps
         quint64 ident = 0;             // the same pixels wherever drawn whole; 0: not known
         bool write = false;            // an OR onto black written without reading the canvas
+        bool lasting = false;          // a lasting picture, drawn whole
         const quint32* copy = nullptr; // Copy: a kept group, row after row
     };
     struct Group {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <numbers>
@@ -402,6 +403,51 @@ TEST(KeptCanvas, EveryFigureEqualsOneDrawnOnAFreshCanvas) {
     DrawAtRest(kept, changes, v.pictures, sx, sy, small.get());
     EXPECT_TRUE(kept ==
                 fresh([&](QImage& img) { DrawAtRest(img, v.pictures, sx, sy, small.get()); }));
+}
+
+// Views that differ from one figure to the next (spheres gone, pictograms gone, another mark)
+// at rest and in moves, one after another on one canvas: whatever the last figure left, and
+// whichever of it a sphere written whole spares from clearing, each equals a fresh drawing.
+TEST(KeptCanvas, FiguresOfChangingViewsEachEqualAFreshOne) {
+    const FullView& v = fullView();
+    const QSize size(1920, 1080);
+    const double sx = 1.5, sy = 1.125;
+    std::mt19937 random(23);
+    // A copy of the full view with some spheres, pictograms and marks changed.
+    const std::function<std::unique_ptr<PSphere>(const PSphere*, int)> vary =
+        [&](const PSphere* from, int level) -> std::unique_ptr<PSphere> {
+        if (!from || (level < 3 && random() % 6 == 0))
+            return nullptr;
+        auto s = std::make_unique<PSphere>();
+        s->Name = from->Name;
+        s->Marked = random() % 9 == 0;
+        if (random() % 5 != 0)
+            s->Pictogram = from->Pictogram;
+        for (size_t i = 0; i < 6; ++i)
+            s->Neighbours[i] = vary(from->Neighbours[i].get(), level - 1);
+        return s;
+    };
+    QImage kept = blackCanvas(size.width(), size.height());
+    CanvasChanges changes;
+    int mismatches = 0;
+    for (int n = 0; n < 24; ++n) {
+        const auto view = vary(v.root.get(), 3);
+        const int d = int(random() % 6);
+        if (!view->Neighbours[size_t(oppositeDirection(d))])
+            view->Neighbours[size_t(oppositeDirection(d))] = vary(v.root->Neighbours[0].get(), 2);
+        QImage fresh(size, QImage::Format_RGB32);
+        if (n % 3 == 0) {
+            DrawAtRest(kept, changes, v.pictures, sx, sy, view.get());
+            DrawAtRest(fresh, v.pictures, sx, sy, view.get());
+        } else {
+            const int step = int(random() % (AnimationSteps + 1));
+            DrawMoveFrame(kept, changes, v.pictures, sx, sy, step, d, view.get());
+            DrawMoveFrame(fresh, v.pictures, sx, sy, step, d, view.get());
+        }
+        if (kept != fresh && ++mismatches <= 3)
+            ADD_FAILURE() << "figure " << n;
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(KeptCanvas, TheScreenIsToldOnlyWhatChanged) {

@@ -222,8 +222,8 @@ bool firstColumns(const int* cols, int w, int sourceWidth, std::vector<int>& fir
 
 struct Kept {
     std::vector<int> cols, rows;
-    std::unordered_set<quint64> places; // where these maps were found to hold
-    std::unique_ptr<KeptRuns> picture;  // null until the picture is drawn here again
+    std::vector<quint64> places;       // where these maps were found to hold, in order
+    std::unique_ptr<KeptRuns> picture; // null until the picture is drawn here again
     quint64 used = 0;
     bool lasting = false; // kept whether or not the views at rest use it
     qint64 bytes() const {
@@ -403,6 +403,12 @@ const KeptRuns* keptStretch(const QImage& picture, const QImage& src, const QRec
     const QSize size = target.size();
     const KeptKey key{picture.cacheKey(), size.width(), size.height(), op};
     const quint64 place = (quint64(quint32(target.x())) << 32) | quint32(target.y());
+    const auto known = [&](const Kept& k) {
+        return std::binary_search(k.places.begin(), k.places.end(), place);
+    };
+    const auto addPlace = [&](Kept& k) {
+        k.places.insert(std::lower_bound(k.places.begin(), k.places.end(), place), place);
+    };
     const auto use = [&](Kept& k) {
         k.used = store.generation;
         k.lasting = k.lasting || lasting;
@@ -413,19 +419,19 @@ const KeptRuns* keptStretch(const QImage& picture, const QImage& src, const QRec
     auto found = store.entries.find(key);
     if (found != store.entries.end())
         for (Kept& k : found->second)
-            if (k.places.count(place))
+            if (known(k))
                 return use(k);
     sourceMap(target, target, picture.size(), cols, rows);
     if (found != store.entries.end())
         for (Kept& k : found->second)
             if (k.cols == cols && k.rows == rows) {
-                k.places.insert(place);
+                addPlace(k);
                 return use(k);
             }
     Kept k;
     k.cols = cols;
     k.rows = rows;
-    k.places.insert(place);
+    addPlace(k);
     k.used = store.generation;
     k.lasting = lasting;
     store.entries[key].push_back(std::move(k));
@@ -586,7 +592,11 @@ void sourceMap(const QRect& target, const QRect& visible, QSize picture, std::ve
     }
 }
 
-FigurePass::FigurePass(QImage& canvas) : m_canvas(canvas), m_bounds(canvas.rect()) {}
+FigurePass::FigurePass(QImage& canvas) : m_canvas(canvas), m_bounds(canvas.rect()) {
+    // A full view records some six hundred steps in some two hundred groups.
+    m_steps.reserve(768);
+    m_groups.reserve(256);
+}
 
 void FigurePass::clear(const QRect& rect) {
     Step step;
@@ -765,28 +775,39 @@ void FigurePass::useKeptGroups() {
     if (written.empty())
         return;
     // What a group writes whole needs no clearing first: the clears keep only what lies
-    // outside every such group.
-    std::sort(written.begin(), written.end(),
-              [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
-    int tallest = 0;
+    // outside every such group. The groups are looked up by the bands of rows they meet.
+    const int bandsTop = m_bounds.top();
+    const int bandCount = m_bounds.height() / BandRows + 1;
+    std::vector<int> firstInBand(size_t(bandCount) + 1, 0);
+    const auto bandOf = [&](int y) { return (y - bandsTop) / BandRows; };
     for (const QRect& w : written)
-        tallest = std::max(tallest, w.height());
+        for (int b = bandOf(w.top()); b <= bandOf(w.bottom()); ++b)
+            ++firstInBand[size_t(b) + 1];
+    for (int b = 0; b < bandCount; ++b)
+        firstInBand[size_t(b) + 1] += firstInBand[size_t(b)];
+    std::vector<int> inBand(size_t(firstInBand.back()));
+    std::vector<int> filled(firstInBand.begin(), firstInBand.end() - 1);
+    for (int i = 0; i < int(written.size()); ++i)
+        for (int b = bandOf(written[size_t(i)].top()); b <= bandOf(written[size_t(i)].bottom());
+             ++b)
+            inBand[size_t(filled[size_t(b)]++)] = i;
     std::vector<Step> steps;
     steps.reserve(m_steps.size());
     std::vector<QRect> parts, rest;
     for (size_t i = 0; i < clears; ++i) {
         const QRect c = m_steps[i].visible;
         parts.assign(1, c);
-        const auto from = std::lower_bound(written.begin(), written.end(), c.top() - tallest,
-                                           [](const QRect& w, int top) { return w.top() < top; });
-        for (auto w = from; w != written.end() && w->top() <= c.bottom() && !parts.empty(); ++w) {
-            if (!w->intersects(c))
-                continue;
-            rest.clear();
-            for (const QRect& part : parts)
-                subtractInto(part, *w, rest);
-            parts.swap(rest);
-        }
+        // A group met in several bands is cut out again: that changes nothing.
+        for (int b = bandOf(c.top()); b <= bandOf(c.bottom()) && !parts.empty(); ++b)
+            for (int k = firstInBand[size_t(b)]; k < firstInBand[size_t(b) + 1]; ++k) {
+                const QRect& w = written[size_t(inBand[size_t(k)])];
+                if (!w.intersects(c))
+                    continue;
+                rest.clear();
+                for (const QRect& part : parts)
+                    subtractInto(part, w, rest);
+                parts.swap(rest);
+            }
         for (const QRect& part : parts) {
             Step clear;
             clear.kind = Kind::Clear;

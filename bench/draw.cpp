@@ -4,6 +4,7 @@
 
 #include "bench/common.h"
 #include "shell/fractal.h"
+#include "shell/rasterblit.h"
 
 #include <QPainter>
 
@@ -99,22 +100,31 @@ void BM_FrameAtRest(benchmark::State& state) {
     state.counters["rects"] = FormShell->Image1->LastPainted.rectCount();
 }
 
-// One frame of the move, the six frames in turn (the mean of them).
+// One frame of a move, the frames of the moves in every direction in turn (the mean of
+// them), the view at rest drawn between two moves as the program draws it.
 void BM_MoveFrame(benchmark::State& state) {
     const QSize size(int(state.range(0)), int(state.range(1)));
     showFullView(size, true);
-    int step = 0;
+    int step = 0, direction = 0;
     Split split;
     timeAgainstFloor(state, "fill", fillFloorMs(size), [&] {
         split([&] {
             View.AnimationStep = step;
-            View.ReturnDirection = 3;
+            View.ReturnDirection = direction;
             FormShell->Timer1Timer();
         });
-        step = (step + 1) % (AnimationSteps + 1);
+        if (++step > AnimationSteps) {
+            step = 0;
+            direction = (direction + 1) % 6;
+            state.PauseTiming();
+            FormShell->DrawAtRest();
+            RunningProgram::paint();
+            state.ResumeTiming();
+        }
     });
     split.report(state);
     state.counters["painted"] = paintedShare(size);
+    state.counters["kept_MB"] = keptStretchBytes() / 1048576.0;
     FormShell->DrawAtRest();
 }
 

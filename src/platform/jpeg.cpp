@@ -340,12 +340,40 @@ QImage loadPictureIfPresent(const QString& path, QSize cover) {
     return cachedPicture(path, st, cover);
 }
 
-void loadPictureIfPresent(PictureLoad& load) {
+bool lookUpPicture(PictureLoad& load) {
     load.image = QImage();
     load.error = nullptr;
+    load.fileSize = -1;
     struct stat st;
-    if (regularFile(load.path, st))
-        load.image = cachedPicture(load.path, st, load.cover, load.error);
+    if (!regularFile(load.path, st))
+        return true;
+    if (const std::optional<CachedPicture> known = cachedFor(load.path, st, load.cover)) {
+        load.image = known->image;
+        load.error = known->error;
+        return true;
+    }
+    load.fileSize = qint64(st.st_size);
+    load.mtimeNs = mtimeNsOf(st);
+    return false;
+}
+
+void decodePicture(PictureLoad& load) {
+    struct stat st {};
+    st.st_size = off_t(load.fileSize);
+    st.st_mtim.tv_sec = time_t(load.mtimeNs / 1000000000);
+    st.st_mtim.tv_nsec = long(load.mtimeNs % 1000000000);
+    try {
+        load.image = readJpeg(load.path, load.cover);
+        remember(load.path, st, load.cover, load.image, nullptr);
+    } catch (const Error&) {
+        load.error = std::current_exception();
+        remember(load.path, st, load.cover, QImage(), load.error);
+    }
+}
+
+void loadPictureIfPresent(PictureLoad& load) {
+    if (!lookUpPicture(load))
+        decodePicture(load);
 }
 
 void clearPictureCache() {

@@ -34,14 +34,21 @@ QImage loadPictureCached(const QString& path);
 // that cannot be decoded raises its error again on every call until it changes on disk.
 QImage loadPictureIfPresent(const QString& path, QSize cover = {});
 
-// The same, safe to call on several threads at once (a view's pictograms are loaded side by
-// side); a picture that cannot be decoded leaves its error here instead of raising it.
+// The same in two steps, so that only the decoding needs to run side by side (a view's
+// pictograms are decoded on several threads at once): lookUpPicture looks at the file and into
+// the cache and says whether that answered (no regular file there, or the picture as decoded
+// before); otherwise decodePicture decodes it and keeps it. A picture that cannot be decoded
+// leaves its error here instead of raising it.
 struct PictureLoad {
     QString path;
     QSize cover;
     QImage image;             // null: no regular file there, or it could not be decoded
     std::exception_ptr error; // why it could not be decoded
+    qint64 fileSize = -1;     // the file as lookUpPicture saw it
+    qint64 mtimeNs = 0;
 };
+bool lookUpPicture(PictureLoad& load);
+void decodePicture(PictureLoad& load); // may run on several threads at once
 void loadPictureIfPresent(PictureLoad& load);
 
 void clearPictureCache();

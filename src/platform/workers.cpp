@@ -129,8 +129,8 @@ void RunPieces(int count, const std::function<void(int)>& piece) {
     workers().run(count, piece);
 }
 
-void RunPiecesIfWorth(int worth, int count, const std::function<void(int)>& piece) {
-    if (count >= worth) {
+void RunPiecesIf(bool share, int count, const std::function<void(int)>& piece) {
+    if (share) {
         RunPieces(count, piece);
         return;
     }

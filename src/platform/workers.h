@@ -12,9 +12,9 @@ namespace orv {
 // ended; the pieces not started by then are skipped.
 void RunPieces(int count, const std::function<void(int)>& piece);
 
-// RunPieces when there are at least `worth` pieces, each costing about as much as waking a
-// helper; fewer run in turn on the calling thread.
-void RunPiecesIfWorth(int worth, int count, const std::function<void(int)>& piece);
+// RunPieces when `share`; otherwise the pieces run in turn on the calling thread, for work too
+// small to pay for waking the helpers.
+void RunPiecesIf(bool share, int count, const std::function<void(int)>& piece);
 
 // How many threads RunPieces works with, the calling one included.
 int PieceThreads();

@@ -205,9 +205,10 @@ public:
                 reach(value, level - 1);
     }
 
-    // Looks at the folders not known yet and loads the pictograms, side by side: the larger
-    // pictograms first, so that no thread is left with one at the end. Only a pictogram of
-    // a sphere that is drawn is used and its error told (CreateTree); in a healthy profile
+    // Looks at the pictograms here (the cache answers for those decoded before), then at the
+    // folders not known yet and decodes the other pictograms side by side: the larger
+    // pictograms first, so that no thread is left with one at the end. Only a pictogram of a
+    // sphere that is drawn is used and its error told (CreateTree); in a healthy profile
     // every one reached is drawn.
     void readFromDisk() {
         std::vector<ObjectRow*> unknown;
@@ -219,20 +220,22 @@ public:
             else
                 unknown.push_back(&r);
         }
-        std::vector<size_t> loads(m_loads.size());
-        for (size_t i = 0; i < loads.size(); ++i)
-            loads[i] = i;
-        std::stable_sort(loads.begin(), loads.end(), [&](size_t a, size_t b) {
+        std::vector<size_t> decode;
+        for (size_t i = 0; i < m_loads.size(); ++i)
+            if (!lookUpPicture(m_loads[i]))
+                decode.push_back(i);
+        std::stable_sort(decode.begin(), decode.end(), [&](size_t a, size_t b) {
             return m_loadRows[a].second > m_loadRows[b].second;
         });
         std::vector<char> keep(unknown.size());
-        const int count = int(loads.size() + unknown.size());
-        RunPiecesIfWorth(PiecesWorthSharing, count, [&](int i) {
-            if (size_t(i) < loads.size()) {
-                loadPictureIfPresent(m_loads[loads[size_t(i)]]);
+        const int count = int(decode.size() + unknown.size());
+        const bool share = decode.size() * DecodingCost + unknown.size() >= WakingCost;
+        RunPiecesIf(share, count, [&](int i) {
+            if (size_t(i) < decode.size()) {
+                decodePicture(m_loads[decode[size_t(i)]]);
                 return;
             }
-            const size_t f = size_t(i) - loads.size();
+            const size_t f = size_t(i) - decode.size();
             bool k = false;
             unknown[f]->hasFolder = knownFolders().look(unknown[f]->folder, k);
             keep[f] = k;
@@ -306,8 +309,10 @@ public:
     QStringList pictureFiles, pictureErrors;
 
 private:
-    // A folder look costs about as much as waking a helper thread; a decoding far more.
-    static constexpr int PiecesWorthSharing = 16;
+    // Waking the helper threads costs about as much as this many folder looks; a pictogram's
+    // decoding about as much as a few.
+    static constexpr size_t WakingCost = 16;
+    static constexpr size_t DecodingCost = 4;
     // A pictogram is drawn at its own size, as its frame is, so it is decoded no smaller than
     // three times the size the program writes for its level: that covers the frame at every
     // scale, while a huge picture costs a small part of its full size.

@@ -687,6 +687,29 @@ void subtractInto(const QRect& from, const QRect& cut, std::vector<QRect>& out) 
                          QPoint(from.right(), from.bottom()));
 }
 
+// Rectangles listed by the bands of BandRows rows they meet, the bands counted from `top`:
+// the indices of those meeting band b, in their own order, are order[first[b] ... first[b+1]).
+struct ByBands {
+    int top = 0;
+    std::vector<int> first, order;
+    int bandOf(int y) const { return (y - top) / BandRows; }
+    int count() const { return int(first.size()) - 1; }
+
+    template <class RectOf> ByBands(int top_, int bottom, int n, RectOf&& rectOf) : top(top_) {
+        first.assign(size_t(bandOf(bottom)) + 2, 0);
+        for (int i = 0; i < n; ++i)
+            for (int b = bandOf(rectOf(i).top()); b <= bandOf(rectOf(i).bottom()); ++b)
+                ++first[size_t(b) + 1];
+        for (int b = 0; b < count(); ++b)
+            first[size_t(b) + 1] += first[size_t(b)];
+        order.resize(size_t(first.back()));
+        std::vector<int> filled(first.begin(), first.end() - 1);
+        for (int i = 0; i < n; ++i)
+            for (int b = bandOf(rectOf(i).top()); b <= bandOf(rectOf(i).bottom()); ++b)
+                order[size_t(filled[size_t(b)]++)] = i;
+    }
+};
+
 } // namespace
 
 bool FigurePass::groupKey(const Group& g, GroupKey& key) const {
@@ -776,21 +799,8 @@ void FigurePass::useKeptGroups() {
         return;
     // What a group writes whole needs no clearing first: the clears keep only what lies
     // outside every such group. The groups are looked up by the bands of rows they meet.
-    const int bandsTop = m_bounds.top();
-    const int bandCount = m_bounds.height() / BandRows + 1;
-    std::vector<int> firstInBand(size_t(bandCount) + 1, 0);
-    const auto bandOf = [&](int y) { return (y - bandsTop) / BandRows; };
-    for (const QRect& w : written)
-        for (int b = bandOf(w.top()); b <= bandOf(w.bottom()); ++b)
-            ++firstInBand[size_t(b) + 1];
-    for (int b = 0; b < bandCount; ++b)
-        firstInBand[size_t(b) + 1] += firstInBand[size_t(b)];
-    std::vector<int> inBand(size_t(firstInBand.back()));
-    std::vector<int> filled(firstInBand.begin(), firstInBand.end() - 1);
-    for (int i = 0; i < int(written.size()); ++i)
-        for (int b = bandOf(written[size_t(i)].top()); b <= bandOf(written[size_t(i)].bottom());
-             ++b)
-            inBand[size_t(filled[size_t(b)]++)] = i;
+    const ByBands bands(m_bounds.top(), m_bounds.bottom(), int(written.size()),
+                        [&](int i) { return written[size_t(i)]; });
     std::vector<Step> steps;
     steps.reserve(m_steps.size());
     std::vector<QRect> parts, rest;
@@ -798,9 +808,9 @@ void FigurePass::useKeptGroups() {
         const QRect c = m_steps[i].visible;
         parts.assign(1, c);
         // A group met in several bands is cut out again: that changes nothing.
-        for (int b = bandOf(c.top()); b <= bandOf(c.bottom()) && !parts.empty(); ++b)
-            for (int k = firstInBand[size_t(b)]; k < firstInBand[size_t(b) + 1]; ++k) {
-                const QRect& w = written[size_t(inBand[size_t(k)])];
+        for (int b = bands.bandOf(c.top()); b <= bands.bandOf(c.bottom()) && !parts.empty(); ++b)
+            for (int k = bands.first[size_t(b)]; k < bands.first[size_t(b) + 1]; ++k) {
+                const QRect& w = written[size_t(bands.order[size_t(k)])];
                 if (!w.intersects(c))
                     continue;
                 rest.clear();
@@ -927,26 +937,14 @@ void FigurePass::run() {
             bottom = std::max(bottom, s.visible.bottom());
         }
         // The steps of each band, in the order they were given.
-        const int bands = (bottom - top) / BandRows + 1;
-        std::vector<int> count(size_t(bands) + 1, 0);
-        for (const Step& s : m_steps)
-            for (int b = (s.visible.top() - top) / BandRows;
-                 b <= (s.visible.bottom() - top) / BandRows; ++b)
-                ++count[size_t(b) + 1];
-        for (int b = 0; b < bands; ++b)
-            count[size_t(b) + 1] += count[size_t(b)];
-        std::vector<int> order(size_t(count.back()));
-        std::vector<int> filled(count.begin(), count.end() - 1);
-        for (int i = 0; i < int(m_steps.size()); ++i)
-            for (int b = (m_steps[size_t(i)].visible.top() - top) / BandRows;
-                 b <= (m_steps[size_t(i)].visible.bottom() - top) / BandRows; ++b)
-                order[size_t(filled[size_t(b)]++)] = i;
+        const ByBands bands(top, bottom, int(m_steps.size()),
+                            [&](int i) { return m_steps[size_t(i)].visible; });
         quint32* bits = reinterpret_cast<quint32*>(m_canvas.bits());
         const qsizetype stride = m_canvas.bytesPerLine() / 4;
         const auto band = [&](int b) {
             const int y0 = top + b * BandRows, y1 = std::min(bottom, y0 + BandRows - 1);
-            for (int k = count[size_t(b)]; k < count[size_t(b) + 1]; ++k) {
-                const Step& s = m_steps[size_t(order[size_t(k)])];
+            for (int k = bands.first[size_t(b)]; k < bands.first[size_t(b) + 1]; ++k) {
+                const Step& s = m_steps[size_t(bands.order[size_t(k)])];
                 runRows(s, std::max(y0, s.visible.top()), std::min(y1, s.visible.bottom()), bits,
                         stride);
             }
@@ -958,12 +956,7 @@ void FigurePass::run() {
         for (const Step& s : m_steps)
             if (s.kind == Kind::Blit)
                 work += qint64(s.visible.width()) * s.visible.height();
-        if (work >= SharedWork) {
-            RunPieces(bands, band);
-        } else {
-            for (int b = 0; b < bands; ++b)
-                band(b);
-        }
+        RunPiecesIf(work >= SharedWork, bands.count(), band);
     }
     if (m_overBlack)
         captureGroups();

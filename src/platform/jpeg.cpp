@@ -266,12 +266,22 @@ qint64 mtimeNsOf(const struct stat& st) {
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// A file as the cache tells its versions apart.
+struct FileVersion {
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+};
+
+FileVersion versionOf(const struct stat& st) {
+    return {qint64(st.st_size), mtimeNsOf(st)};
+}
+
 // The cached decoding of the file as it is on disk now, if any.
-std::optional<CachedPicture> cachedFor(const QString& path, const struct stat& st, QSize cover) {
+std::optional<CachedPicture> cachedFor(const QString& path, FileVersion file, QSize cover) {
     std::lock_guard lock(cacheLock);
     const auto& cache = pictureCache();
     const auto it = cache.constFind(path);
-    if (it != cache.constEnd() && it->size == st.st_size && it->mtimeNs == mtimeNsOf(st) &&
+    if (it != cache.constEnd() && it->size == file.size && it->mtimeNs == file.mtimeNs &&
         it->cover == cover)
         return *it;
     return std::nullopt;
@@ -282,34 +292,40 @@ void clearCacheLocked() {
     cachedBytes = 0;
 }
 
-void remember(const QString& path, const struct stat& st, QSize cover, const QImage& image,
+void remember(const QString& path, FileVersion file, QSize cover, const QImage& image,
               std::exception_ptr error) {
     std::lock_guard lock(cacheLock);
     if (cachedBytes > cacheLimit)
         clearCacheLocked();
     cachedBytes += image.sizeInBytes();
-    pictureCache().insert(
-        path, CachedPicture{qint64(st.st_size), mtimeNsOf(st), cover, image, std::move(error)});
+    pictureCache().insert(path,
+                          CachedPicture{file.size, file.mtimeNs, cover, image, std::move(error)});
+}
+
+// Refused as it is on disk now (a pipe, a file too large, a damaged picture): the error is
+// kept until the file changes.
+QImage decodeAndRemember(const QString& path, FileVersion file, QSize cover,
+                         std::exception_ptr& error) {
+    try {
+        QImage image = readJpeg(path, cover);
+        remember(path, file, cover, image, nullptr);
+        return image;
+    } catch (const Error&) {
+        error = std::current_exception();
+        remember(path, file, cover, QImage(), error);
+        return QImage();
+    }
 }
 
 // One stat serves the existence test and the cache's freshness test. A picture that cannot be
 // decoded leaves its error in `error`.
 QImage cachedPicture(const QString& path, const struct stat& st, QSize cover,
                      std::exception_ptr& error) {
-    if (const std::optional<CachedPicture> known = cachedFor(path, st, cover)) {
+    if (const std::optional<CachedPicture> known = cachedFor(path, versionOf(st), cover)) {
         error = known->error;
         return known->image;
     }
-    try {
-        QImage image = readJpeg(path, cover);
-        remember(path, st, cover, image, nullptr);
-        return image;
-    } catch (const Error&) {
-        // Refused as it is on disk now: a pipe, a file too large, a damaged picture.
-        error = std::current_exception();
-        remember(path, st, cover, QImage(), error);
-        return QImage();
-    }
+    return decodeAndRemember(path, versionOf(st), cover, error);
 }
 
 QImage cachedPicture(const QString& path, const struct stat& st, QSize cover) {
@@ -347,7 +363,8 @@ bool lookUpPicture(PictureLoad& load) {
     struct stat st;
     if (!regularFile(load.path, st))
         return true;
-    if (const std::optional<CachedPicture> known = cachedFor(load.path, st, load.cover)) {
+    if (const std::optional<CachedPicture> known =
+            cachedFor(load.path, versionOf(st), load.cover)) {
         load.image = known->image;
         load.error = known->error;
         return true;
@@ -358,17 +375,8 @@ bool lookUpPicture(PictureLoad& load) {
 }
 
 void decodePicture(PictureLoad& load) {
-    struct stat st {};
-    st.st_size = off_t(load.fileSize);
-    st.st_mtim.tv_sec = time_t(load.mtimeNs / 1000000000);
-    st.st_mtim.tv_nsec = long(load.mtimeNs % 1000000000);
-    try {
-        load.image = readJpeg(load.path, load.cover);
-        remember(load.path, st, load.cover, load.image, nullptr);
-    } catch (const Error&) {
-        load.error = std::current_exception();
-        remember(load.path, st, load.cover, QImage(), load.error);
-    }
+    load.image =
+        decodeAndRemember(load.path, {load.fileSize, load.mtimeNs}, load.cover, load.error);
 }
 
 void loadPictureIfPresent(PictureLoad& load) {

@@ -317,45 +317,13 @@ QImage decodeAndRemember(const QString& path, FileVersion file, QSize cover,
     }
 }
 
-// One stat serves the existence test and the cache's freshness test. A picture that cannot be
-// decoded leaves its error in `error`.
-QImage cachedPicture(const QString& path, const struct stat& st, QSize cover,
-                     std::exception_ptr& error) {
-    if (const std::optional<CachedPicture> known = cachedFor(path, versionOf(st), cover)) {
-        error = known->error;
-        return known->image;
-    }
-    return decodeAndRemember(path, versionOf(st), cover, error);
-}
-
-QImage cachedPicture(const QString& path, const struct stat& st, QSize cover) {
-    std::exception_ptr error;
-    QImage image = cachedPicture(path, st, cover, error);
-    if (error)
-        std::rethrow_exception(error);
-    return image;
-}
-
 bool regularFile(const QString& path, struct stat& st) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
 
-QImage loadPictureCached(const QString& path) {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return readJpeg(path); // raises the file error with its message
-    return cachedPicture(path, st, QSize());
-}
-
-QImage loadPictureIfPresent(const QString& path, QSize cover) {
-    struct stat st;
-    if (!regularFile(path, st))
-        return QImage();
-    return cachedPicture(path, st, cover);
-}
-
+// One stat serves the existence test and the cache's freshness test.
 bool lookUpPicture(PictureLoad& load) {
     load.image = QImage();
     load.error = nullptr;

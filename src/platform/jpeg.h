@@ -27,18 +27,15 @@ QByteArray encodeJpeg(const QImage& image, int quality = 80);
 void writeJpeg(const QImage& image, const QString& path, int quality = 80);
 
 // Decoded pictures, keyed by path, size and modification time (and the size to cover), so
-// a picture changed on disk is read again while an unchanged one is decoded only once. The
-// cache may be used from several threads.
-QImage loadPictureCached(const QString& path);
-// The same for a picture that may be missing: null when no regular file is there. A file
-// that cannot be decoded raises its error again on every call until it changes on disk.
-QImage loadPictureIfPresent(const QString& path, QSize cover = {});
-
-// The same in two steps, so that only the decoding needs to run side by side (a view's
-// pictograms are decoded on several threads at once): lookUpPicture looks at the file and into
-// the cache and says whether that answered (no regular file there, or the picture as decoded
-// before); otherwise decodePicture decodes it and keeps it. A picture that cannot be decoded
-// leaves its error here instead of raising it.
+// a picture changed on disk is read again while an unchanged one is decoded only once; a file
+// that cannot be decoded gives its error again until it changes on disk. The cache may be used
+// from several threads.
+//
+// A picture is loaded in two steps, so that only the decoding needs to run side by side (a
+// view's pictograms are decoded on several threads at once): lookUpPicture looks at the file
+// and into the cache and says whether that answered (no regular file there, or the picture as
+// decoded before); otherwise decodePicture decodes it and keeps it. A picture that cannot be
+// decoded leaves its error here instead of raising it.
 struct PictureLoad {
     QString path;
     QSize cover;
@@ -49,6 +46,7 @@ struct PictureLoad {
 };
 bool lookUpPicture(PictureLoad& load);
 void decodePicture(PictureLoad& load); // may run on several threads at once
+// Both steps in turn.
 void loadPictureIfPresent(PictureLoad& load);
 
 void clearPictureCache();

@@ -119,19 +119,12 @@ Workers& workers() {
 } // namespace
 
 void RunPieces(int count, const std::function<void(int)>& piece) {
-    if (count <= 0)
-        return;
-    if (count == 1 || workers().threads() == 1) {
-        for (int i = 0; i < count; ++i)
-            piece(i);
-        return;
-    }
-    workers().run(count, piece);
+    RunPiecesIf(true, count, piece);
 }
 
 void RunPiecesIf(bool share, int count, const std::function<void(int)>& piece) {
-    if (share) {
-        RunPieces(count, piece);
+    if (share && count > 1 && workers().threads() > 1) {
+        workers().run(count, piece);
         return;
     }
     for (int i = 0; i < count; ++i)

@@ -38,8 +38,8 @@ struct ProfileProblems {
 };
 
 // The profile folder's listing, made on a thread of its own from construction on: at an
-// open it runs beside the reading of the table, which it must not follow because a
-// journaled change may still move folders. Joined at destruction.
+// open it is started once the recovery of an interrupted change (which may still move
+// folders) is done, and runs beside the reading of the table. Joined at destruction.
 class FolderListing {
 public:
     explicit FolderListing(const QString& profileFolder);

@@ -27,6 +27,15 @@ QImage gradient(int w, int h) {
     return img;
 }
 
+// One picture through the cache, its error raised.
+QImage loadPictureIfPresent(const QString& path, QSize cover = {}) {
+    PictureLoad load{path, cover, {}, {}};
+    orv::loadPictureIfPresent(load);
+    if (load.error)
+        std::rethrow_exception(load.error);
+    return load.image;
+}
+
 int maxDifference(const QImage& a, const QImage& b) {
     int worst = 0;
     for (int y = 0; y < a.height(); ++y)
@@ -121,11 +130,11 @@ TEST(Jpeg, CacheReadsAChangedPictureAgain) {
     QImage red(20, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
     writeJpeg(red, path);
-    EXPECT_GT(qRed(loadPictureCached(path).pixel(10, 10)), 200);
+    EXPECT_GT(qRed(loadPictureIfPresent(path).pixel(10, 10)), 200);
     QImage blue(30, 20, QImage::Format_RGB32);
     blue.fill(Qt::blue);
     writeJpeg(blue, path);
-    const QImage again = loadPictureCached(path);
+    const QImage again = loadPictureIfPresent(path);
     EXPECT_EQ(again.width(), 30);
     EXPECT_GT(qBlue(again.pixel(10, 10)), 200);
 }
@@ -243,7 +252,7 @@ TEST(Jpeg, PicturesLoadedSideBySideAnswerAsOneByOne) {
         loads.push_back({path, QSize(), {}, {}});
     }
     const auto loadAll = [&] {
-        RunPieces(int(loads.size()), [&](int i) { loadPictureIfPresent(loads[size_t(i)]); });
+        RunPieces(int(loads.size()), [&](int i) { orv::loadPictureIfPresent(loads[size_t(i)]); });
     };
     const auto check = [&](const char* round) {
         loadAll();

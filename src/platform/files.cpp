@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "platform/errors.h"
+#include "platform/systemerror.h"
 
 #include <QFile>
 #include <cerrno>
@@ -14,10 +15,6 @@ namespace {
 
 [[noreturn]] void refuse(const QString& path, const QString& why) {
     throw FileError(QStringLiteral("Не удаётся прочитать файл «%1»: %2.").arg(path, why));
-}
-
-QString systemReason(int error) {
-    return qt_error_string(error);
 }
 
 void needRegular(const QString& path, const struct stat& st) {
@@ -47,7 +44,7 @@ std::optional<QByteArray> readBounded(const QString& path, FileLimit limit, bool
         const int error = path.isEmpty() ? ENOENT : errno;
         if (error == ENOENT && !missingIsError)
             return std::nullopt;
-        refuse(path, error == ENOENT ? QStringLiteral("файл не найден") : systemReason(error));
+        refuse(path, error == ENOENT ? QStringLiteral("файл не найден") : systemErrorText(error));
     }
     needRegular(path, st);
     needSize(path, qint64(st.st_size), limit);
@@ -55,10 +52,10 @@ std::optional<QByteArray> readBounded(const QString& path, FileLimit limit, bool
     // Without blocking: a pipe put in the file's place between the two looks never waits.
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        refuse(path, systemReason(errno));
+        refuse(path, systemErrorText(errno));
     const Descriptor guard{fd};
     if (::fstat(fd, &st) != 0)
-        refuse(path, systemReason(errno));
+        refuse(path, systemErrorText(errno));
     needRegular(path, st);
     needSize(path, qint64(st.st_size), limit);
 
@@ -76,7 +73,7 @@ std::optional<QByteArray> readBounded(const QString& path, FileLimit limit, bool
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            refuse(path, systemReason(errno));
+            refuse(path, systemErrorText(errno));
         if (n == 0)
             break;
         have += n;

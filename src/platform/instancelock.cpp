@@ -1,6 +1,7 @@
 #include "platform/instancelock.h"
 
 #include "platform/paths.h"
+#include "platform/systemerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ QString unsafeFolderReason(const QString& folder, const struct stat& st) {
 }
 
 QString reasonOf(const QString& path, int error) {
-    return QStringLiteral("«%1»: %2").arg(path, qt_error_string(error));
+    return QStringLiteral("«%1»: %2").arg(path, systemErrorText(error));
 }
 
 } // namespace

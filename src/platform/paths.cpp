@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -91,6 +92,41 @@ bool fileExists(const QString& path) {
     struct stat st;
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
            S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> pathParts(std::string_view path) {
+    std::vector<std::string> parts;
+    for (size_t from = 0; from <= path.size();) {
+        const size_t to = std::min(path.find('/', from), path.size());
+        if (to > from)
+            parts.emplace_back(path.substr(from, to - from));
+        from = to + 1;
+    }
+    return parts;
+}
+
+std::string normalisedPath(const QString& path) {
+    const QByteArray bytes =
+        QFile::encodeName(path.startsWith(u'/') ? path : currentDir() + u'/' + path);
+    std::vector<std::string> kept;
+    for (std::string& part : pathParts(std::string_view(bytes.constData(), size_t(bytes.size())))) {
+        if (part == "..") {
+            if (!kept.empty())
+                kept.pop_back();
+        } else if (part != ".") {
+            kept.push_back(std::move(part));
+        }
+    }
+    std::string out;
+    for (const std::string& part : kept)
+        out.append(1, '/').append(part);
+    return out.empty() ? std::string("/") : out;
+}
+
+bool pathWithin(std::string_view path, std::string_view folder) {
+    if (path.size() < folder.size() || path.compare(0, folder.size(), folder) != 0)
+        return false;
+    return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
 }
 
 QString currentDir() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -35,6 +36,15 @@ bool visitEntries(const char* folder,
                   const std::function<void(const char* name, bool isFolder)>& visit);
 // The names alone.
 bool entriesOfFolder(int folderFd, std::vector<std::string>& names);
+
+// An absolute path in the file system's bytes with "." and ".." resolved on the text alone
+// (resolving ".." through a link would lead wherever the link points); no doubled or trailing
+// "/". A relative path is taken against the current directory.
+std::string normalisedPath(const QString& path);
+// The non-empty parts of a path between its "/".
+std::vector<std::string> pathParts(std::string_view path);
+// Whether path names folder or something below it ("/a/13" does not lie in "/a/135").
+bool pathWithin(std::string_view path, std::string_view folder);
 
 QString currentDir();
 // Changes the process's current directory; false when the folder cannot be entered.

@@ -70,17 +70,10 @@ bool exists(const std::string& path) {
 
 // --- busy test ---------------------------------------------------------------------------
 
-// Whether path names folder or something below it ("/a/13" does not contain "/a/135").
-bool within(std::string_view path, std::string_view folder) {
-    if (path.size() < folder.size() || path.compare(0, folder.size(), folder) != 0)
-        return false;
-    return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
-}
-
 bool linkWithin(int dirFd, const char* name, std::string_view folder) {
     char target[PATH_MAX];
     const ssize_t n = ::readlinkat(dirFd, name, target, sizeof target);
-    return n > 0 && within(std::string_view(target, size_t(n)), folder);
+    return n > 0 && pathWithin(std::string_view(target, size_t(n)), folder);
 }
 
 bool openFileWithin(int processFd, std::string_view folder) {
@@ -139,38 +132,6 @@ QString shown(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
-// The non-empty parts of a path between its "/".
-std::vector<std::string> partsOf(std::string_view path) {
-    std::vector<std::string> parts;
-    for (size_t from = 0; from <= path.size();) {
-        const size_t to = std::min(path.find('/', from), path.size());
-        if (to > from)
-            parts.emplace_back(path.substr(from, to - from));
-        from = to + 1;
-    }
-    return parts;
-}
-
-// Absolute, "." and ".." resolved on the text alone, no doubled or trailing "/". Resolving
-// ".." through a link would lead wherever the link points.
-std::string normalised(const QString& path) {
-    const QByteArray bytes =
-        QFile::encodeName(path.startsWith(u'/') ? path : currentDir() + u'/' + path);
-    std::vector<std::string> kept;
-    for (std::string& part : partsOf(std::string_view(bytes.constData(), size_t(bytes.size())))) {
-        if (part == "..") {
-            if (!kept.empty())
-                kept.pop_back();
-        } else if (part != ".") {
-            kept.push_back(std::move(part));
-        }
-    }
-    std::string out;
-    for (const std::string& part : kept)
-        out.append(1, '/').append(part);
-    return out.empty() ? std::string("/") : out;
-}
-
 // A folder that delete or copy works on, as the names from the Save folder down to it.
 struct Place {
     std::string save; // the Save folder: the program's own, taken as it is
@@ -183,12 +144,12 @@ struct Place {
 Place placeOf(const QString& folder, const QString& bound) {
     if (folder.isEmpty() || folder.contains(QChar(0)))
         throw FileError(QStringLiteral("Путь к папке «%1» пуст или недопустим.").arg(folder));
-    Place p{normalised(saveFolder()), normalised(folder), {}};
-    const std::string limit = normalised(bound);
-    if (p.path == limit || !within(p.path, limit) || !within(limit, p.save))
+    Place p{normalisedPath(saveFolder()), normalisedPath(folder), {}};
+    const std::string limit = normalisedPath(bound);
+    if (p.path == limit || !pathWithin(p.path, limit) || !pathWithin(limit, p.save))
         throw FileError(QStringLiteral("Папка «%1» лежит не внутри папки «%2»; ничего не изменено.")
                             .arg(shown(p.path), shown(limit)));
-    p.below = partsOf(std::string_view(p.path).substr(p.save.size()));
+    p.below = pathParts(std::string_view(p.path).substr(p.save.size()));
     return p;
 }
 

@@ -35,8 +35,8 @@ QString joinPath(std::initializer_list<QString> parts) {
 }
 
 // stat() directly: these run hundreds of times per view rebuild.
-bool visitEntriesOf(int folderFd,
-                    const std::function<void(const char* name, bool isFolder)>& visit) {
+bool visitEntryKindsOf(int folderFd,
+                       const std::function<void(const char* name, EntryKind kind)>& visit) {
     // A descriptor of its own: closedir closes it, the caller's stays open.
     const int own = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* d = own < 0 ? nullptr : ::fdopendir(own);
@@ -53,15 +53,26 @@ bool visitEntriesOf(int folderFd,
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        bool isFolder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
             struct stat st;
-            isFolder =
-                ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            type = ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
+                   : S_ISDIR(st.st_mode)                                      ? DT_DIR
+                   : S_ISLNK(st.st_mode)                                      ? DT_LNK
+                                                                              : DT_REG;
         }
-        visit(name, isFolder);
+        visit(name, type == DT_DIR   ? EntryKind::Folder
+                    : type == DT_LNK ? EntryKind::Link
+                                     : EntryKind::Other);
     }
     return true;
+}
+
+bool visitEntriesOf(int folderFd,
+                    const std::function<void(const char* name, bool isFolder)>& visit) {
+    return visitEntryKindsOf(folderFd, [&](const char* name, EntryKind kind) {
+        visit(name, kind == EntryKind::Folder);
+    });
 }
 
 bool visitEntries(const char* folder,

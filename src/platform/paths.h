@@ -31,6 +31,10 @@ bool fileExists(const QString& path);
 // kind); false when the folder cannot be read. The descriptor stays open.
 bool visitEntriesOf(int folderFd,
                     const std::function<void(const char* name, bool isFolder)>& visit);
+// The same with the kind of each entry, a link told apart.
+enum class EntryKind { Folder, Link, Other };
+bool visitEntryKindsOf(int folderFd,
+                       const std::function<void(const char* name, EntryKind kind)>& visit);
 // The same for a folder given by its path in the file system's bytes.
 bool visitEntries(const char* folder,
                   const std::function<void(const char* name, bool isFolder)>& visit);

@@ -2,10 +2,14 @@
 #include "profiles/formchoiceprofile.h"
 #include "profiles/formeditprofile.h"
 #include "profiles/formnewprofile.h"
+#include "settings/autorunfile.h"
+#include "store/folders.h"
 #include "store/layout.h"
+#include "store/profiles.h"
 #include "store/schema.h"
 #include "store/state.h"
 #include "tests/support/fixture.h"
+#include "tests/support/killed.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,7 +17,10 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -182,9 +189,12 @@ TEST_F(ProfileDialogs, TitleBarCloseLeavesTheNameAsItWas) {
     EXPECT_EQ(State.ProfileName, QStringLiteral("Прежний"));
 }
 
+const QStringList TwoProfiles = {QStringLiteral("Альфа"), QStringLiteral("Бета")};
+const QStringList PercentNames = {QStringLiteral("А%1"), QStringLiteral("Б%2")};
+
 struct ExitCase {
     const char* name;
-    int profiles;
+    QStringList profiles;
     bool ticked;
     int select; // -1: the user cleared the selection
     QByteArray file;
@@ -197,13 +207,18 @@ class ExitWrites : public ProfileDialogs, public ::testing::WithParamInterface<E
 
 TEST_P(ExitWrites, AutorunFileAndNoProfile) {
     const ExitCase& c = GetParam();
-    folders(QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}.mid(0, c.profiles));
+    folders(c.profiles);
     State.ProfileName = QStringLiteral("Прежний");
     choice().AutorunCheckBox->setChecked(c.ticked);
     choice().show();
     choice().selectItem(c.select);
     choice().BitBtn2->click();
     EXPECT_EQ(readFile(autorunFile()), c.file);
+    // The next start reads back what was chosen.
+    const TAutorun back = ReadAutorunFile(autorunFile());
+    EXPECT_EQ(back.Active, c.file.startsWith("True"));
+    if (back.Active)
+        EXPECT_EQ(back.ProfileName, c.profiles.value(c.select));
     EXPECT_TRUE(State.ProfileName.isEmpty());
     EXPECT_FALSE(choice().isVisible());
     EXPECT_TRUE(ui.errors.isEmpty());
@@ -211,11 +226,17 @@ TEST_P(ExitWrites, AutorunFileAndNoProfile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExitWrites,
-    ::testing::Values(ExitCase{"TickedWritesNameAndIndex", 2, true, 1,
-                               QStringLiteral("True\r\nБета\r\n1\r\n").toUtf8()},
-                      ExitCase{"UntickedWritesOff", 2, false, 1, QByteArray("False\r\n")},
-                      ExitCase{"EmptyListWritesOffEvenTicked", 0, true, 0, QByteArray("False\r\n")},
-                      ExitCase{"NoSelectionWritesOff", 2, true, -1, QByteArray("False\r\n")}),
+    ::testing::Values(
+        ExitCase{"TickedWritesNameAndIndex", TwoProfiles, true, 1,
+                 QStringLiteral("True\r\nБета\r\n1\r\n").toUtf8()},
+        ExitCase{"UntickedWritesOff", TwoProfiles, false, 1, QByteArray("False\r\n")},
+        ExitCase{"EmptyListWritesOffEvenTicked", {}, true, 0, QByteArray("False\r\n")},
+        ExitCase{"NoSelectionWritesOff", TwoProfiles, true, -1, QByteArray("False\r\n")},
+        // A "%" in a name is the name's own: not a place for the index.
+        ExitCase{"PercentTwoInTheNameIsStoredAsTyped", PercentNames, true, 1,
+                 QStringLiteral("True\r\nБ%2\r\n1\r\n").toUtf8()},
+        ExitCase{"PercentOneInTheNameKeepsAutorunOn", PercentNames, true, 0,
+                 QStringLiteral("True\r\nА%1\r\n0\r\n").toUtf8()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileDialogs, ExitThatCannotWriteShowsTheErrorAndStays) {

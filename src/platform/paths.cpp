@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -75,6 +76,10 @@ bool visitEntries(const char* folder,
 
 bool entriesOfFolder(int folderFd, std::vector<std::string>& names) {
     return visitEntriesOf(folderFd, [&](const char* name, bool) { names.emplace_back(name); });
+}
+
+bool fitsOneName(const QString& name) {
+    return QFile::encodeName(name).size() <= NAME_MAX;
 }
 
 bool entryExists(const QString& path) {

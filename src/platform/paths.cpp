@@ -146,7 +146,8 @@ bool setCurrentDir(const QString& path) {
 }
 
 QString executableFolder() {
-    QString p = QCoreApplication::applicationDirPath();
+    // Before the application object exists (the single-copy lock) the system tells it.
+    QString p = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     if (p.isEmpty()) {
         char buf[4096];
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Инсталяция"));
+    QApplication::setApplicationName(QStringLiteral("Инсталляция"));
     // The main window hides while the progress window runs; the installer ends only when
     // the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -291,6 +291,18 @@ void TFormShell::RestoreForm() {
     ShowFullScreen();
 }
 
+void TFormShell::BringToFront() {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+        return;
+    }
+    if (View.ShellReady)
+        RestoreForm();
+}
+
 void TFormShell::TrayIconMessage(int mouseEvent) {
     if (!View.ShellReady)
         return;

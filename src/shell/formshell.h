@@ -68,6 +68,9 @@ public:
     void ApplySize();
     void HideForm();
     void RestoreForm();
+    // A second start asked for the program: the open dialog, or else the navigator as the
+    // tray's click restores it, comes to the front.
+    void BringToFront();
     void TrayIconMessage(int mouseEvent); // 513 left button down, 516 right button down
     void ShowTrayMenu();
     bool HasTray() const;

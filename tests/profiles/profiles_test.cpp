@@ -217,8 +217,9 @@ TEST_P(ExitWrites, AutorunFileAndNoProfile) {
     // The next start reads back what was chosen.
     const TAutorun back = ReadAutorunFile(autorunFile());
     EXPECT_EQ(back.Active, c.file.startsWith("True"));
-    if (back.Active)
+    if (back.Active) {
         EXPECT_EQ(back.ProfileName, c.profiles.value(c.select));
+    }
     EXPECT_TRUE(State.ProfileName.isEmpty());
     EXPECT_FALSE(choice().isVisible());
     EXPECT_TRUE(ui.errors.isEmpty());

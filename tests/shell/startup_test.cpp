@@ -292,8 +292,9 @@ TEST(StartUp, ASecondStartBringsTheRunningCopyForwardAndSaysSo) {
             program.binary(), copyEnvironment(session.runtime.path(), session.temp.path()));
         EXPECT_EQ(second.code, 1);
         EXPECT_EQ(second.said, c.said) << second.said.toStdString();
-        if (c.listening)
+        if (c.listening) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 5000));
+        }
         EXPECT_EQ(asked, c.listening ? 1 : 0);
     }
 }

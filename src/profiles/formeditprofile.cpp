@@ -1,5 +1,6 @@
 #include "profiles/formeditprofile.h"
 
+#include "editing/branchdialogs.h"
 #include "editing/folders.h"
 #include "editing/profilecheck.h"
 #include "platform/errors.h"
@@ -248,7 +249,7 @@ void TFormEditProfile::EditProfile() {
         }
     });
     if (!done) {
-        messageBox(QStringLiteral("Orvanta занято другими приложениями!"));
+        messageBox(profileBusyMessage());
         return;
     }
     accept();

@@ -30,7 +30,7 @@ const QString LongMessage =
     QStringLiteral("Наименование профиля не может\nсовпадать с другими.\nВведите данные без "
                    "использования\nследующих знаков: \\/:*?\"<>|§");
 const QString DeleteRefused = QStringLiteral("Удаление невозможно!");
-const QString Busy = QStringLiteral("Orvanta занято другими приложениями!");
+const QString Busy = QStringLiteral("Orvanta занята другими приложениями!");
 
 QStringList saveEntries() {
     return QDir(saveFolder())

@@ -32,7 +32,7 @@ namespace orv {
 TFormShell* FormShell = nullptr;
 
 TFormShell::TFormShell(QWidget* parent) : QWidget(parent) {
-    setWindowTitle(QStringLiteral("Shell"));
+    ShowTitle();
     setWindowFlag(Qt::FramelessWindowHint);
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
@@ -243,6 +243,7 @@ void TFormShell::CloseProfile() {
     clearPictureCache();
     forgetKnownFolders();
     MouseAttached = false;
+    ShowTitle();
     if (!Canvas().isNull())
         ClearScreen(Canvas(), Canvas().rect());
     Repaint();
@@ -252,6 +253,7 @@ bool TFormShell::LoadTree(const QString& objectId) {
     BuiltView problems;
     if (!RebuildTree(ADOTable1, objectId, &problems))
         return false;
+    ShowTitle();
     DrawAtRest();
     // Each damaged pictogram is told once per version of its file, not on every move.
     for (qsizetype i = 0; i < problems.pictureFiles.size(); ++i) {
@@ -264,6 +266,25 @@ bool TFormShell::LoadTree(const QString& objectId) {
         }
     }
     return true;
+}
+
+void TFormShell::ShowTitle() {
+    if (State.ProfileName.isEmpty() || !View.RootSphere) {
+        setWindowTitle(QStringLiteral("Orvanta"));
+        return;
+    }
+    // A task switcher shows one short line.
+    const auto shortLine = [](const QString& text) {
+        const QString line = text.simplified();
+        if (line.size() <= 80)
+            return line;
+        QString head = line.left(79);
+        if (head.back().isHighSurrogate())
+            head.chop(1);
+        return head + u'…';
+    };
+    setWindowTitle(QStringLiteral("Orvanta — %1: %2")
+                       .arg(shortLine(State.ProfileName), shortLine(View.RootSphere->Name)));
 }
 
 void TFormShell::DrawAtRest() {

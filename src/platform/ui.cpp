@@ -2,6 +2,7 @@
 
 #include "platform/guard.h"
 #include "platform/systemerror.h"
+#include "platform/window.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -80,6 +81,7 @@ void messageBox(const QString& text) {
         return uiHooks().messageBox(shown);
     QMessageBox box(QMessageBox::NoIcon, title(), shown, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText); // a name that looks like markup is shown as typed
+    const KeepShown kept(&box);
     box.exec();
 }
 
@@ -89,6 +91,7 @@ void errorBox(const QString& text) {
         return uiHooks().errorBox(shown);
     QMessageBox box(QMessageBox::Critical, title(), shown, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    const KeepShown kept(&box);
     box.exec();
 }
 
@@ -99,12 +102,14 @@ bool confirmBox(const QString& text) {
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
     box.setDefaultButton(QMessageBox::No);
+    const KeepShown kept(&box);
     return box.exec() == QMessageBox::Yes;
 }
 
 int showModal(QDialog* dialog) {
     if (uiHooks().showModal)
         return uiHooks().showModal(dialog);
+    const KeepShown kept(dialog);
     return dialog->exec();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
+#include "platform/window.h"
 #include "profiles/formchoiceprofile.h"
 #include "settings/autorunfile.h"
 #include "settings/runvalue.h"
@@ -298,7 +299,10 @@ void TFormShell::Repaint() {
 
 void TFormShell::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && isMinimized() && HasTray())
+    // Minimised with a modal dialog (a window manager minimises the navigator with its
+    // dialog), it stays where the window manager can show it again.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && HasTray() &&
+        !QApplication::activeModalWidget())
         QMetaObject::invokeMethod(
             this, [this] { guarded([this] { HideForm(); }); }, Qt::QueuedConnection);
 }
@@ -313,8 +317,15 @@ void TFormShell::RestoreForm() {
 }
 
 void TFormShell::TrayIconMessage(int mouseEvent) {
-    if (!View.ShellReady)
+    if (!View.ShellReady) {
+        // A dialog is open: a left click only brings the program and its dialog back.
+        if (mouseEvent == 513) {
+            RestoreForm();
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                bringBack(dialog);
+        }
         return;
+    }
     if (mouseEvent == 513) {
         RestoreForm();
     } else if (mouseEvent == 516) {

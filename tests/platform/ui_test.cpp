@@ -1,6 +1,7 @@
 // Message texts reach the user readable, however long the names they carry.
 
 #include "platform/ui.h"
+#include "platform/window.h"
 #include "tests/support/fixture.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace orv;
 
@@ -189,6 +191,28 @@ TEST(QtTexts, AreRussianOnceTheTranslationIsLoaded) {
     EXPECT_TRUE(texts.contains(QCoreApplication::translate("QColorDialog", "&Basic colors")));
     EXPECT_FALSE(texts.contains(QStringLiteral("&Basic colors")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Cancel")));
+}
+
+} // namespace
+
+namespace {
+
+// A minimised modal dialog comes back by itself while it is watched, and only then.
+TEST(KeepShown, AModalDialogDoesNotStayMinimised) {
+    for (const bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "not watched");
+        QDialog dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        std::optional<KeepShown> kept;
+        if (watched)
+            kept.emplace(&dialog);
+        dialog.setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.isMinimized(), !watched);
+        EXPECT_TRUE(dialog.isVisible());
+    }
 }
 
 } // namespace

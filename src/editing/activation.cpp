@@ -79,7 +79,7 @@ void StartIntegratedObject(const QString& objectFolder, const QString& activateP
         }
     }
     // Where the desktop would say nothing, the user learns why nothing opened.
-    messageBox(QStringLiteral("Не удаётся открыть «%1»:\nтакого файла или папки нет.").arg(path));
+    messageBox(cannotOpenMessage(path, QStringLiteral("такого файла или папки нет")));
 }
 
 // From the strongest kind the mode allows down to the folder: the first that exists and

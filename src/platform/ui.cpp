@@ -113,11 +113,11 @@ int showModal(QDialog* dialog) {
     return dialog->exec();
 }
 
-namespace {
-
 QString cannotOpenMessage(const QString& target, const QString& reason) {
     return QStringLiteral("Не удаётся открыть «%1»:\n%2.").arg(target, reason);
 }
+
+namespace {
 
 // What xdg-open's exit status says about the target; empty when it was opened.
 QString openerExitReason(int status) {

@@ -27,6 +27,8 @@ int showModal(QDialog* dialog);
 // the opener cannot start, or reports that nothing opens that kind of file, the user is told
 // what could not be opened and why; true when it started.
 bool shellOpen(const QString& target);
+// "Не удаётся открыть «target»:" and the reason on a second line.
+QString cannotOpenMessage(const QString& target, const QString& reason);
 // Starts an executable file detached, in the given working folder; when it cannot start, the
 // user is told so and the result is false.
 bool shellStart(const QString& program, const QString& workingFolder);

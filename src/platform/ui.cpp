@@ -1,6 +1,5 @@
 #include "platform/ui.h"
 
-#include "platform/guard.h"
 #include "platform/systemerror.h"
 #include "platform/window.h"
 
@@ -137,37 +136,27 @@ QString openerExitReason(int status) {
     }
 }
 
-// An opener still running after the wait runs the program it chose for the target. It is
-// looked at now and then until it ends, so that it leaves no zombie behind and a failure it
-// reports late is still told; it is never ended by us, so what it shows stays open after the
-// program ends.
+// An opener still running after the wait runs the program it chose for the target and waits
+// for it: it is looked at now and then until it ends, so that it leaves no zombie behind. How
+// it ends then tells nothing about the opening (the user closed that program), and it is
+// never ended by us, so what it shows stays open after the program ends.
 class RunningOpener : public QObject {
 public:
-    RunningOpener(pid_t pid, QString target)
-        : QObject(qApp), m_pid(pid), m_target(std::move(target)) {
-        auto* timer = new QTimer(this);
-        timer->setInterval(500);
-        QObject::connect(timer, &QTimer::timeout, this, [this] { look(); });
-        timer->start();
+    explicit RunningOpener(pid_t pid) : QObject(qApp), m_pid(pid), m_timer(new QTimer(this)) {
+        m_timer->setInterval(500);
+        QObject::connect(m_timer, &QTimer::timeout, this, [this] {
+            const pid_t r = ::waitpid(m_pid, nullptr, WNOHANG);
+            if (r == 0 || (r < 0 && errno == EINTR))
+                return;
+            m_timer->stop();
+            deleteLater();
+        });
+        m_timer->start();
     }
 
 private:
-    void look() {
-        int status = 0;
-        const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
-        if (r == 0 || (r < 0 && errno == EINTR))
-            return;
-        deleteLater();
-        if (r != m_pid)
-            return; // no child of ours any more: nothing is left to tell
-        if (const QString reason = openerExitReason(status); !reason.isEmpty()) {
-            const QString message = cannotOpenMessage(m_target, reason);
-            guarded([&] { messageBox(message); });
-        }
-    }
-
     pid_t m_pid;
-    QString m_target;
+    QTimer* m_timer;
 };
 
 // A desktop's opener hands the target on and ends; one that is still running after this
@@ -213,7 +202,7 @@ QString startOpener(const QString& target) {
             break;
         ::usleep(10'000);
     }
-    new RunningOpener(pid, target);
+    new RunningOpener(pid);
     return QString();
 }
 

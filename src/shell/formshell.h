@@ -89,6 +89,8 @@ public:
     DataSet& query1() override { return ADOQuery1; }
     DataSet& query2() override { return ADOQuery2; }
     void DrawAtRest();
+    // "Orvanta — <profile>: <centre's name>" while a profile is open, "Orvanta" otherwise.
+    void ShowTitle();
     QImage& Canvas() { return Image1->Canvas; }
     void Repaint();
 

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    orv::loadQtRussianTexts();
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Without any lock this copy could not know of another one: it says so and ends.

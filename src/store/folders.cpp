@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/systemerror.h"
 #include "store/layout.h"
 
 #include <QFile>
@@ -354,7 +355,7 @@ void RenameFolder(const QString& from, const QString& to) {
     const char* sourceName = source.below.back().c_str();
     const char* targetName = target.below.back().c_str();
     const auto fail = [&] {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = systemErrorText(errno);
         throw FileError(QStringLiteral("Не удаётся переименовать папку «%1» в «%2»: %3.")
                             .arg(shown(source.path), shown(target.path), reason));
     };

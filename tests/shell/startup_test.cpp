@@ -121,13 +121,27 @@ TEST(StartUp, ProfileThatCannotBeOpenedIsReportedAndTheDialogComesBack) {
     EXPECT_EQ(again.readAll(), QByteArray(2048, '\x5a'));
 }
 
-TEST(StartUp, TrayIgnoresClicksWhileTheShellIsBusy) {
+// While a dialog is open, the tray's menu stays out, but a left click brings the program and
+// its dialog back: a window manager may have minimised both, and nothing else would show them.
+TEST(StartUp, TrayClickWhileADialogIsOpenBringsTheProgramAndTheDialogBack) {
     ShellFixture f;
     f.shell().hide();
+    AboutBox->setWindowModality(Qt::ApplicationModal);
+    AboutBox->show();
+    AboutBox->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(AboutBox->isMinimized());
     View.ShellReady = false;
-    f.shell().TrayIconMessage(513);
+    f.shell().TrayIconMessage(516);
+    EXPECT_FALSE(f.shell().PopupMenu1->isVisible());
     EXPECT_FALSE(f.shell().isVisible());
+    f.shell().TrayIconMessage(513);
+    EXPECT_TRUE(f.shell().isVisible());
+    EXPECT_TRUE(AboutBox->isVisible());
+    EXPECT_FALSE(AboutBox->isMinimized());
+    AboutBox->hide();
+    AboutBox->setWindowModality(Qt::NonModal);
     View.ShellReady = true;
+    f.shell().hide();
     f.shell().TrayIconMessage(513);
     EXPECT_TRUE(f.shell().isVisible());
 }

@@ -1,6 +1,7 @@
 #include "store/terms.h"
 
 #include "store/database.h"
+#include "store/names.h"
 #include "store/objects.h"
 
 #include <algorithm>
@@ -17,12 +18,33 @@ Query allTermsQuery() {
     return {tables::Terms, {col::ObjectID, col::Term}, {}, {}, {}};
 }
 
+QString termText(const QString& typed) {
+    return typed.simplified();
+}
+
 namespace {
 
-// True when some object of the profile has the term, letter case not counted.
-bool termTaken(DataSet& terms, const QString& term) {
+QString objectNameOf(Database& db, const QString& objectId) {
+    Statement name(db, QStringLiteral("SELECT ") + col::ObjectName + QStringLiteral(" FROM ") +
+                           tables::Main + QStringLiteral(" WHERE ") + col::ObjectID +
+                           QStringLiteral(" = ?1"));
+    name.bind(1, objectId);
+    return name.step() ? name.text(0) : QString();
+}
+
+// True when some object of the profile has the term, letter case not counted; the outcome
+// then says which.
+bool termTaken(DataSet& terms, TermOutcome& outcome) {
     terms.openQuery(allTermsQuery());
-    return terms.find(col::Term, term) >= 0;
+    const int at = terms.find(col::Term, outcome.term);
+    if (at < 0)
+        return false;
+    terms.moveTo(at);
+    outcome.kind = TermOutcome::Taken;
+    outcome.takenTerm = terms.fieldText(col::Term);
+    outcome.takenObjectId = terms.fieldText(col::ObjectID);
+    outcome.takenObjectName = objectNameOf(terms.database(), outcome.takenObjectId);
+    return true;
 }
 
 void showObjectTerms(DataSet& terms, const QString& objectId, const QString& term) {
@@ -34,11 +56,10 @@ void showObjectTerms(DataSet& terms, const QString& objectId, const QString& ter
 // Runs change, then puts terms back on the object's terms whatever happened. When the
 // change fails, its error is the one that goes on, not a later one.
 template <class Change>
-bool thenShowObjectTerms(DataSet& terms, const QString& objectId, const QString& term,
+void thenShowObjectTerms(DataSet& terms, const QString& objectId, const QString& term,
                          Change change) {
-    bool done = false;
     try {
-        done = change();
+        change();
     } catch (...) {
         const std::exception_ptr original = std::current_exception();
         try {
@@ -49,38 +70,56 @@ bool thenShowObjectTerms(DataSet& terms, const QString& objectId, const QString&
         std::rethrow_exception(original);
     }
     showObjectTerms(terms, objectId, term);
-    return done;
 }
 
 } // namespace
 
-bool AddTerm(DataSet& terms, const QString& objectId, const QString& term) {
-    return thenShowObjectTerms(terms, objectId, term, [&] {
-        if (term.isEmpty() || termTaken(terms, term))
-            return false;
+TermOutcome AddTerm(DataSet& terms, const QString& objectId, const QString& typed) {
+    TermOutcome outcome;
+    outcome.term = termText(typed);
+    thenShowObjectTerms(terms, objectId, outcome.term, [&] {
+        if (outcome.term.isEmpty()) {
+            outcome.kind = TermOutcome::Empty;
+            return;
+        }
+        if (termTaken(terms, outcome))
+            return;
         terms.append();
         terms.setField(col::ObjectID, objectId);
-        terms.setField(col::Term, term);
+        terms.setField(col::Term, outcome.term);
         terms.post();
-        return true;
     });
+    return outcome;
 }
 
-bool ChangeTerm(DataSet& terms, const QString& objectId, const QString& oldTerm,
-                const QString& newTerm) {
-    return thenShowObjectTerms(terms, objectId, newTerm, [&] {
-        if (newTerm.isEmpty() || termTaken(terms, newTerm))
-            return false;
+TermOutcome ChangeTerm(DataSet& terms, const QString& objectId, const QString& oldTerm,
+                       const QString& typed) {
+    TermOutcome outcome;
+    outcome.term = termText(typed);
+    thenShowObjectTerms(terms, objectId, outcome.term, [&] {
+        if (outcome.term.isEmpty()) {
+            outcome.kind = TermOutcome::Empty;
+            return;
+        }
+        // Letter case alone leaves the terms of the profile as unique as they were.
+        if (foldCase(oldTerm) != foldCase(outcome.term) && termTaken(terms, outcome))
+            return;
         // The object's own row: a namesake of another object (two profiles joined) keeps
         // its term and its object.
         terms.openQuery(objectTermsQuery(objectId));
-        if (!terms.locate(col::Term, oldTerm))
-            return false;
+        if (!terms.locate(col::Term, oldTerm)) {
+            outcome.kind = TermOutcome::OldTermGone;
+            return;
+        }
+        if (terms.fieldText(col::Term) == outcome.term) {
+            outcome.kind = TermOutcome::Unchanged;
+            return;
+        }
         terms.edit();
-        terms.setField(col::Term, newTerm);
+        terms.setField(col::Term, outcome.term);
         terms.post();
-        return true;
     });
+    return outcome;
 }
 
 bool DeleteTerm(DataSet& terms) {
@@ -155,14 +194,22 @@ std::vector<int> codeOrder(const std::vector<QString>& keys) {
 
 } // namespace
 
+QString catalogueKey(const QString& text) {
+    return foldCase(text).replace(u'ё', u'е');
+}
+
 TermCatalogue ReadTermCatalogue(Database& db) {
     TermCatalogue c;
-    Statement rows(db, QStringLiteral("SELECT ") + col::ObjectID + QStringLiteral(", ") +
-                           col::Term + QStringLiteral(" FROM ") + tables::Terms +
-                           QStringLiteral(" ORDER BY rowid"));
+    Statement rows(db, QStringLiteral("SELECT t.") + col::ObjectID + QStringLiteral(", t.") +
+                           col::Term + QStringLiteral(", m.") + col::ObjectName +
+                           QStringLiteral(" FROM ") + tables::Terms +
+                           QStringLiteral(" t LEFT JOIN ") + tables::Main +
+                           QStringLiteral(" m ON m.") + col::ObjectID + QStringLiteral(" = t.") +
+                           col::ObjectID + QStringLiteral(" ORDER BY t.rowid"));
     while (rows.step()) {
         c.objectIds.push_back(rows.text(0));
-        c.terms.push_back(rows.text(1));
+        c.terms.push_back(boundedText(rows.text(1), TermLimit));
+        c.objectNames.push_back(boundedText(rows.text(2), ObjectNameLimit));
     }
     const size_t n = c.terms.size();
 
@@ -171,7 +218,7 @@ TermCatalogue ReadTermCatalogue(Database& db) {
     auto code = std::async(std::launch::async | std::launch::deferred, [&c, n] {
         c.keys.reserve(n);
         for (const QString& t : c.terms)
-            c.keys.push_back(foldCase(t));
+            c.keys.push_back(catalogueKey(t));
         c.byKey = codeOrder(c.keys);
     });
     c.byText = textOrder(c.terms);
@@ -193,7 +240,7 @@ std::vector<int> positionsBeginningWith(const TermCatalogue& c, const QString& p
     }
     // In code order the keys that begin with the folded prefix follow each other from the
     // first key not below it.
-    const QString key = foldCase(prefix);
+    const QString key = catalogueKey(prefix);
     const auto keyOf = [&c](int term) -> const QString& { return c.keys[size_t(term)]; };
     const auto from = std::lower_bound(c.byKey.begin(), c.byKey.end(), key,
                                        [&](int t, const QString& k) { return keyOf(t) < k; });

@@ -135,7 +135,9 @@ void TDBGrid::paintEvent(QPaintEvent*) {
                     continue;
                 if (current)
                     p.fillRect(cell, pal.brush(QPalette::Highlight));
-                p.setPen(pal.color(current ? QPalette::HighlightedText : QPalette::Text));
+                p.setPen(current                ? pal.color(QPalette::HighlightedText)
+                         : col.colour.isValid() ? col.colour
+                                                : pal.color(QPalette::Text));
                 p.setClipRect(
                     cell.adjusted(0, 0, -1, -1)
                         .intersected(QRect(iw, 0, viewport()->width() - iw, viewport()->height())));

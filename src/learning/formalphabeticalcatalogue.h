@@ -14,7 +14,8 @@
 namespace orv {
 
 // What the grid shows: the catalogue's rows whose term begins with the keyword, in text
-// order. Column 0 is the object, column 1 the term.
+// order. Column 0 is the object, column 1 the term, column 2 the object's name, so that a
+// term shared by several objects can be told apart.
 class TTermSource : public GridSource {
 public:
     TermCatalogue Terms;

@@ -50,7 +50,7 @@ TBranchQuestion::TBranchQuestion(QWidget* parent, const QString& caption, const 
 
 void TBranchQuestion::Ask(const QString& question) {
     Label1->setText(question);
-    Label1->setToolTip(m_cutNames.isEmpty() ? QString() : m_cutNames.join(u'\n'));
+    Label1->setToolTip(plainToolTip(m_cutNames.join(u'\n'))); // the names whole, as typed
     m_cutNames.clear();
     layout()->activate(); // the new size before the dialog is centred
 }

@@ -30,7 +30,7 @@ QString TTermSource::cellText(int row, int column) const {
     case TermColumn:
         return Terms.termAt(position);
     default:
-        return Terms.objectNameAt(position);
+        return Names ? Names->of(Terms.objectIdAt(position)) : QString();
     }
 }
 
@@ -41,6 +41,7 @@ QString TTermSource::objectIdAt(int row) const {
 void TTermSource::clear() {
     Terms = TermCatalogue();
     Rows = {};
+    Names.reset();
 }
 
 TFormAlphabeticalCatalogue::TFormAlphabeticalCatalogue(QWidget* parent) : TDialogBase(parent) {
@@ -94,6 +95,7 @@ TFormAlphabeticalCatalogue::TFormAlphabeticalCatalogue(QWidget* parent) : TDialo
 
 void TFormAlphabeticalCatalogue::FormShow() {
     DataSource1.Terms = ReadTermCatalogue(ADOQuery1.database());
+    DataSource1.Names = std::make_unique<ObjectNames>(ADOQuery1.database());
     DBGrid1->column(ObjectIdColumn).visible = false;
     {
         const QSignalBlocker quiet(Edit1);

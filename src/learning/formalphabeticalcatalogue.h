@@ -19,7 +19,8 @@ namespace orv {
 class TTermSource : public GridSource {
 public:
     TermCatalogue Terms;
-    std::vector<int> Rows; // positions of Terms in text order
+    std::vector<int> Rows;                      // positions of Terms in text order
+    mutable std::unique_ptr<ObjectNames> Names; // while shown
 
     int rowCount() const override { return int(Rows.size()); }
     QString cellText(int row, int column) const override;

@@ -22,15 +22,30 @@ QString termText(const QString& typed) {
     return typed.simplified();
 }
 
-namespace {
+ObjectNames::ObjectNames(Database& db)
+    : m_lookup(std::make_unique<Statement>(db, QStringLiteral("SELECT ") + col::ObjectName +
+                                                   QStringLiteral(" FROM ") + tables::Main +
+                                                   QStringLiteral(" WHERE ") + col::ObjectID +
+                                                   QStringLiteral(" = ?1"))) {}
 
-QString objectNameOf(Database& db, const QString& objectId) {
-    Statement name(db, QStringLiteral("SELECT ") + col::ObjectName + QStringLiteral(" FROM ") +
-                           tables::Main + QStringLiteral(" WHERE ") + col::ObjectID +
-                           QStringLiteral(" = ?1"));
-    name.bind(1, objectId);
-    return name.step() ? name.text(0) : QString();
+ObjectNames::~ObjectNames() = default;
+
+QString ObjectNames::of(const QString& objectId) {
+    const auto known = m_known.constFind(objectId);
+    if (known != m_known.cend())
+        return *known;
+    // Known from now on, also when the lookup fails: its error is told once, not at every
+    // paint of the row.
+    m_known.insert(objectId, QString());
+    m_lookup->reset();
+    m_lookup->bind(1, objectId);
+    const QString name =
+        m_lookup->step() ? boundedText(m_lookup->text(0), ObjectNameLimit) : QString();
+    m_known.insert(objectId, name);
+    return name;
 }
+
+namespace {
 
 // True when some object of the profile has the term, letter case not counted; the outcome
 // then says which.
@@ -43,7 +58,7 @@ bool termTaken(DataSet& terms, TermOutcome& outcome) {
     outcome.kind = TermOutcome::Taken;
     outcome.takenTerm = terms.fieldText(col::Term);
     outcome.takenObjectId = terms.fieldText(col::ObjectID);
-    outcome.takenObjectName = objectNameOf(terms.database(), outcome.takenObjectId);
+    outcome.takenObjectName = ObjectNames(terms.database()).of(outcome.takenObjectId);
     return true;
 }
 
@@ -200,16 +215,12 @@ QString catalogueKey(const QString& text) {
 
 TermCatalogue ReadTermCatalogue(Database& db) {
     TermCatalogue c;
-    Statement rows(db, QStringLiteral("SELECT t.") + col::ObjectID + QStringLiteral(", t.") +
-                           col::Term + QStringLiteral(", m.") + col::ObjectName +
-                           QStringLiteral(" FROM ") + tables::Terms +
-                           QStringLiteral(" t LEFT JOIN ") + tables::Main +
-                           QStringLiteral(" m ON m.") + col::ObjectID + QStringLiteral(" = t.") +
-                           col::ObjectID + QStringLiteral(" ORDER BY t.rowid"));
+    Statement rows(db, QStringLiteral("SELECT ") + col::ObjectID + QStringLiteral(", ") +
+                           col::Term + QStringLiteral(" FROM ") + tables::Terms +
+                           QStringLiteral(" ORDER BY rowid"));
     while (rows.step()) {
         c.objectIds.push_back(rows.text(0));
         c.terms.push_back(boundedText(rows.text(1), TermLimit));
-        c.objectNames.push_back(boundedText(rows.text(2), ObjectNameLimit));
     }
     const size_t n = c.terms.size();
 

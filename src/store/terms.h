@@ -8,7 +8,9 @@
 
 #include "store/dataset.h"
 
+#include <QHash>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace orv {
@@ -56,28 +58,40 @@ bool DeleteTerm(DataSet& terms);
 struct TermCatalogue {
     std::vector<QString> objectIds; // of term i, in the order read
     std::vector<QString> terms;
-    std::vector<QString> objectNames; // of term i's object, empty when it has no row
-    std::vector<QString> keys;        // catalogueKey of term i
-    std::vector<int> byText;          // position p of the text order shows term byText[p]
-    std::vector<int> positionOf;      // the position of term i in text order
-    std::vector<int> byKey;           // the terms in the code order of their keys
+    std::vector<QString> keys;   // catalogueKey of term i
+    std::vector<int> byText;     // position p of the text order shows term byText[p]
+    std::vector<int> positionOf; // the position of term i in text order
+    std::vector<int> byKey;      // the terms in the code order of their keys
 
     int size() const { return int(terms.size()); }
     const QString& termAt(int position) const { return terms[size_t(byText[size_t(position)])]; }
     const QString& objectIdAt(int position) const {
         return objectIds[size_t(byText[size_t(position)])];
     }
-    const QString& objectNameAt(int position) const {
-        return objectNames[size_t(byText[size_t(position)])];
-    }
+};
+
+// The names of objects by their identifiers, each read when first asked for and cut to what
+// is ever shown of a name; empty for an identifier without row. The catalogue asks only for
+// the terms in sight: reading every name at the opening would cost more than the terms, the
+// rows of the objects being read in the random order of the terms. The database must
+// outlive it.
+class ObjectNames {
+public:
+    explicit ObjectNames(Database& db);
+    ~ObjectNames();
+    QString of(const QString& objectId);
+
+private:
+    std::unique_ptr<Statement> m_lookup;
+    QHash<QString, QString> m_known;
 };
 
 // The text by which the catalogue finds a term: folded without regard to case, and "ё" as
 // "е", as the text order sorts them (the keyword "еж" finds "ёж").
 QString catalogueKey(const QString& text);
 
-// Every term of the profile database with its object's name, each cut to what is ever shown
-// of it (a term or name of megabytes from elsewhere is not kept whole).
+// Every term of the profile database, each cut to what is ever shown of it (a term of
+// megabytes from elsewhere is not kept whole).
 TermCatalogue ReadTermCatalogue(Database& db);
 // The positions, in text order, of the terms whose catalogueKey begins with prefix's.
 std::vector<int> positionsBeginningWith(const TermCatalogue& catalogue, const QString& prefix);

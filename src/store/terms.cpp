@@ -89,14 +89,28 @@ void thenShowObjectTerms(DataSet& terms, const QString& objectId, const QString&
 
 } // namespace
 
-TermOutcome AddTerm(DataSet& terms, const QString& objectId, const QString& typed) {
+namespace {
+
+// The typed term as it would be stored; an empty one is refused, any other goes to change,
+// which stores it or says why not. Afterwards terms stands on the object's terms.
+template <class Change>
+TermOutcome storeTerm(DataSet& terms, const QString& objectId, const QString& typed,
+                      Change change) {
     TermOutcome outcome;
     outcome.term = termText(typed);
     thenShowObjectTerms(terms, objectId, outcome.term, [&] {
-        if (outcome.term.isEmpty()) {
+        if (outcome.term.isEmpty())
             outcome.kind = TermOutcome::Empty;
-            return;
-        }
+        else
+            change(outcome);
+    });
+    return outcome;
+}
+
+} // namespace
+
+TermOutcome AddTerm(DataSet& terms, const QString& objectId, const QString& typed) {
+    return storeTerm(terms, objectId, typed, [&](TermOutcome& outcome) {
         if (termTaken(terms, outcome))
             return;
         terms.append();
@@ -104,18 +118,11 @@ TermOutcome AddTerm(DataSet& terms, const QString& objectId, const QString& type
         terms.setField(col::Term, outcome.term);
         terms.post();
     });
-    return outcome;
 }
 
 TermOutcome ChangeTerm(DataSet& terms, const QString& objectId, const QString& oldTerm,
                        const QString& typed) {
-    TermOutcome outcome;
-    outcome.term = termText(typed);
-    thenShowObjectTerms(terms, objectId, outcome.term, [&] {
-        if (outcome.term.isEmpty()) {
-            outcome.kind = TermOutcome::Empty;
-            return;
-        }
+    return storeTerm(terms, objectId, typed, [&](TermOutcome& outcome) {
         // Letter case alone leaves the terms of the profile as unique as they were.
         if (foldCase(oldTerm) != foldCase(outcome.term) && termTaken(terms, outcome))
             return;
@@ -134,7 +141,6 @@ TermOutcome ChangeTerm(DataSet& terms, const QString& objectId, const QString& o
         terms.setField(col::Term, outcome.term);
         terms.post();
     });
-    return outcome;
 }
 
 bool DeleteTerm(DataSet& terms) {

@@ -31,7 +31,7 @@ DBEdit* numberField(DataSource* source, const QString& field, QWidget* parent, c
 }
 
 QString rightAnswerMessage(const QString& wording) {
-    return QStringLiteral("«%1»: номер верного ответа должен быть числом от 1 до 4.").arg(wording);
+    return QStringLiteral("«%1»: номер верного ответа\nдолжен быть числом от 1 до 4.").arg(wording);
 }
 
 QString noQuestionMessage(const QStringList& wordings) {

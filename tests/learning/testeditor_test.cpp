@@ -247,8 +247,8 @@ TEST_F(TestEditor, RightAnswerOutsideOneToFourIsRefusedAndTheRowStaysInEditMode)
     addQuestion(QStringLiteral("1"), 2);
     openAt(QStringLiteral("1"));
     const std::vector<Row> before = stored(QStringLiteral("1"));
-    const QString second = QStringLiteral("«Вопрос второй»: номер верного ответа должен быть "
-                                          "числом от 1 до 4.");
+    const QString second =
+        QStringLiteral("«Вопрос второй»: номер верного ответа\nдолжен быть числом от 1 до 4.");
     const struct {
         const char* what;
         const char* typed;

@@ -168,7 +168,10 @@ TFormTesting::TFormTesting(QWidget* parent) : TDialogBase(parent) {
     LabelSection->setAlignment(Qt::AlignCenter);
     LabelSection->setTextFormat(Qt::PlainText); // an object's name, never markup
     LabelSection->setFont(boldFont(LabelSection->font(), 24));
-    LabelSection->setStyleSheet(QStringLiteral("color: white;"));
+    // White by its palette: a style sheet would pass its colour on to the tooltip.
+    QPalette white = LabelSection->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    LabelSection->setPalette(white);
 
     WebBrowser1 = new TestPageBrowser(this);
     WebBrowser1->setGeometry(32, 80, 745, 353);

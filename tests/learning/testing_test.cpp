@@ -11,8 +11,10 @@
 #include "store/state.h"
 #include "tests/support/shellfixture.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QToolTip>
 
 #include <QDir>
 #include <QFile>
@@ -652,6 +654,16 @@ TEST_F(Testing, LongObjectNamesAreElidedInTheTitleAndWholeInTheTooltip) {
         tip.setHtml(title->toolTip());
         EXPECT_EQ(tip.toPlainText(), c.name) << "the whole name, as typed";
     }
+
+    // The tooltip is drawn as tooltips are, dark on light, not in the title's white.
+    QToolTip::showText(title->mapToGlobal(title->rect().center()), title->toolTip(), title);
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            tip = w;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_LT(darkestGrey(tip), 80) << "the tooltip's text can be read";
+    QToolTip::hideText();
 
     // A name of megabytes from elsewhere is cut before it is laid out.
     QElapsedTimer clock;

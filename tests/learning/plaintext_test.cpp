@@ -12,8 +12,10 @@
 #include "shell/navigation.h"
 #include "shell/view.h"
 #include "store/database.h"
+#include "store/names.h"
 #include "tests/support/shellfixture.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTextDocument>
 #include <functional>
@@ -116,10 +118,43 @@ TEST_F(PlainText, NamesThatLookLikeMarkupAreShownAsTyped) {
             const Shown shown = place.show(name);
             EXPECT_EQ(shown.format, Qt::PlainText);
             EXPECT_EQ(shown.text, name);
-            if (place.toolTip)
+            if (place.toolTip) {
                 EXPECT_EQ(shown.toolTip, name);
+            }
         }
     }
+    EXPECT_EQ(f.ui.errors, QStringList());
+}
+
+// A name too long for a branch question is cut there and shown whole in its tooltip, as
+// typed; a name of megabytes is cut to what a name can be before it is measured at all.
+TEST_F(PlainText, NamesCutFromABranchQuestionAreWholeInItsTooltip) {
+    f.profile().addChild(QStringLiteral("1"), 1, QStringLiteral("Ветка"));
+    f.open();
+    ASSERT_TRUE(f.shell().LoadTree(QStringLiteral("11")));
+    const auto deleteQuestionFor = [this](const QString& name) {
+        DataSet& table = f.shell().ADOTable1; // on the centre's row
+        table.edit();
+        table.setField(QStringLiteral("ObjectName"), name);
+        table.post();
+        FormDeleteBranch->show();
+        const QString tip = tooltipText(FormDeleteBranch->Label1->toolTip());
+        FormDeleteBranch->hide();
+        return tip;
+    };
+    const QString padding(60, u'ш');
+    for (const char* typed : names) {
+        const QString name = QString::fromUtf8(typed) + padding;
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(deleteQuestionFor(name), name);
+        EXPECT_EQ(FormDeleteBranch->Label1->textFormat(), Qt::PlainText);
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    const QString tip = deleteQuestionFor(QString(10'000'000, u'ж'));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(tip, QString(ObjectNameLimit - 1, u'ж') + u'…');
     EXPECT_EQ(f.ui.errors, QStringList());
 }
 

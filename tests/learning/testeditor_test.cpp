@@ -292,9 +292,10 @@ TEST_F(TestEditor, RightAnswerOutsideOneToFourIsRefusedAndTheRowStaysInEditMode)
             EXPECT_EQ(right->text(), QString::fromUtf8(c.typed));
             EXPECT_TRUE(memo(1)->toPlainText().startsWith(QStringLiteral("Вопрос 1!")));
             EXPECT_EQ(stored(QStringLiteral("1")), before);
-            if (!c.message.isEmpty())
+            if (!c.message.isEmpty()) {
                 EXPECT_EQ(FormTestEditor->PageControl1->currentIndex(), 1)
                     << "the page of the wording to mend";
+            }
         }
         click(Nav::nbCancel);
         ASSERT_FALSE(query().editing());

@@ -647,8 +647,9 @@ TEST_F(Testing, LongObjectNamesAreElidedInTheTitleAndWholeInTheTooltip) {
         for (const QString& line : lines)
             EXPECT_LE(fm.horizontalAdvance(line), title->contentsRect().width()) << line;
         EXPECT_EQ(title->text().endsWith(u'…'), c.elided);
-        if (!c.elided)
+        if (!c.elided) {
             EXPECT_EQ(lines.join(u' '), c.name);
+        }
         EXPECT_EQ(title->textFormat(), Qt::PlainText);
         QTextDocument tip;
         tip.setHtml(title->toolTip());

@@ -6,6 +6,7 @@
 #include "store/branches.h"
 #include "store/dataset.h"
 #include "store/layout.h"
+#include "store/names.h"
 #include "store/navigator.h"
 #include "store/objects.h"
 #include "store/state.h"
@@ -50,7 +51,7 @@ TBranchQuestion::TBranchQuestion(QWidget* parent, const QString& caption, const 
 
 void TBranchQuestion::Ask(const QString& question) {
     Label1->setText(question);
-    Label1->setToolTip(m_cutNames.isEmpty() ? QString() : m_cutNames.join(u'\n'));
+    Label1->setToolTip(plainToolTip(m_cutNames.join(u'\n'))); // the names whole, as typed
     m_cutNames.clear();
     layout()->activate(); // the new size before the dialog is centred
 }
@@ -61,7 +62,9 @@ QString TBranchQuestion::QuotedName(const QString& objectId) {
     const int nameColumn = table.columnIndex(col::ObjectName);
     if (row < 0 || nameColumn < 0)
         return QString();
-    const QString name = QString::fromUtf8(table.cellAt(row, nameColumn));
+    // A name of megabytes from elsewhere is cut before it is measured.
+    const QString name =
+        boundedText(QString::fromUtf8(table.cellAt(row, nameColumn)), ObjectNameLimit);
     // About the width of two buttons: a long name does not make the dialog wider.
     const QString shown = QFontMetrics(Label1->font()).elidedText(name, Qt::ElideMiddle, 320);
     if (shown != name)

@@ -74,35 +74,44 @@ static QString elided(const QString& text) {
     return lines.join(u'\n');
 }
 
+std::unique_ptr<QMessageBox> makeBox(BoxKind kind, const QString& text) {
+    const QMessageBox::Icon icon = kind == BoxKind::Error      ? QMessageBox::Critical
+                                   : kind == BoxKind::Question ? QMessageBox::Question
+                                                               : QMessageBox::NoIcon;
+    auto box = std::make_unique<QMessageBox>(
+        icon, title(), elided(text),
+        kind == BoxKind::Question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText); // a name that looks like markup is shown as typed
+    if (kind == BoxKind::Question) {
+        box->button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+        box->button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+        box->setDefaultButton(QMessageBox::No);
+    }
+    return box;
+}
+
 void messageBox(const QString& text) {
-    const QString shown = elided(text);
     if (uiHooks().messageBox)
-        return uiHooks().messageBox(shown);
-    QMessageBox box(QMessageBox::NoIcon, title(), shown, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText); // a name that looks like markup is shown as typed
-    const KeepShown kept(&box);
-    box.exec();
+        return uiHooks().messageBox(elided(text));
+    const auto box = makeBox(BoxKind::Message, text);
+    const KeepShown kept(box.get());
+    box->exec();
 }
 
 void errorBox(const QString& text) {
-    const QString shown = elided(text);
     if (uiHooks().errorBox)
-        return uiHooks().errorBox(shown);
-    QMessageBox box(QMessageBox::Critical, title(), shown, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    const KeepShown kept(&box);
-    box.exec();
+        return uiHooks().errorBox(elided(text));
+    const auto box = makeBox(BoxKind::Error, text);
+    const KeepShown kept(box.get());
+    box->exec();
 }
 
 bool confirmBox(const QString& text) {
     if (uiHooks().confirmBox)
-        return uiHooks().confirmBox(text);
-    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
-    box.setDefaultButton(QMessageBox::No);
-    const KeepShown kept(&box);
-    return box.exec() == QMessageBox::Yes;
+        return uiHooks().confirmBox(elided(text));
+    const auto box = makeBox(BoxKind::Question, text);
+    const KeepShown kept(box.get());
+    return box->exec() == QMessageBox::Yes;
 }
 
 int showModal(QDialog* dialog) {

@@ -7,8 +7,10 @@
 #include <QPoint>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QDialog;
+class QMessageBox;
 class QTranslator;
 class QWidget;
 
@@ -35,6 +37,11 @@ bool shellStart(const QString& program, const QString& workingFolder);
 // Moves the mouse cursor to a point in global screen coordinates.
 void setCursorPos(const QPoint& global);
 QDateTime now();
+
+// The box a message, an error or a question is shown in: its text plain (a name that looks
+// like markup is shown as typed) and elided.
+enum class BoxKind { Message, Error, Question };
+std::unique_ptr<QMessageBox> makeBox(BoxKind kind, const QString& text);
 
 // Test hooks. An empty function restores the real behaviour.
 struct UiHooks {

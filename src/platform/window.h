@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 
 class QDialog;
 class QObject;
@@ -34,5 +35,9 @@ private:
 
 // The font made bold, at a pixel size when one is given.
 QFont boldFont(QFont base, int pixelSize = 0);
+
+// A tooltip that shows the text as typed: a tooltip that looks like markup is taken as
+// markup, so the text goes in escaped.
+QString plainToolTip(const QString& text);
 
 } // namespace orv

@@ -33,6 +33,7 @@ void layOutProfileNameFields(QDialog* dialog, QLabel*& label1, QLineEdit*& edit1
     label2->setGeometry(12, 86, 426, 40);
     edit2 = new QLineEdit(dialog);
     edit2->setFont(field);
+    edit2->setMaxLength(int(ObjectNameLimit)); // the root's name
     edit2->setGeometry(12, 128, 426, 30);
     label1->setBuddy(edit1);
     label2->setBuddy(edit2);

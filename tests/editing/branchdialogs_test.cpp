@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -423,7 +424,7 @@ TEST_F(BranchDialogsTest, DialogsLookUsable) {
 // The questions name what they act on: the objects as the table holds them, the number of
 // objects each operation takes, and a long name cut in the middle, whole in the tooltip.
 TEST_F(BranchDialogsTest, QuestionsNameTheObjectsAndHowManyTheyTake) {
-    const QString longName = QStringLiteral("Очень длинное имя ") + QString(300, u'ж');
+    const QString longName = QStringLiteral("Очень длинное имя ") + QString(200, u'ж');
     f.profile().setField(QStringLiteral("12"), col::ObjectName, longName);
     f.profile().release();
     const struct {
@@ -455,7 +456,9 @@ TEST_F(BranchDialogsTest, QuestionsNameTheObjectsAndHowManyTheyTake) {
             EXPECT_TRUE(shown12.startsWith(QStringLiteral("Очень"))) << text;
             EXPECT_TRUE(shown12.contains(u'…')) << text;
             EXPECT_LT(shown12.size(), 100) << text;
-            EXPECT_EQ(d->Label1->toolTip(), longName);
+            QTextDocument tip; // a tooltip with a name is escaped markup
+            tip.setHtml(d->Label1->toolTip());
+            EXPECT_EQ(tip.toPlainText(), longName);
             expected.replace(QStringLiteral("$12"), shown12);
         } else {
             EXPECT_EQ(d->Label1->toolTip(), QString());

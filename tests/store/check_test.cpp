@@ -50,6 +50,15 @@ public:
         st.step();
         return int(st.integer(0));
     }
+    // The lost-and-found object is under the root and holds that many terms and questions.
+    void expectLostAndFoundHolds(int terms, int questions) {
+        const QString lost = idOf(lostAndFoundName());
+        EXPECT_EQ(lost.left(1), RootObjectID);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AlphabeticalaIndex WHERE ObjectID = '" + lost + "'"),
+                  terms);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Questions WHERE ObjectID = '" + lost + "'"),
+                  questions);
+    }
     // The identifier of the row with that name, or "-".
     QString idOf(const QString& name) {
         DataSet t;
@@ -198,13 +207,7 @@ TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
                     p.emptyFoldersWithoutRows == QStringList{"123"};
          },
          [](CheckTest& t) {
-             const QString lost = t.idOf(lostAndFoundName());
-             EXPECT_EQ(lost.left(1), RootObjectID);
-             EXPECT_EQ(
-                 t.count("SELECT COUNT(*) FROM AlphabeticalaIndex WHERE ObjectID = '" + lost + "'"),
-                 1);
-             EXPECT_EQ(t.count("SELECT COUNT(*) FROM Questions WHERE ObjectID = '" + lost + "'"),
-                       2);
+             t.expectLostAndFoundHolds(1, 2);
              EXPECT_FALSE(entryExists(objectFolder(QStringLiteral("123"))));
          }},
         {"terms and questions with no object at all (null)",
@@ -216,14 +219,7 @@ TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
              return p.strayTermObjects == QStringList{""} &&
                     p.strayQuestionObjects == QStringList{""};
          },
-         [](CheckTest& t) {
-             const QString lost = t.idOf(lostAndFoundName());
-             EXPECT_EQ(
-                 t.count("SELECT COUNT(*) FROM AlphabeticalaIndex WHERE ObjectID = '" + lost + "'"),
-                 1);
-             EXPECT_EQ(t.count("SELECT COUNT(*) FROM Questions WHERE ObjectID = '" + lost + "'"),
-                       2);
-         }},
+         [](CheckTest& t) { t.expectLostAndFoundHolds(1, 2); }},
         {"rows whose identifier is null, empty, too long or not digits",
          [&](CheckTest& t) {
              t.sql("UPDATE Main SET ConnectObject4 = '0' WHERE ObjectID = '1'");

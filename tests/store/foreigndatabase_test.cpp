@@ -199,6 +199,12 @@ TEST_F(ForeignDatabaseTest, LinksAndPipesWhereTheDatabaseLivesAreRefused) {
 TEST_F(ForeignDatabaseTest, SwallowedWritesFailAndEndlessStatementsAreStopped) {
     DataSet& t = open();
     Database& db = t.database();
+    const auto rename = [&] {
+        ASSERT_TRUE(locateObject(t, QStringLiteral("12")));
+        t.edit();
+        t.setField(col::ObjectName, QStringLiteral("Алхимия"));
+        t.post();
+    };
     const struct {
         const char* what;
         const char* trigger;
@@ -210,13 +216,7 @@ TEST_F(ForeignDatabaseTest, SwallowedWritesFailAndEndlessStatementsAreStopped) {
          [&] { CreateChild(t, profileFolder(), RootObjectID, 3, QStringLiteral("Физика")); },
          "не добавлена"},
         {"an edit swallowed",
-         "CREATE TEMP TRIGGER Quiet BEFORE UPDATE ON Main BEGIN SELECT RAISE(IGNORE); END",
-         [&] {
-             ASSERT_TRUE(locateObject(t, QStringLiteral("12")));
-             t.edit();
-             t.setField(col::ObjectName, QStringLiteral("Алхимия"));
-             t.post();
-         },
+         "CREATE TEMP TRIGGER Quiet BEFORE UPDATE ON Main BEGIN SELECT RAISE(IGNORE); END", rename,
          "изменение не сохранено"},
         {"a deletion swallowed",
          "CREATE TEMP TRIGGER Quiet BEFORE DELETE ON Main BEGIN SELECT RAISE(IGNORE); END",
@@ -229,13 +229,7 @@ TEST_F(ForeignDatabaseTest, SwallowedWritesFailAndEndlessStatementsAreStopped) {
          "CREATE TEMP VIEW Endless AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
          "FROM n) SELECT i FROM n; CREATE TEMP TRIGGER Quiet AFTER UPDATE ON Main BEGIN SELECT "
          "count(*) FROM Endless; END",
-         [&] {
-             ASSERT_TRUE(locateObject(t, QStringLiteral("12")));
-             t.edit();
-             t.setField(col::ObjectName, QStringLiteral("Алхимия"));
-             t.post();
-         },
-         "длилось дольше"},
+         rename, "длилось дольше"},
     };
     db.setStepTimeLimit(std::chrono::milliseconds(300));
     for (const auto& c : cases) {

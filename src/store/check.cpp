@@ -387,7 +387,6 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     struct KeyRow {
         quint64 id;
         std::array<quint64, 6> links;
-        bool sound; // the identifier is one: an object
     };
     const auto view = [](QByteArrayView b) { return std::string_view(b.data(), size_t(b.size())); };
     const quint64 none = IdIndex::keyOf("0");
@@ -400,17 +399,18 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
         KeyRow& r = rows[size_t(i)];
         const std::string_view id = view(main.cellAt(i, idCol));
         r.id = IdIndex::keyOf(id);
-        r.sound = r.id || isLinkText(text(id));
         for (size_t k = 0; k < 6; ++k)
             r.links[k] = IdIndex::keyOf(view(main.cellAt(i, linkCols[k])));
     }
     const auto idOf = [&](size_t row) { return view(main.cellAt(int(row), idCol)); };
+    // A short digit string is an identifier; anything else is tested by its text.
+    const auto sound = [&](size_t row) { return rows[row].id || isLinkText(text(idOf(row))); };
     ProfileProblems p;
     // A row without an identifier is no object: nothing can lead to it, and it is left out.
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i + Ahead < rows.size())
             byId.prefetch(rows[i + Ahead].id);
-        if (rows[i].sound) {
+        if (sound(i)) {
             byId.add(idOf(i), rows[i].id, i);
         } else {
             p.badIds.push_back({int(i), text(idOf(i)), text(view(main.cellAt(int(i), nameCol)))});
@@ -422,7 +422,7 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
 
     for (size_t row = 0; row < rows.size(); ++row) {
         const KeyRow& r = rows[row];
-        if (!r.sound)
+        if (!sound(row))
             continue; // moved as a whole by the repair
         if (row + 4 < rows.size())
             for (quint64 ahead : rows[row + 4].links)
@@ -476,7 +476,7 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     for (size_t row = 0; row < rows.size(); ++row) {
         if (row + Ahead < rows.size())
             listed.set->prefetch(rows[row + Ahead].id);
-        if (rows[row].sound && listed.set->find(idOf(row), rows[row].id) < 0)
+        if (listed.set->find(idOf(row), rows[row].id) < 0 && sound(row))
             p.missingFolders << text(idOf(row));
     }
     const QString& profileFolder = listing.profileFolder();

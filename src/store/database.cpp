@@ -210,7 +210,7 @@ void Database::exec(const QString& sql) {
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString why = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
         sqlite3_free(err);
-        if (std::exchange(m_stopped, false))
+        if (m_stopped)
             fail(sql);
         throw DatabaseError(QStringLiteral("Ошибка базы данных «%1»: %2.").arg(m_path, why));
     }

@@ -97,11 +97,15 @@ qint64 stampOf(Database& db) {
 }
 
 // Paths in the journal are relative: to the profile folder, and to the Save folder for a
-// copy's source. A part that could leave them makes the journal untrusted.
+// copy's source. A part that could leave them makes the journal untrusted; a tab or a line
+// break would end its field or its line.
 QString relativeTo(const QString& base, const QString& path) {
     const QString rel = QDir(base).relativeFilePath(path);
     if (rel.isEmpty() || rel.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(rel))
         throw FileError(QStringLiteral("Папка «%1» лежит не внутри «%2».").arg(path, base));
+    if (rel.contains(u'\t') || rel.contains(u'\n'))
+        throw FileError(
+            QStringLiteral("Имя папки «%1» не может быть записано в журнал.").arg(path));
     return rel;
 }
 

@@ -230,6 +230,12 @@ TEST_F(ForeignDatabaseTest, SwallowedWritesFailAndEndlessStatementsAreStopped) {
          "FROM n) SELECT i FROM n; CREATE TEMP TRIGGER Quiet AFTER UPDATE ON Main BEGIN SELECT "
          "count(*) FROM Endless; END",
          rename, "длилось дольше"},
+        {"a statement run whole that never ends", "",
+         [&] {
+             db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+                                    "n) SELECT count(*) FROM n"));
+         },
+         "длилось дольше"},
     };
     db.setStepTimeLimit(std::chrono::milliseconds(300));
     for (const auto& c : cases) {
@@ -245,7 +251,8 @@ TEST_F(ForeignDatabaseTest, SwallowedWritesFailAndEndlessStatementsAreStopped) {
                 << e.message().toStdString();
         }
         EXPECT_LT(clock.elapsed(), 3000) << "ms";
-        db.exec(QStringLiteral("DROP TRIGGER temp.Quiet; DROP VIEW IF EXISTS temp.Endless"));
+        db.exec(
+            QStringLiteral("DROP TRIGGER IF EXISTS temp.Quiet; DROP VIEW IF EXISTS temp.Endless"));
         t.reopen();
         EXPECT_EQ(t.recordCount(), 2);
         ASSERT_TRUE(locateObject(t, QStringLiteral("12")));

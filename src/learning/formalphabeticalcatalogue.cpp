@@ -103,7 +103,7 @@ void TFormAlphabeticalCatalogue::Edit1Change() {
 
 void TFormAlphabeticalCatalogue::BitBtn1Click() {
     if (DataSource1.rowCount() == 0) {
-        messageBox(QStringLiteral("Объекты не существуют!"));
+        messageBox(QStringLiteral("Ничего не найдено"));
         return;
     }
     // The rebuild refuses an object without row or folder and then changes nothing.

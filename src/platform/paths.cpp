@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -77,6 +78,10 @@ bool entriesOfFolder(int folderFd, std::vector<std::string>& names) {
     return visitEntriesOf(folderFd, [&](const char* name, bool) { names.emplace_back(name); });
 }
 
+bool fitsOneName(const QString& name) {
+    return QFile::encodeName(name).size() <= NAME_MAX;
+}
+
 bool entryExists(const QString& path) {
     struct stat st;
     return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
@@ -141,7 +146,8 @@ bool setCurrentDir(const QString& path) {
 }
 
 QString executableFolder() {
-    QString p = QCoreApplication::applicationDirPath();
+    // Before the application object exists (the single-copy lock) the system tells it.
+    QString p = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     if (p.isEmpty()) {
         char buf[4096];
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -19,6 +19,9 @@ inline QString joinPath(const QString& a, const QString& b) {
     return joinPath({a, b});
 }
 
+// Whether a name fits one entry of a folder: at most 255 bytes as the file system spells it.
+bool fitsOneName(const QString& name);
+
 bool folderExists(const QString& path);
 // Something stands under that name: a folder, a file, or a link (never followed, so a broken
 // one counts too).

@@ -40,8 +40,10 @@ TAutorun ReadAutorunFile(const QString& path) {
 }
 
 void WriteAutorunFile(const QString& path, bool on, const QString& profileName, int index) {
-    const QString text = on ? QStringLiteral("True\r\n%1\r\n%2\r\n").arg(profileName).arg(index)
-                            : QStringLiteral("False\r\n");
+    // Both at once: a "%2" in the name is the name's own, not a place for the index.
+    const QString text =
+        on ? QStringLiteral("True\r\n%1\r\n%2\r\n").arg(profileName, QString::number(index))
+           : QStringLiteral("False\r\n");
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(text.toUtf8());

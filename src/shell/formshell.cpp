@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
+#include "platform/window.h"
 #include "profiles/formchoiceprofile.h"
 #include "settings/autorunfile.h"
 #include "settings/runvalue.h"
@@ -32,7 +33,7 @@ namespace orv {
 TFormShell* FormShell = nullptr;
 
 TFormShell::TFormShell(QWidget* parent) : QWidget(parent) {
-    setWindowTitle(QStringLiteral("Shell"));
+    ShowTitle();
     setWindowFlag(Qt::FramelessWindowHint);
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
@@ -252,6 +253,7 @@ void TFormShell::CloseProfile() {
     clearPictureCache();
     forgetKnownFolders();
     MouseAttached = false;
+    ShowTitle();
     if (!Canvas().isNull())
         ClearScreen(Canvas(), Canvas().rect());
     Repaint();
@@ -261,6 +263,7 @@ bool TFormShell::LoadTree(const QString& objectId) {
     BuiltView problems;
     if (!RebuildTree(ADOTable1, objectId, &problems))
         return false;
+    ShowTitle();
     DrawAtRest();
     // Each damaged pictogram is told once per version of its file, not on every move.
     for (qsizetype i = 0; i < problems.pictureFiles.size(); ++i) {
@@ -275,6 +278,25 @@ bool TFormShell::LoadTree(const QString& objectId) {
     return true;
 }
 
+void TFormShell::ShowTitle() {
+    if (State.ProfileName.isEmpty() || !View.RootSphere) {
+        setWindowTitle(QStringLiteral("Orvanta"));
+        return;
+    }
+    // A task switcher shows one short line.
+    const auto shortLine = [](const QString& text) {
+        const QString line = text.simplified();
+        if (line.size() <= 80)
+            return line;
+        QString head = line.left(79);
+        if (head.back().isHighSurrogate())
+            head.chop(1);
+        return head + u'…';
+    };
+    setWindowTitle(QStringLiteral("Orvanta — %1: %2")
+                       .arg(shortLine(State.ProfileName), shortLine(View.RootSphere->Name)));
+}
+
 void TFormShell::DrawAtRest() {
     Image1->DrawAtRest(Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
     Repaint();
@@ -286,7 +308,10 @@ void TFormShell::Repaint() {
 
 void TFormShell::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && isMinimized() && HasTray())
+    // Minimised with a modal dialog (a window manager minimises the navigator with its
+    // dialog), it stays where the window manager can show it again.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && HasTray() &&
+        !QApplication::activeModalWidget())
         QMetaObject::invokeMethod(
             this, [this] { guarded([this] { HideForm(); }); }, Qt::QueuedConnection);
 }
@@ -300,9 +325,28 @@ void TFormShell::RestoreForm() {
     ShowFullScreen();
 }
 
-void TFormShell::TrayIconMessage(int mouseEvent) {
-    if (!View.ShellReady)
+void TFormShell::BringToFront() {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
         return;
+    }
+    if (View.ShellReady)
+        RestoreForm();
+}
+
+void TFormShell::TrayIconMessage(int mouseEvent) {
+    if (!View.ShellReady) {
+        // A dialog is open: a left click only brings the program and its dialog back.
+        if (mouseEvent == 513) {
+            RestoreForm();
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                bringBack(dialog);
+        }
+        return;
+    }
     if (mouseEvent == 513) {
         RestoreForm();
     } else if (mouseEvent == 516) {

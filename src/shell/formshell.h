@@ -69,6 +69,9 @@ public:
     void ApplySize();
     void HideForm();
     void RestoreForm();
+    // A second start asked for the program: the open dialog, or else the navigator as the
+    // tray's click restores it, comes to the front.
+    void BringToFront();
     void TrayIconMessage(int mouseEvent); // 513 left button down, 516 right button down
     void ShowTrayMenu();
     bool HasTray() const;
@@ -87,6 +90,8 @@ public:
     DataSet& query1() override { return ADOQuery1; }
     DataSet& query2() override { return ADOQuery2; }
     void DrawAtRest();
+    // "Orvanta — <profile>: <centre's name>" while a profile is open, "Orvanta" otherwise.
+    void ShowTitle();
     QImage& Canvas() { return Image1->Canvas; }
     void Repaint();
 

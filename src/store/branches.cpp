@@ -168,6 +168,15 @@ public:
         plan.refusedId = id;
     }
 
+    // The table holds the rows as it read them: whether the database itself still has the
+    // object's row (it may have been removed outside the program since).
+    bool stored(const QString& id) {
+        Statement st(m_main.database(), QStringLiteral("SELECT 1 FROM ") + tables::Main +
+                                            QStringLiteral(" WHERE ObjectID = ?1"));
+        st.bind(1, id);
+        return st.step();
+    }
+
     // The five content fields of a row as the table holds them.
     std::array<QString, 5> contentOf(const QString& id) {
         m_main.moveTo(m_main.find(col::ObjectID, id));
@@ -226,9 +235,9 @@ void RenameBranch(Draft& d, const QString& o, const QString& p, int n) {
     }
 }
 
-// The marked object may have gone since it was marked.
+// The marked object may have gone since it was marked, also from the database alone.
 bool refusedForMissing(Draft& d, const QString& marked) {
-    if (d.row(marked))
+    if (d.row(marked) && d.stored(marked))
         return false;
     d.refuse(Refusal::MarkedMissing);
     return true;
@@ -360,6 +369,11 @@ QString refusalMessage(const BranchPlan& plan) {
         break;
     }
     return QString();
+}
+
+qsizetype BranchSize(DataSet& main, const QString& profileFolder, const QString& root) {
+    Draft d(main, profileFolder, QString());
+    return d.row(root) ? d.branchOf(root).size() : 0;
 }
 
 BranchPlan PlanMoveBranch(DataSet& main, const QString& profileFolder, const QString& marked,

@@ -79,6 +79,10 @@ QStringList RemoveSetAsideFolders(const QStringList& folders);
 // The message a refused plan shows.
 QString refusalMessage(const BranchPlan& plan);
 
+// The number of objects a branch operation takes with root: root and everything below it;
+// 0 when root has no row. The table's cursor stays where it was.
+qsizetype BranchSize(DataSet& main, const QString& profileFolder, const QString& root);
+
 // The marked branch as a new child of target on connection k; its root becomes target + k.
 BranchPlan PlanMoveBranch(DataSet& main, const QString& profileFolder, const QString& marked,
                           const QString& target, int k);

@@ -131,7 +131,7 @@ TEST_F(CatalogueTest, OkWithoutATermOrWithoutItsObjectTellsAndStays) {
         const char* keyword;
         const char* message;
     } cases[] = {
-        {"атомы", "Объекты не существуют!"},
+        {"атомы", "Ничего не найдено"},
         {"ящер", "Объект не найден!"},     // its object has no folder
         {"призрак", "Объект не найден!"},  // its object has no row
         {"пустышка", "Объект не найден!"}, // it names no object at all

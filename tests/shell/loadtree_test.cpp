@@ -194,6 +194,36 @@ TEST_F(LoadTreeTest, RefusedOrFailedRebuildKeepsTheWholeView) {
     }
 }
 
+// Task switchers show the program, the profile and the centre object, whatever changed them.
+TEST_F(LoadTreeTest, TitleNamesTheProfileAndTheCentre) {
+    EXPECT_EQ(shell().windowTitle(), QStringLiteral("Orvanta"));
+    f.open(QSize(1280, 960));
+    const QString profile = State.ProfileName;
+    ASSERT_FALSE(profile.isEmpty());
+    EXPECT_EQ(shell().windowTitle(), QStringLiteral("Orvanta — %1: Корень").arg(profile));
+    moveTo(0);
+    EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
+    EXPECT_EQ(shell().windowTitle(), QStringLiteral("Orvanta — %1: Физика").arg(profile));
+    // renamed where the title cannot show it whole: one line, cut
+    DataSet& t = shell().ADOTable1;
+    ASSERT_TRUE(locateObject(t, QStringLiteral("11")));
+    t.edit();
+    t.setField(col::ObjectName, QStringLiteral("Оптика\nи свет ") + QString(500, u'я'));
+    t.post();
+    ASSERT_TRUE(shell().LoadTree(QStringLiteral("11")));
+    const QString title = shell().windowTitle();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Orvanta — %1: Оптика и свет яя").arg(profile)))
+        << title;
+    EXPECT_TRUE(title.endsWith(u'…')) << title;
+    EXPECT_LT(title.size(), 200);
+    EXPECT_FALSE(title.contains(u'\n'));
+    // a refused rebuild keeps the title of the view that stays
+    EXPECT_FALSE(shell().LoadTree(QStringLiteral("19")));
+    EXPECT_EQ(shell().windowTitle(), title);
+    shell().CloseProfile();
+    EXPECT_EQ(shell().windowTitle(), QStringLiteral("Orvanta"));
+}
+
 TEST_F(LoadTreeTest, FailedProfileChangeFromTheMenuAsksAgainAndKeepsNoStaleTree) {
     f.open(QSize(1280, 960));
     ASSERT_TRUE(shell().LoadTree(QStringLiteral("11")));

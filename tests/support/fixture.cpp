@@ -169,8 +169,14 @@ UiRecorder::UiRecorder() {
         shown.push_back(d);
         return onModal ? onModal(d) : int(QDialog::Rejected);
     };
-    h.shellOpen = [this](const QString& t) { opened << t; };
-    h.shellStart = [this](const QString& p, const QString&) { started << p; };
+    h.shellOpen = [this](const QString& t) {
+        opened << t;
+        return openFailure;
+    };
+    h.shellStart = [this](const QString& p, const QString&) {
+        started << p;
+        return startSucceeds;
+    };
     h.setCursorPos = [this](const QPoint& p) { cursorMoves.push_back(p); };
 }
 

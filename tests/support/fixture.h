@@ -93,7 +93,9 @@ public:
     QStringList questions;
     bool confirmAnswer = false; // the answer to every question: "Нет" unless a test says
     QStringList opened;
+    QString openFailure; // why the desktop's opener fails, empty: it opens everything
     QStringList started;
+    bool startSucceeds = true;
     std::vector<QPoint> cursorMoves;
     // Called for a modal show; the default answers by rejecting the dialog.
     std::function<int(QDialog*)> onModal;

@@ -159,6 +159,12 @@ TEST_F(JournalTest, EachJournalIsReadWithinBoundsAndAppliedOnlyWhenItCanBe) {
          true},
         {"cut short before its end line: nothing began",
          [&] { write(file, "orvanta-journal 2\nstamp\t1\nwhat\tx\nrename\ta1\tb1\n"); }, false},
+        {"of the earlier format, written whole and renamed into place",
+         [&] {
+             write(file, "orvanta-journal 1\nstamp\t1\nwhat\tx\nrename\ta1\tb1\ndone\n");
+             RenameFolder(folder(QStringLiteral("a"), 1), folder(QStringLiteral("b"), 1));
+         },
+         false},
         {"a progress line cut short",
          [&] {
              write(file, valid + "do");

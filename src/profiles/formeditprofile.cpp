@@ -262,9 +262,10 @@ void TFormEditProfile::BitBtn4Click() {
     const QString folder = profileFolderOf(OldProfileName);
     ADOTable1.setConnection(connectionStringOf(OldProfileName));
     ADOTable1.setTableName(QStringLiteral("Main"));
-    RecoverProfile(ADOTable1, folder);
+    if (!RecoverProfile(ADOTable1, folder))
+        return;
     ADOTable1.openTable();
-    if (CheckAndOfferRepair(ADOTable1, folder))
+    if (CheckAndOfferRepair(ADOTable1, folder) == CheckResult::Sound)
         messageBox(QStringLiteral("Профиль «%1» в порядке.").arg(OldProfileName));
 }
 

@@ -203,22 +203,30 @@ void TFormShell::LoadProfile() {
             return;
         }
         // A profile that cannot be opened is reported, and the user chooses again.
-        if (guarded([this] { OpenChosenProfile(); }))
+        bool opened = false;
+        if (guarded([&] { opened = OpenChosenProfile(); }) && opened)
             return;
     }
 }
 
-void TFormShell::OpenChosenProfile() {
+bool TFormShell::OpenChosenProfile() {
     try {
         CloseProfile();
         State.DatabasePath = databasePathOf(State.ProfileName);
         ADOTable1.setConnection(connectionString());
         ADOTable1.setTableName(QStringLiteral("Main"));
-        RecoverProfile(ADOTable1, profileFolder());
+        // A fault that would lead outside the profile, kept by the user, keeps it closed.
+        if (!RecoverProfile(ADOTable1, profileFolder())) {
+            CloseProfile();
+            return false;
+        }
         // The check's listing of the folder runs while the table is read.
         FolderListing listing(profileFolder());
         ADOTable1.openTable();
-        CheckAndOfferRepair(ADOTable1, listing);
+        if (CheckAndOfferRepair(ADOTable1, listing) == CheckResult::Unsafe) {
+            CloseProfile();
+            return false;
+        }
         ReturnFreedMemory();
         if (!LoadTree(RootObjectID))
             throw DatabaseError(
@@ -230,6 +238,7 @@ void TFormShell::OpenChosenProfile() {
     }
     m_lastProfile = State.ProfileName;
     MouseAttached = true;
+    return true;
 }
 
 void TFormShell::CloseProfile() {

@@ -60,8 +60,9 @@ public:
     // without a choice, the program ends, or, when a profile was open, that one stays.
     void LoadProfile();
     // Steps after the choice: open ProfileName's table, show its root, attach the mouse.
-    // A failure closes the table and drops the tree, then raises.
-    void OpenChosenProfile();
+    // A failure closes the table and drops the tree, then raises. False, with nothing open,
+    // when the user declined to set right what would lead outside the profile.
+    bool OpenChosenProfile();
     // The table closed and unbound, no tree, a black picture.
     void CloseProfile();
     // Form size to scale, picture size and canvas (the first half of FormResize).

@@ -22,7 +22,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -283,6 +282,22 @@ bool isSetAsideName(const char* name) {
     return std::strstr(name, marker.constData()) != nullptr;
 }
 
+QStringList RemoveSetAsideFolders(const QStringList& folders) {
+    QStringList left;
+    for (const QString& folder : folders) {
+        DeleteDirectory(folder);
+        if (!entryExists(folder))
+            continue;
+        const QString base =
+            folder.left(folder.lastIndexOf(SetAsideMarker)) + QStringLiteral(" (не удалено)");
+        QString kept = base;
+        for (int n = 2; entryExists(kept); ++n)
+            kept = base + QStringLiteral(" %1").arg(n);
+        left << (RenameIfFree(folder, kept) ? kept : folder);
+    }
+    return left;
+}
+
 namespace {
 
 // The statements of one execution, each prepared once.
@@ -290,22 +305,23 @@ class Writer {
 public:
     explicit Writer(Database& db) : m_db(db) {}
 
-    // Runs one statement with its values; with `rows` set, exactly that many rows change.
-    void run(const QString& sql, const QStringList& values, int rows = -1) {
+    // Runs one statement with its values; with `one` set, exactly one row changes.
+    void run(const QString& sql, const QStringList& values, bool one = false) {
         std::unique_ptr<Statement>& st = m_statements[sql];
         if (!st)
             st = std::make_unique<Statement>(m_db, sql);
         for (int i = 0; i < values.size(); ++i)
             st->bind(i + 1, values[i]);
-        st->step();
-        st->reset();
-        if (rows >= 0 && sqlite3_changes(m_db.handle()) != rows)
-            throw DatabaseError(QStringLiteral("Объект «%1» не найден в базе данных «%2».")
+        if (one)
+            st->stepChangingOne(QStringLiteral("Объект «%1» не найден в базе данных «%2».")
                                     .arg(values.last(), m_db.path()));
+        else
+            st->step();
+        st->reset();
     }
 
     void remove(const QString& id) {
-        run(QStringLiteral("DELETE FROM Main WHERE ObjectID = ?1"), {id}, 1);
+        run(QStringLiteral("DELETE FROM Main WHERE ObjectID = ?1"), {id}, true);
         run(QStringLiteral("DELETE FROM AlphabeticalaIndex WHERE ObjectID = ?1"), {id});
         run(QStringLiteral("DELETE FROM Questions WHERE ObjectID = ?1"), {id});
     }
@@ -322,7 +338,7 @@ public:
         values << w.objectId;
         run(QStringLiteral("UPDATE Main SET ") + sets.join(QStringLiteral(", ")) +
                 QStringLiteral(" WHERE ObjectID = ?%1").arg(values.size()),
-            values, 1);
+            values, true);
     }
 
     void pass(const OwnerChange& c) {

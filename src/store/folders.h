@@ -6,6 +6,10 @@
 
 namespace orv {
 
+// What stands at a path, a link at it not followed.
+enum class EntryKind { None, Folder, File, Link, Other };
+EntryKind entryKind(const QString& path);
+
 // True when the folder exists and nothing holds it: no process we may inspect has a file
 // or its current directory inside it, and a rename of it succeeds now.
 bool PossibleRename(const QString& folder);
@@ -29,5 +33,7 @@ void CopyDirectory(const QString& source, const QString& target);
 // and never following a link on the way; raises FileError naming both and the reason when it
 // cannot, changing nothing.
 void RenameFolder(const QString& from, const QString& to);
+// The same, but a rename the file system refuses gives false instead of an error.
+bool RenameIfFree(const QString& from, const QString& to);
 
 } // namespace orv

@@ -288,20 +288,19 @@ TEST_F(BranchDialogsTest, FailureMidwayIsShownAndUndone) {
         const char* trigger;
     } cases[] = {
         {"move", Dialog::Move, "13", "125",
-         "CREATE TRIGGER refuse BEFORE UPDATE ON Main WHEN NEW.ObjectID = '134' BEGIN SELECT "
+         "BEFORE UPDATE ON Main WHEN NEW.ObjectID = '134' BEGIN SELECT "
          "RAISE(ABORT, 'refused'); END"},
         {"swap", Dialog::Swap, "125", "13",
-         "CREATE TRIGGER refuse BEFORE UPDATE ON Main WHEN NEW.ObjectID = '125' BEGIN SELECT "
+         "BEFORE UPDATE ON Main WHEN NEW.ObjectID = '125' BEGIN SELECT "
          "RAISE(ABORT, 'refused'); END"},
         {"delete", Dialog::Delete, "12", "1253",
-         "CREATE TRIGGER refuse BEFORE DELETE ON Main WHEN OLD.ObjectID = '125' BEGIN SELECT "
+         "BEFORE DELETE ON Main WHEN OLD.ObjectID = '125' BEGIN SELECT "
          "RAISE(ABORT, 'refused'); END"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         openAt(QString::fromLatin1(c.centre), QString::fromLatin1(c.marked));
-        f.shell().ADOTable1.database().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
-        f.shell().ADOTable1.database().exec(QString::fromLatin1(c.trigger));
+        const RefusingTrigger refuse(connectionString(), QString::fromLatin1(c.trigger));
         const ProfileContent before = contentOf(profileFolder());
         f.ui.errors.clear();
 

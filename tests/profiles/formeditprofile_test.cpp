@@ -177,11 +177,9 @@ TEST_F(EditProfileTest, RefusedNamesShowTheLongMessageAndChangeNothing) {
 }
 
 TEST_F(EditProfileTest, RootThatCannotBeWrittenGivesTheFolderItsNameBack) {
-    {
-        auto db = Database::open(connectionStringOf(QStringLiteral("Альфа")));
-        db->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Main "
-                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    }
+    const RefusingTrigger refuse(
+        connectionStringOf(QStringLiteral("Альфа")),
+        QStringLiteral("BEFORE UPDATE ON Main BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     editOn(QStringLiteral("Альфа"));
     submit(QStringLiteral("Гамма"), QStringLiteral("Новый корень"));
     ASSERT_EQ(ui.errors.size(), 1);

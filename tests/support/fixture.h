@@ -102,6 +102,21 @@ public:
     std::vector<QDialog*> shown;
 };
 
+// Makes the database refuse chosen writes, as a failure in the middle of a change would: a
+// temporary trigger "refuse" (no file may hold a trigger) on the connection of the file open
+// now and on every connection opened while this lives. `trigger` is what follows the name:
+// "BEFORE UPDATE ON Main BEGIN SELECT RAISE(ABORT, 'refused'); END".
+class RefusingTrigger {
+public:
+    RefusingTrigger(const QString& databaseFile, const QString& trigger);
+    ~RefusingTrigger();
+    RefusingTrigger(const RefusingTrigger&) = delete;
+    RefusingTrigger& operator=(const RefusingTrigger&) = delete;
+
+private:
+    QString m_file;
+};
+
 // Sets the current directory back when it goes.
 class CwdGuard {
 public:

@@ -3,7 +3,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libsqlite3-dev libjpeg-dev \
-            libicu-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+            libicu-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
+            qt6-translations-l10n
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build run test bench package clean fuzz

@@ -1,5 +1,6 @@
-// The alphabetical catalogue over a profile of 100,000 terms: opening it (reading every
-// term, putting them in Russian order, the folded keys in code order, the first paint) and
+// The alphabetical catalogue over a profile of 100,000 terms of 100,000 objects: opening it
+// (reading every term with its object's name, putting them in Russian order, the folded keys
+// in code order, the first paint) and
 // one keystroke in the keyword field (the new list and the grid painted again).
 
 #include "learning/formalphabeticalcatalogue.h"
@@ -24,6 +25,7 @@ using namespace orv;
 namespace {
 
 constexpr int TermCount = 100000;
+constexpr int ObjectCount = 100000;
 
 // Words that look Russian, some capitalised, some with ё, one in twenty Latin; they need
 // not be unique here, the caller makes them so, as the term editor does.
@@ -55,6 +57,15 @@ struct CatalogueProfile {
         {
             auto db = Database::open(connectionString());
             Transaction t(*db);
+            // Every term's object has a row with a name, which the list shows beside it.
+            Statement object(*db, QStringLiteral("INSERT INTO Main (ObjectID, ObjectName) "
+                                                 "VALUES (?1, ?2)"));
+            for (int id = 2; id <= ObjectCount; ++id) {
+                object.bind(1, QString::number(id));
+                object.bind(2, QStringLiteral("Объект номер %1").arg(id));
+                object.step();
+                object.reset();
+            }
             Statement insert(*db, QStringLiteral("INSERT INTO AlphabeticalaIndex (ObjectID, "
                                                  "Term) VALUES (?1, ?2)"));
             QRandomGenerator random(20240601);
@@ -64,7 +75,7 @@ struct CatalogueProfile {
                 if (taken.contains(foldCase(term)))
                     continue;
                 taken.insert(foldCase(term));
-                insert.bind(1, QString::number(1 + random.bounded(100000)));
+                insert.bind(1, QString::number(1 + random.bounded(ObjectCount)));
                 insert.bind(2, term);
                 insert.step();
                 insert.reset();

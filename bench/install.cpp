@@ -79,7 +79,7 @@ void BM_InstallRun(benchmark::State& state) {
         runs += seconds(std::chrono::steady_clock::now() - start);
 
         state.PauseTiming();
-        if (form.windowTitle() != QStringLiteral("Инсталяция завершена"))
+        if (form.windowTitle() != QStringLiteral("Инсталляция завершена"))
             state.SkipWithError("the run did not complete");
         form.hide();
         // The floor, taken in turn with the run so that both see the same load.

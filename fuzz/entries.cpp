@@ -3,6 +3,7 @@
 #include "platform/anicursor.h"
 #include "platform/errors.h"
 #include "platform/jpeg.h"
+#include "platform/paths.h"
 #include "platform/ui.h"
 #include "settings/autorunfile.h"
 #include "settings/formadjustment.h"
@@ -109,7 +110,7 @@ void autorunInput(const QByteArray& input) {
     }
     // What the profile choice writes for a profile that can exist (a name it accepts, that
     // fits a folder name of 255 bytes) reads back the same.
-    if (!ProfileNameCorrect(a.ProfileName) || QFile::encodeName(a.ProfileName).size() > 255)
+    if (!ProfileNameCorrect(a.ProfileName) || !fitsOneName(a.ProfileName))
         return;
     WriteAutorunFile(path, true, a.ProfileName, a.ProfileIndex);
     const TAutorun again = ReadAutorunFile(path);

@@ -66,16 +66,20 @@ void StartIntegratedObject(const QString& objectFolder, const QString& activateP
             shellOpen(path);
         return;
     }
-    if (const QString address = webAddress(activateName); !address.isEmpty())
-        return shellOpen(address);
+    if (const QString address = webAddress(activateName); !address.isEmpty()) {
+        shellOpen(address);
+        return;
+    }
     // A program found on the search path, as the shell would find it; never a command line.
     if (!activateName.contains(QLatin1Char('/'))) {
         const QString program = QStandardPaths::findExecutable(activateName);
-        if (!program.isEmpty())
-            return shellStart(program, work);
+        if (!program.isEmpty()) {
+            shellStart(program, work);
+            return;
+        }
     }
     // Where the desktop would say nothing, the user learns why nothing opened.
-    messageBox(QStringLiteral("Не удаётся открыть «%1»:\nтакого файла или папки нет.").arg(path));
+    messageBox(cannotOpenMessage(path, QStringLiteral("такого файла или папки нет")));
 }
 
 // From the strongest kind the mode allows down to the folder: the first that exists and

@@ -3,9 +3,15 @@
 #include "editing/folders.h"
 #include "platform/ui.h"
 #include "platform/window.h"
+#include "store/branches.h"
+#include "store/dataset.h"
+#include "store/layout.h"
+#include "store/names.h"
 #include "store/navigator.h"
+#include "store/objects.h"
 #include "store/state.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -18,7 +24,9 @@ TBranchQuestion::TBranchQuestion(QWidget* parent, const QString& caption, const 
     setFixedBorder();
 
     Label1 = new QLabel(question, this);
+    Label1->setTextFormat(Qt::PlainText); // it names objects
     Label1->setAlignment(Qt::AlignCenter);
+    Label1->setMinimumWidth(320);
     Label1->setFont(boldFont(Label1->font(), 18));
     BitBtn1 = new QPushButton(action, this);
     BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
@@ -36,8 +44,50 @@ TBranchQuestion::TBranchQuestion(QWidget* parent, const QString& caption, const 
     layout->setSpacing(16);
     layout->addWidget(Label1, 1);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connectGuarded(BitBtn2, &QPushButton::clicked, this, &TBranchQuestion::BitBtn2Click);
+}
+
+void TBranchQuestion::Ask(const QString& question) {
+    Label1->setText(question);
+    Label1->setToolTip(plainToolTip(m_cutNames.join(u'\n'))); // the names whole, as typed
+    m_cutNames.clear();
+    layout()->activate(); // the new size before the dialog is centred
+}
+
+QString TBranchQuestion::QuotedName(const QString& objectId) {
+    DataSet& table = navigator().table();
+    const int row = table.find(col::ObjectID, objectId);
+    const int nameColumn = table.columnIndex(col::ObjectName);
+    if (row < 0 || nameColumn < 0)
+        return QString();
+    // A name of megabytes from elsewhere is cut before it is measured.
+    const QString name =
+        boundedText(QString::fromUtf8(table.cellAt(row, nameColumn)), ObjectNameLimit);
+    // About the width of two buttons: a long name does not make the dialog wider.
+    const QString shown = QFontMetrics(Label1->font()).elidedText(name, Qt::ElideMiddle, 320);
+    if (shown != name)
+        m_cutNames << name;
+    return QStringLiteral("«%1»").arg(shown);
+}
+
+QString TBranchQuestion::BranchWords(const QString& objectId) {
+    const QString name = QuotedName(objectId);
+    if (name.isEmpty())
+        return QString();
+    return QStringLiteral("%1 (%2)").arg(
+        name, objectCountText(BranchSize(navigator().table(), profileFolder(), objectId)));
+}
+
+QString objectCountText(qsizetype n) {
+    const qsizetype ones = n % 10, tens = n % 100;
+    const char* word = "объектов";
+    if (ones == 1 && tens != 11)
+        word = "объект";
+    else if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
+        word = "объекта";
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(word));
 }
 
 void TBranchQuestion::BitBtn2Click() {
@@ -65,7 +115,7 @@ void TBranchQuestion::Finish(const QString& centre) {
 }
 
 QString profileBusyMessage() {
-    return QStringLiteral("Orvanta занято другими приложениями!");
+    return QStringLiteral("Orvanta занята другими приложениями!");
 }
 
 QString objectsBusyMessage() {

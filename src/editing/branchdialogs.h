@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 
 namespace orv {
 
@@ -22,6 +23,14 @@ public:
 protected:
     TBranchQuestion(QWidget* parent, const QString& caption, const QString& question,
                     const QString& action);
+    // Shows the question as the dialog's text; names that were cut to fit stand whole in
+    // its tooltip. The dialog takes the size of its text.
+    void Ask(const QString& question);
+    // The object's name in quotes as the table holds it, cut in the middle when long;
+    // empty when the object has no row.
+    QString QuotedName(const QString& objectId);
+    // The same with the number of objects of its branch: «Механика» (3 объекта).
+    QString BranchWords(const QString& objectId);
     // Says why nothing is done and closes the dialog.
     void Refuse(const QString& message);
     // The busy test of the profile; when something holds it, says so, gives the view around
@@ -30,7 +39,13 @@ protected:
     // After the change: the shell's queries let go, the view built around the centre, the
     // dialog closed.
     void Finish(const QString& centre);
+
+private:
+    QStringList m_cutNames; // whole names that QuotedName had to cut since the last Ask
 };
+
+// "1 объект", "3 объекта", "12 объектов".
+QString objectCountText(qsizetype n);
 
 // The profile folder is held by another program (or a document of it is open).
 QString profileBusyMessage();

@@ -8,6 +8,7 @@
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
+#include "store/names.h"
 #include "store/navigator.h"
 #include "store/objects.h"
 #include "store/state.h"
@@ -38,6 +39,7 @@ TFormConnections::TFormConnections(QWidget* parent) : TDialogBase(parent) {
 
     Edit1 = new QLineEdit(this);
     Edit1->setFont(boldFont(Edit1->font(), 20));
+    Edit1->setMaxLength(int(ObjectNameLimit));
     QPalette text = Edit1->palette();
     text.setColor(QPalette::Text, QColor(0xff, 0x00, 0xff));
     Edit1->setPalette(text);

@@ -26,7 +26,6 @@ TFormDeleteBranch::TFormDeleteBranch(QWidget* parent)
     // Enter alone never deletes.
     BitBtn1->setDefault(false);
     BitBtn2->setDefault(true);
-    setFixedSize(400, 160);
     connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormDeleteBranch::BitBtn1Click);
 
     RemovalTimer = new QTimer(this);
@@ -34,6 +33,13 @@ TFormDeleteBranch::TFormDeleteBranch(QWidget* parent)
     connectGuarded(RemovalTimer, &QTimer::timeout, this, &TFormDeleteBranch::RemovalTimerTimer);
     connectGuarded(qApp, &QCoreApplication::aboutToQuit, this,
                    &TFormDeleteBranch::RemoveSetAsideFolders);
+}
+
+void TFormDeleteBranch::FormShow() {
+    const QString branch = BranchWords(State.CurrentObjectID);
+    Ask(branch.isEmpty()
+            ? QStringLiteral("Желаете удалить ветку\nлогической диаграммы?")
+            : QStringLiteral("Желаете удалить ветку\nлогической диаграммы\n%1?").arg(branch));
 }
 
 void TFormDeleteBranch::BitBtn1Click() {

@@ -14,7 +14,8 @@ class TFormDeleteBranch : public TBranchQuestion {
 public:
     explicit TFormDeleteBranch(QWidget* parent = nullptr);
 
-    void BitBtn1Click(); // "Удалить"
+    void FormShow() override; // the question names the branch
+    void BitBtn1Click();      // "Удалить"
     // The object and its whole branch: rows, terms, questions, folders, the parent's link.
     void DeleteSelBranch(const QString& objectId);
 

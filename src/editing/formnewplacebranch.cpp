@@ -13,8 +13,15 @@ TFormNewPlaceBranch* FormNewPlaceBranch = nullptr;
 TFormNewPlaceBranch::TFormNewPlaceBranch(QWidget* parent)
     : TBranchQuestion(parent, QStringLiteral("Переместить ветку"),
                       QStringLiteral("Переместить ветку?"), QStringLiteral("Переместить")) {
-    setFixedSize(360, 130);
     connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormNewPlaceBranch::BitBtn1Click);
+}
+
+void TFormNewPlaceBranch::FormShow() {
+    const QString branch = BranchWords(State.MarkedObjectID);
+    const QString target = QuotedName(State.CurrentObjectID);
+    Ask(branch.isEmpty() || target.isEmpty()
+            ? QStringLiteral("Переместить ветку?")
+            : QStringLiteral("Переместить ветку\n%1\nк объекту %2?").arg(branch, target));
 }
 
 void TFormNewPlaceBranch::BitBtn1Click() {
@@ -23,7 +30,7 @@ void TFormNewPlaceBranch::BitBtn1Click() {
     // Nothing marked, or the centre is the marked object or lies in its branch (the root's
     // branch is the whole tree).
     if (marked.isEmpty() || target.startsWith(marked))
-        return Refuse(QStringLiteral("Перемещение ветоки невозможено!"));
+        return Refuse(QStringLiteral("Перемещение ветки невозможно!"));
     DataSet& table = navigator().table();
     const int k = connectionOfDirection(Slot, FindRoot(target));
     const BranchPlan plan = PlanMoveBranch(table, profileFolder(), marked, target, k);

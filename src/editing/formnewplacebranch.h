@@ -11,7 +11,8 @@ public:
     explicit TFormNewPlaceBranch(QWidget* parent = nullptr);
     quint8 Slot = 0; // free position the marked branch moves to
 
-    void BitBtn1Click(); // "Переместить"
+    void FormShow() override; // the question names the branch and where it goes
+    void BitBtn1Click();      // "Переместить"
 };
 
 extern TFormNewPlaceBranch* FormNewPlaceBranch;

@@ -12,8 +12,15 @@ TFormRePlaceBranch* FormRePlaceBranch = nullptr;
 TFormRePlaceBranch::TFormRePlaceBranch(QWidget* parent)
     : TBranchQuestion(parent, QStringLiteral("Поменять ветки местами"),
                       QStringLiteral("Поменять ветки местами?"), QStringLiteral("Поменять")) {
-    setFixedSize(380, 130);
     connectGuarded(BitBtn1, &QPushButton::clicked, this, &TFormRePlaceBranch::BitBtn1Click);
+}
+
+void TFormRePlaceBranch::FormShow() {
+    const QString current = BranchWords(State.CurrentObjectID);
+    const QString marked = BranchWords(State.MarkedObjectID);
+    Ask(current.isEmpty() || marked.isEmpty()
+            ? QStringLiteral("Поменять ветки местами?")
+            : QStringLiteral("Поменять местами ветки\n%1\nи %2?").arg(current, marked));
 }
 
 void TFormRePlaceBranch::BitBtn1Click() {
@@ -29,8 +36,10 @@ void TFormRePlaceBranch::BitBtn1Click() {
         return Refuse(refusalMessage(plan));
     if (!ProfileFree(current))
         return;
-    // The centre and the mark keep their identifiers, which now name the exchanged objects.
     rebuildingOnFailure([&] { ExecutePlan(table, plan); });
+    // The marked branch now stands where the centre was: the mark stays on what the user
+    // marked, which the centre now shows.
+    State.MarkedObjectID = current;
     Finish(current);
 }
 

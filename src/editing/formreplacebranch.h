@@ -10,7 +10,8 @@ class TFormRePlaceBranch : public TBranchQuestion {
 public:
     explicit TFormRePlaceBranch(QWidget* parent = nullptr);
 
-    void BitBtn1Click(); // "Поменять"
+    void FormShow() override; // the question names both branches
+    void BitBtn1Click();      // "Поменять"
 };
 
 extern TFormRePlaceBranch* FormRePlaceBranch;

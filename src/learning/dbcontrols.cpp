@@ -39,13 +39,13 @@ void DataSource::dataChanged() {
 }
 
 // Moving away from a row being edited stores it, as the navigator's post would.
-void DataSource::leaveRow() {
-    if (m_set.active() && m_set.editing())
-        post();
+bool DataSource::leaveRow() {
+    return !(m_set.active() && m_set.editing()) || post();
 }
 
 void DataSource::moveWith(void (DataSet::*move)()) {
-    leaveRow();
+    if (!leaveRow())
+        return;
     (m_set.*move)();
     showRows();
 }
@@ -64,7 +64,8 @@ void DataSource::last() {
 }
 
 void DataSource::insert() {
-    leaveRow();
+    if (!leaveRow())
+        return;
     m_set.insert();
     try {
         if (AfterInsert)
@@ -91,13 +92,16 @@ void DataSource::edit() {
     }
 }
 
-void DataSource::post() {
+bool DataSource::post() {
     if (!m_set.active() || !m_set.editing())
-        return;
+        return true;
     for (DataControl* c : m_controls)
         c->storeRow();
+    if (BeforePost && !BeforePost())
+        return false;
     m_set.post();
     showRows();
+    return true;
 }
 
 void DataSource::cancel() {
@@ -209,20 +213,20 @@ namespace {
 struct NavigatorButton {
     const char16_t* glyph;
     const char16_t* hint;
-    void (DataSource::*command)();
+    void (*command)(DataSource&);
     bool asksFirst = false;
 };
 const NavigatorButton navigatorButtons[DBNavigator::ButtonCount] = {
-    {u"|◀", u"Первая запись", &DataSource::first},
-    {u"◀", u"Предыдущая запись", &DataSource::prior},
-    {u"▶", u"Следующая запись", &DataSource::next},
-    {u"▶|", u"Последняя запись", &DataSource::last},
-    {u"+", u"Вставить запись", &DataSource::insert},
-    {u"−", u"Удалить запись", &DataSource::remove, true},
-    {u"▲", u"Изменить запись", &DataSource::edit},
-    {u"✓", u"Сохранить изменения", &DataSource::post},
-    {u"✗", u"Отменить изменения", &DataSource::cancel},
-    {u"↻", u"Обновить данные", &DataSource::refresh},
+    {u"|◀", u"Первая запись", [](DataSource& s) { s.first(); }},
+    {u"◀", u"Предыдущая запись", [](DataSource& s) { s.prior(); }},
+    {u"▶", u"Следующая запись", [](DataSource& s) { s.next(); }},
+    {u"▶|", u"Последняя запись", [](DataSource& s) { s.last(); }},
+    {u"+", u"Вставить запись", [](DataSource& s) { s.insert(); }},
+    {u"−", u"Удалить запись", [](DataSource& s) { s.remove(); }, true},
+    {u"▲", u"Изменить запись", [](DataSource& s) { s.edit(); }},
+    {u"✓", u"Сохранить изменения", [](DataSource& s) { s.post(); }},
+    {u"✗", u"Отменить изменения", [](DataSource& s) { s.cancel(); }},
+    {u"↻", u"Обновить данные", [](DataSource& s) { s.refresh(); }},
 };
 
 bool confirmDelete() {
@@ -260,7 +264,7 @@ void DBNavigator::BtnClick(NavigateButton b) {
     const NavigatorButton& row = navigatorButtons[b];
     if (row.asksFirst && !confirmDelete())
         return;
-    (s->*row.command)();
+    row.command(*s);
 }
 
 void DBNavigator::showState() {

@@ -32,13 +32,17 @@ public:
     void insert();
     void remove();
     void edit(); // also the first keystroke into a browsed row
-    void post(); // the controls' texts go into the row first
+    // The controls' texts go into the row first; false when BeforePost refused the row.
+    bool post();
     void cancel();
     void refresh(); // reads the rows again and stays at the same place
 
     // Runs after a new row was started, before the controls show it; when it fails, the
     // new row is dropped.
     std::function<void()> AfterInsert;
+    // Runs before a row is stored, with the controls' texts in it. Returning false refuses
+    // the store, the user having been told why: the row stays in edit mode.
+    std::function<bool()> BeforePost;
 
     // The data set was opened, closed or moved by its owner: the controls show it again.
     void dataChanged();
@@ -52,7 +56,7 @@ public:
 
 private:
     void moveWith(void (DataSet::*move)());
-    void leaveRow();
+    bool leaveRow(); // false when the row being edited could not be stored
     void showRows();
     void showStates();
     DataSet& m_set;

@@ -135,13 +135,17 @@ void TDBGrid::paintEvent(QPaintEvent*) {
                     continue;
                 if (current)
                     p.fillRect(cell, pal.brush(QPalette::Highlight));
-                p.setPen(pal.color(current ? QPalette::HighlightedText : QPalette::Text));
+                p.setPen(current                ? pal.color(QPalette::HighlightedText)
+                         : col.colour.isValid() ? col.colour
+                                                : pal.color(QPalette::Text));
                 p.setClipRect(
                     cell.adjusted(0, 0, -1, -1)
                         .intersected(QRect(iw, 0, viewport()->width() - iw, viewport()->height())));
-                p.drawText(cell.adjusted(CellPadding, 0, -CellPadding, 0),
-                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                           m_source->cellText(row, c));
+                // A text wider than its cell ends with "…", so it is seen to go on.
+                const QRect inner = cell.adjusted(CellPadding, 0, -CellPadding, 0);
+                p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                           fontMetrics().elidedText(m_source->cellText(row, c), Qt::ElideRight,
+                                                    inner.width()));
                 p.setClipping(false);
                 p.setPen(LineColour);
                 if (cell.right() >= iw)

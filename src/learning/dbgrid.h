@@ -5,6 +5,7 @@
 // so a source of 100,000 rows costs what one of ten does.
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QString>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
         QString field; // the source's column it shows, for the reader
         int width = 100;
         bool visible = true;
+        QColor colour = {}; // of the text; the palette's when not valid
     };
 
     explicit TDBGrid(QWidget* parent = nullptr);

@@ -242,10 +242,14 @@ void TForm2::Button4Click() {
 
 void TForm2::Button5Click() {
     const QString folder = pictogramFolder(objectFolder(State.CurrentObjectID));
-    if (!folderExists(folder))
+    if (!folderExists(folder)) {
+        messageBox(QStringLiteral("У объекта ещё нет сохранённой пиктограммы: сначала нажмите "
+                                  "«Сохранить»."));
         return;
-    shellOpen(folder);
-    OnOffObject(false);
+    }
+    // The editor waits for the other program only when one really started.
+    if (shellOpen(folder))
+        OnOffObject(false);
 }
 
 void TForm2::Button6Click() {

@@ -4,6 +4,7 @@
 #include "platform/ui.h"
 #include "platform/window.h"
 #include "store/layout.h"
+#include "store/names.h"
 #include "store/navigator.h"
 
 #include <QApplication>
@@ -17,12 +18,20 @@ TFormAlphabeticalCatalogue* FormAlphabeticalCatalogue = nullptr;
 
 namespace {
 const QColor Fuchsia(0xff, 0x00, 0xff);
-enum { ObjectIdColumn = 0, TermColumn = 1 };
+const QColor NameColour(0x60, 0x60, 0x60);
+enum { ObjectIdColumn = 0, TermColumn = 1, NameColumn = 2 };
 } // namespace
 
 QString TTermSource::cellText(int row, int column) const {
     const int position = Rows[size_t(row)];
-    return column == ObjectIdColumn ? Terms.objectIdAt(position) : Terms.termAt(position);
+    switch (column) {
+    case ObjectIdColumn:
+        return Terms.objectIdAt(position);
+    case TermColumn:
+        return Terms.termAt(position);
+    default:
+        return Names ? Names->of(Terms.objectIdAt(position)) : QString();
+    }
 }
 
 QString TTermSource::objectIdAt(int row) const {
@@ -32,6 +41,7 @@ QString TTermSource::objectIdAt(int row) const {
 void TTermSource::clear() {
     Terms = TermCatalogue();
     Rows = {};
+    Names.reset();
 }
 
 TFormAlphabeticalCatalogue::TFormAlphabeticalCatalogue(QWidget* parent) : TDialogBase(parent) {
@@ -46,6 +56,7 @@ TFormAlphabeticalCatalogue::TFormAlphabeticalCatalogue(QWidget* parent) : TDialo
     Edit1 = new QLineEdit(this);
     Edit1->setFont(boldFont(Edit1->font(), 16));
     Edit1->setGeometry(8, 36, 497, 28);
+    Edit1->setMaxLength(int(TermLimit));
     Edit1->installEventFilter(this);
 
     DBGrid1 = new TDBGrid(this);
@@ -54,9 +65,12 @@ TFormAlphabeticalCatalogue::TFormAlphabeticalCatalogue(QWidget* parent) : TDialo
     text.setColor(QPalette::Text, Fuchsia);
     DBGrid1->setPalette(text);
     DBGrid1->setGeometry(8, 68, 497, 305);
-    const int termWidth = 497 - 2 * DBGrid1->frameWidth() - DBGrid1->indicatorWidth() -
-                          style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    DBGrid1->setColumns({{QStringLiteral("ObjectID"), 60}, {QStringLiteral("Term"), termWidth}});
+    const int width = 497 - 2 * DBGrid1->frameWidth() - DBGrid1->indicatorWidth() -
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int termWidth = width * 3 / 5;
+    DBGrid1->setColumns({{QStringLiteral("ObjectID"), 60},
+                         {QStringLiteral("Term"), termWidth},
+                         {QStringLiteral("ObjectName"), width - termWidth, true, NameColour}});
     DBGrid1->setDataSource(&DataSource1);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
@@ -81,6 +95,7 @@ TFormAlphabeticalCatalogue::TFormAlphabeticalCatalogue(QWidget* parent) : TDialo
 
 void TFormAlphabeticalCatalogue::FormShow() {
     DataSource1.Terms = ReadTermCatalogue(ADOQuery1.database());
+    DataSource1.Names = std::make_unique<ObjectNames>(ADOQuery1.database());
     DBGrid1->column(ObjectIdColumn).visible = false;
     {
         const QSignalBlocker quiet(Edit1);
@@ -103,7 +118,7 @@ void TFormAlphabeticalCatalogue::Edit1Change() {
 
 void TFormAlphabeticalCatalogue::BitBtn1Click() {
     if (DataSource1.rowCount() == 0) {
-        messageBox(QStringLiteral("Объекты не существуют!"));
+        messageBox(QStringLiteral("Ничего не найдено"));
         return;
     }
     // The rebuild refuses an object without row or folder and then changes nothing.

@@ -14,11 +14,13 @@
 namespace orv {
 
 // What the grid shows: the catalogue's rows whose term begins with the keyword, in text
-// order. Column 0 is the object, column 1 the term.
+// order. Column 0 is the object, column 1 the term, column 2 the object's name, so that a
+// term shared by several objects can be told apart.
 class TTermSource : public GridSource {
 public:
     TermCatalogue Terms;
-    std::vector<int> Rows; // positions of Terms in text order
+    std::vector<int> Rows;                      // positions of Terms in text order
+    mutable std::unique_ptr<ObjectNames> Names; // while shown
 
     int rowCount() const override { return int(Rows.size()); }
     QString cellText(int row, int column) const override;

@@ -1,11 +1,18 @@
 #include "learning/formeditorterm.h"
 
 #include "platform/guard.h"
+#include "platform/ui.h"
 #include "platform/window.h"
 #include "store/layout.h"
+#include "store/names.h"
 #include "store/objects.h"
 #include "store/state.h"
 #include "store/terms.h"
+
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace orv {
 
@@ -15,6 +22,43 @@ namespace {
 
 const QColor Fuchsia(0xff, 0x00, 0xff);
 constexpr int ButtonSide = 41;
+
+// Why a term was not stored, naming the term that is already there and its object.
+QString refusalMessage(const TermOutcome& outcome, const QString& objectId,
+                       const QString& oldTerm) {
+    switch (outcome.kind) {
+    case TermOutcome::Empty:
+        return QStringLiteral("Термин пуст: введите его текст.");
+    case TermOutcome::Taken:
+        if (outcome.takenObjectId == objectId)
+            return QStringLiteral("Термин «%1» уже есть у этого объекта.").arg(outcome.takenTerm);
+        return QStringLiteral("Термин «%1» уже есть у объекта «%2».")
+            .arg(outcome.takenTerm, outcome.takenObjectName.isEmpty() ? outcome.takenObjectId
+                                                                      : outcome.takenObjectName);
+    case TermOutcome::OldTermGone:
+        if (oldTerm.isEmpty())
+            return QStringLiteral("Нечего изменять: сначала выберите термин.");
+        return QStringLiteral("Термина «%1» у этого объекта больше нет.").arg(oldTerm);
+    case TermOutcome::Stored:
+    case TermOutcome::Unchanged:
+        break;
+    }
+    return QString();
+}
+
+// A caption wider than its button at the 32-pixel size ("|<", ">|") gets the largest size
+// at which it fits inside the button's margins.
+void fitCaption(QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QStyle* style = button->style();
+    const int room = style->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() -
+                     style->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+    QFont font = button->font();
+    while (font.pixelSize() > 12 && QFontMetrics(font).horizontalAdvance(button->text()) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    button->setFont(font);
+}
 
 // All buttons of one group share a handler that learns which of them was pressed.
 template <class Handler> void onClick(QPushButton* button, TFormEditorTerm* form, Handler handler) {
@@ -36,18 +80,30 @@ TFormEditorTerm::TFormEditorTerm(QWidget* parent) : TDialogBase(parent) {
     text.setColor(QPalette::Text, Fuchsia);
     EditingTermMemo->setPalette(text);
     EditingTermMemo->setReadOnly(true);
+    connect(EditingTermMemo, &QPlainTextEdit::textChanged, this, [this] { limitTermLength(); });
 
-    const char* captions[9] = {"|<", "<", ">", ">|", "+", "-", "^", "v", "x"};
-    QPushButton** buttons[9] = {&Button1, &Button2, &Button3, &Button4, &Button5,
-                                &Button6, &Button7, &Button8, &Button9};
+    const struct {
+        const char* caption;
+        const char16_t* hint;
+        QPushButton** button;
+    } buttons[9] = {
+        {"|<", u"Первый термин", &Button1},   {"<", u"Предыдущий термин", &Button2},
+        {">", u"Следующий термин", &Button3}, {">|", u"Последний термин", &Button4},
+        {"+", u"Добавить термин", &Button5},  {"-", u"Удалить термин", &Button6},
+        {"^", u"Изменить термин", &Button7},  {"v", u"Подтвердить", &Button8},
+        {"x", u"Отменить", &Button9},
+    };
     for (int i = 0; i < 9; ++i) {
-        QPushButton* b = new QPushButton(QString::fromLatin1(captions[i]), this);
+        QPushButton* b = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
         QFont big = b->font();
         big.setPixelSize(32);
         b->setFont(big);
         b->setGeometry(4 + i * ButtonSide, 209 - 4 - ButtonSide, ButtonSide, ButtonSide);
         b->setAutoDefault(false);
-        *buttons[i] = b;
+        fitCaption(b);
+        b->setToolTip(QString::fromUtf16(buttons[i].hint));
+        b->setAccessibleName(b->toolTip());
+        *buttons[i].button = b;
     }
     ReEnabledButtons(true);
 
@@ -88,6 +144,16 @@ void TFormEditorTerm::ShowCurrentTerm() {
                                                               : QString());
 }
 
+void TFormEditorTerm::limitTermLength() {
+    QTextDocument* text = EditingTermMemo->document();
+    if (text->characterCount() - 1 <= TermLimit)
+        return;
+    QTextCursor rest(text);
+    rest.setPosition(int(TermLimit));
+    rest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    rest.removeSelectedText();
+}
+
 void TFormEditorTerm::ButtonPositionClick(QPushButton* sender) {
     if (sender == Button1)
         ADOQuery1.first();
@@ -123,21 +189,15 @@ void TFormEditorTerm::ButtonOkCancelClick(QPushButton* sender) {
         ReEnabledButtons(true);
         return;
     }
-    const QString text = EditingTermMemo->toPlainText();
     switch (TermEditMode) {
     case AddMode:
-    case ChangeMode: {
-        // Not carried out (empty, taken, unchanged, the old term gone): still editing.
-        const bool done = TermEditMode == AddMode
-                              ? AddTerm(ADOQuery1, State.CurrentObjectID, text)
-                              : ChangeTerm(ADOQuery1, State.CurrentObjectID, OldTerm, text);
-        if (done) {
+    case ChangeMode:
+        if (ConfirmTerm()) {
             ReEnabledButtons(true);
             EditingTermMemo->setReadOnly(true);
+            ShowCurrentTerm();
         }
-        ShowCurrentTerm();
         break;
-    }
     case DeleteMode:
         DeleteTerm(ADOQuery1);
         ReEnabledButtons(true);
@@ -146,6 +206,18 @@ void TFormEditorTerm::ButtonOkCancelClick(QPushButton* sender) {
     default:
         break;
     }
+}
+
+// A refused term stays in the box as typed, still editing, so that the user mends it.
+bool TFormEditorTerm::ConfirmTerm() {
+    const QString typed = EditingTermMemo->toPlainText();
+    const TermOutcome outcome = TermEditMode == AddMode
+                                    ? AddTerm(ADOQuery1, State.CurrentObjectID, typed)
+                                    : ChangeTerm(ADOQuery1, State.CurrentObjectID, OldTerm, typed);
+    if (outcome.done())
+        return true;
+    messageBox(refusalMessage(outcome, State.CurrentObjectID, OldTerm));
+    return false;
 }
 
 } // namespace orv

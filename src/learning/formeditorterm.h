@@ -41,6 +41,9 @@ public:
 private:
     std::array<QPushButton*, 7> browsingGroup() const;
     void ShowCurrentTerm();
+    void limitTermLength(); // no more is typed or shown than a term may hold
+    // The confirmed add or change: carried out, or refused with the reason told.
+    bool ConfirmTerm();
 };
 
 extern TFormEditorTerm* FormEditorTerm;

@@ -1,6 +1,7 @@
 #include "learning/formtesteditor.h"
 
 #include "platform/guard.h"
+#include "platform/ui.h"
 #include "platform/window.h"
 #include "store/layout.h"
 #include "store/objects.h"
@@ -28,6 +29,15 @@ DBEdit* numberField(DataSource* source, const QString& field, QWidget* parent, c
     e->setGeometry(place);
     return e;
 }
+
+QString rightAnswerMessage(const QString& wording) {
+    return QStringLiteral("«%1»: номер верного ответа\nдолжен быть числом от 1 до 4.").arg(wording);
+}
+
+QString noQuestionMessage(const QStringList& wordings) {
+    return QStringLiteral("Нет текста вопроса: «%1».\nТест не задаёт формулировку без вопроса.")
+        .arg(wordings.join(QStringLiteral("», «")));
+}
 } // namespace
 
 TFormTestEditor::TFormTestEditor(QWidget* parent) : TDialogBase(parent) {
@@ -36,6 +46,7 @@ TFormTestEditor::TFormTestEditor(QWidget* parent) : TDialogBase(parent) {
     setFixedSize(649, 500);
     DataSource1 = new DataSource(ADOQuery1, this);
     DataSource1->AfterInsert = [this] { ADOQuery1AfterInsert(); };
+    DataSource1->BeforePost = [this] { return ADOQuery1BeforePost(); };
 
     Label2 = label(QStringLiteral("Номер вопроса:"), this, QRect(10, 5, 182, 26));
     DBEdit2 = numberField(DataSource1, col::NumberOfTheQuestion, this, QRect(196, 5, 64, 26));
@@ -105,8 +116,27 @@ void TFormTestEditor::ADOQuery1AfterInsert() {
     ADOQuery1.edit();
 }
 
+bool TFormTestEditor::ADOQuery1BeforePost() {
+    for (int w = 0; w < 2; ++w) {
+        if (rightAnswerNumber(ADOQuery1.fieldText(wordingColumns(w).correctAnswer)) != 0)
+            continue;
+        PageControl1->setCurrentIndex(w);
+        (w == 0 ? DBEdit3 : DBEdit1)->setFocus();
+        messageBox(rightAnswerMessage(PageControl1->tabText(w)));
+        return false;
+    }
+    QStringList withoutQuestion;
+    for (int w = 0; w < 2; ++w)
+        if (!hasQuestionText(ADOQuery1.fieldText(wordingColumns(w).question)))
+            withoutQuestion << PageControl1->tabText(w);
+    if (!withoutQuestion.isEmpty())
+        messageBox(noQuestionMessage(withoutQuestion));
+    return true;
+}
+
 void TFormTestEditor::reject() {
-    if (guarded([this] { DataSource1->post(); }))
+    bool stored = false;
+    if (guarded([&] { stored = DataSource1->post(); }) && stored)
         TDialogBase::reject();
 }
 

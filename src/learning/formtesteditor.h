@@ -31,6 +31,9 @@ public:
 
     void FormShow() override;
     void ADOQuery1AfterInsert();
+    // Before a row is stored: a right-answer number outside 1 to 4 is refused, a wording
+    // without a question text is stored with a warning (the test does not ask it).
+    bool ADOQuery1BeforePost();
     // Closing keeps what was typed: the row is stored as leaving it would; a refused
     // store keeps the dialog open with the row in edit mode.
     void reject() override;

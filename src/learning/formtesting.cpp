@@ -8,12 +8,14 @@
 #include "platform/ui.h"
 #include "platform/window.h"
 #include "store/layout.h"
+#include "store/names.h"
 #include "store/objects.h"
 #include "store/questions.h"
 #include "store/state.h"
 
 #include <QFileInfo>
 #include <QPixmap>
+#include <QTextLayout>
 #include <limits>
 
 namespace orv {
@@ -71,8 +73,10 @@ const QString EmptyPageFileName = QStringLiteral("g.htm");
 const QString Letters[4] = {QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"),
                             QStringLiteral("Г")};
 
-// A typed text as text: markup is shown, not obeyed; line breaks stay line breaks.
-QString asText(QString text) {
+// A typed text as text: markup is shown, not obeyed; line breaks stay line breaks. A text
+// from elsewhere may be of megabytes: the page lays out no more of it than a reader reads.
+QString asText(const QString& typed) {
+    QString text = boundedText(typed, PageTextLimit);
     text.remove(QLatin1Char('\r'));
     return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
@@ -82,11 +86,40 @@ void writePage(const QString& path, const QString& page) {
     writeFileInside(profileFolder(), path, page.toUtf8());
 }
 
+// The caption in its colour; while the button is disabled, the colour faded two thirds of
+// the way into the button's face, so that it is seen to be disabled and keeps its meaning.
 void setButtonColour(QPushButton* b, const QColor& colour) {
     QPalette p = b->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
         p.setColor(g, QPalette::ButtonText, colour);
+    const QColor face = p.color(QPalette::Disabled, QPalette::Button);
+    const auto fade = [](int c, int f) { return (c + 2 * f) / 3; };
+    p.setColor(QPalette::Disabled, QPalette::ButtonText,
+               QColor(fade(colour.red(), face.red()), fade(colour.green(), face.green()),
+                      fade(colour.blue(), face.blue())));
     b->setPalette(p);
+}
+
+// The text in at most maxLines lines of the given width, wrapped between words (inside a
+// word only when it is wider than a line); what does not fit is cut with "…".
+QString fittedLines(const QString& text, const QFont& font, int width, int maxLines) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart());
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
 }
 
 const QColor Black(0, 0, 0);
@@ -130,9 +163,12 @@ TFormTesting::TFormTesting(QWidget* parent) : TDialogBase(parent) {
     LabelSection = new QLabel(QStringLiteral("Дисциплина"), this);
     LabelSection->setGeometry(64, 8, 681, 65);
     LabelSection->setAlignment(Qt::AlignCenter);
-    LabelSection->setWordWrap(true);
+    LabelSection->setTextFormat(Qt::PlainText); // an object's name, never markup
     LabelSection->setFont(boldFont(LabelSection->font(), 24));
-    LabelSection->setStyleSheet(QStringLiteral("color: white;"));
+    // White by its palette: a style sheet would pass its colour on to the tooltip.
+    QPalette white = LabelSection->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    LabelSection->setPalette(white);
 
     WebBrowser1 = new TestPageBrowser(this);
     WebBrowser1->setGeometry(32, 80, 745, 353);
@@ -187,6 +223,13 @@ QString TFormTesting::pageFile() const {
     return joinPath(objectFolder(State.CurrentObjectID), PageFileName);
 }
 
+void TFormTesting::setObjectTitle(const QString& name) {
+    const QString shown = boundedText(name, ObjectNameLimit).simplified();
+    LabelSection->setText(
+        fittedLines(shown, LabelSection->font(), LabelSection->contentsRect().width(), 2));
+    LabelSection->setToolTip(plainToolTip(shown));
+}
+
 void TFormTesting::setNextCaption(const QString& caption, const QColor& colour) {
     setButtonColour(BtNext, colour);
     BtNext->setText(caption);
@@ -216,23 +259,53 @@ void TFormTesting::FormShow() {
     QuestionPosition = 0;
     Wording = 0;
 
+    AskedWordings.clear();
+
     ADOQuery1.openQuery(questionsOf(State.CurrentObjectID));
-    if (ADOQuery1.recordCount() == 0) {
+    std::vector<qint64> order;
+    order.reserve(size_t(ADOQuery1.recordCount()));
+    const int number = ADOQuery1.columnIndex(col::NumberOfTheQuestion);
+    for (ADOQuery1.first(); !ADOQuery1.eof(); ADOQuery1.next()) {
+        // A number is asked as its first row, the one the presentation finds.
+        const qint64 n = ADOQuery1.fieldAt(number).toLongLong();
+        const auto entry = AskedWordings.try_emplace(n, askableWordingsOfRow()).first;
+        if (entry->second != 0)
+            order.push_back(n);
+    }
+    // Questions that cannot be asked are no test: the user goes on as without questions.
+    if (order.empty()) {
         OffObject();
         WebBrowser1->showPage(dataFile(EmptyPageFileName));
         TestFinished = true;
         return;
     }
-    std::vector<qint64> order;
-    order.reserve(size_t(ADOQuery1.recordCount()));
-    const int number = ADOQuery1.columnIndex(col::NumberOfTheQuestion);
-    for (ADOQuery1.first(); !ADOQuery1.eof(); ADOQuery1.next())
-        order.push_back(ADOQuery1.fieldAt(number).toLongLong());
     swapWithDrawn(order, Random);
     QuestionOrder = std::move(order);
     RightCount = 0;
     WrongCount = 0;
-    WeDisturbAnswers(0, 0);
+    WeDisturbAnswers(0, firstWording(0));
+}
+
+int TFormTesting::askableWordingsOfRow() const {
+    int wordings = 0;
+    for (int w = 0; w < 2; ++w) {
+        const WordingColumns& c = wordingColumns(w);
+        if (wordingAskable(ADOQuery1.fieldText(c.question), ADOQuery1.fieldText(c.correctAnswer)))
+            wordings |= 1 << w;
+    }
+    return wordings;
+}
+
+int TFormTesting::firstWording(qsizetype position) const {
+    return AskedWordings.at(QuestionOrder[size_t(position)]) & 1 ? 0 : 1;
+}
+
+std::optional<std::pair<qsizetype, int>> TFormTesting::nextPresentation() const {
+    if (Wording == 0 && AskedWordings.at(QuestionOrder[size_t(QuestionPosition)]) & 2)
+        return std::pair{QuestionPosition, 1};
+    if (QuestionPosition + 1 < qsizetype(QuestionOrder.size()))
+        return std::pair{QuestionPosition + 1, firstWording(QuestionPosition + 1)};
+    return std::nullopt;
 }
 
 void TFormTesting::WeDisturbAnswers(qsizetype position, int wording) {
@@ -263,11 +336,8 @@ void TFormTesting::AddQuestion() {
 }
 
 void TFormTesting::Answer1Click(int position) {
-    // A right-answer number that is no number matches no button.
-    bool isNumber = false;
-    const qint64 right =
-        ADOQuery1.fieldText(wordingColumns(Wording).correctAnswer).trimmed().toLongLong(&isNumber);
-    if (isNumber && right == AnswerOrder[size_t(position)]) {
+    const int right = rightAnswerNumber(ADOQuery1.fieldText(wordingColumns(Wording).correctAnswer));
+    if (right != 0 && right == AnswerOrder[size_t(position)]) {
         setNextCaption(QStringLiteral("Правильно"), Blue);
         OffObject();
         RightCount += 1;
@@ -284,14 +354,14 @@ void TFormTesting::BtNextClick() {
         accept();
         return;
     }
-    const qsizetype count = qsizetype(QuestionOrder.size());
-    if (QuestionPosition >= count - 1 && Wording == 1) {
+    const auto next = nextPresentation();
+    if (!next) {
         TestFinished = true;
         OffObject();
         setNextCaption(scoreCaption(RightCount, WrongCount), Blue);
         return;
     }
-    WeDisturbAnswers(Wording == 1 ? QuestionPosition + 1 : QuestionPosition, 1 - Wording);
+    WeDisturbAnswers(next->first, next->second);
 }
 
 void TFormTesting::BtStopClick() {

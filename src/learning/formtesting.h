@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <array>
+#include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -63,8 +65,11 @@ public:
     QPushButton* BtNext = nullptr;
     DataSet ADOQuery1; // the questions of the object
 
-    // The run. The order grows by two entries on every wrong click.
+    // The run. The order grows by two entries on every wrong click. A wording without a
+    // question text, or whose right answer is none of the four, is not asked: it could not
+    // be answered right, and the run would never end.
     std::vector<qint64> QuestionOrder;          // question numbers in asking order
+    std::map<qint64, int> AskedWordings;        // by number: bit 0 the first, bit 1 the second
     qsizetype QuestionPosition = 0;             // the entry being asked
     int Wording = 0;                            // 0 the first wording, 1 the second
     std::array<int, 4> AnswerOrder{1, 2, 3, 4}; // stored answer behind each button
@@ -72,6 +77,10 @@ public:
     double WrongCount = 0;
     bool TestFinished = false; // the last test shown was completed
     TestRandom Random;         // seeded once, when the dialog is made
+
+    // The title: the name of the object under test, elided to two lines, whole as the
+    // tooltip.
+    void setObjectTitle(const QString& name);
 
     void FormShow() override;
     void OnObject();  // answer buttons on, BtNext off
@@ -89,6 +98,10 @@ public:
 
 private:
     void setNextCaption(const QString& caption, const QColor& colour);
+    int askableWordingsOfRow() const;
+    int firstWording(qsizetype position) const;
+    // The entry and wording asked after the current one; none after the last.
+    std::optional<std::pair<qsizetype, int>> nextPresentation() const;
 };
 
 extern TFormTesting* FormTesting;

@@ -162,19 +162,15 @@ QString damaged(const QString& name, const char* detail) {
 QString needsTooMuchMemory(const QString& name, QSize size) {
     return QStringLiteral("Рисунок «%1» слишком велик: для чтения его %2 × %3 точек нужно больше "
                           "%4 МБ памяти.")
-        .arg(name)
-        .arg(size.width())
-        .arg(size.height())
-        .arg(MaxDecoderMemory >> 20);
+        .arg(name, QString::number(size.width()), QString::number(size.height()),
+             QString::number(MaxDecoderMemory >> 20));
 }
 
 QString tooLarge(const QString& name, QSize size) {
     return QStringLiteral("Рисунок «%1» слишком велик: %2 × %3 точек, допустимо не больше %4 "
                           "миллионов точек.")
-        .arg(name)
-        .arg(size.width())
-        .arg(size.height())
-        .arg(MaxPicturePixels / (1 << 20));
+        .arg(name, QString::number(size.width()), QString::number(size.height()),
+             QString::number(MaxPicturePixels / (1 << 20)));
 }
 
 } // namespace

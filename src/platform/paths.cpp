@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -34,6 +35,13 @@ QString joinPath(std::initializer_list<QString> parts) {
     return out;
 }
 
+EntryKind entryKindOfMode(unsigned mode) {
+    return S_ISDIR(mode)   ? EntryKind::Folder
+           : S_ISREG(mode) ? EntryKind::File
+           : S_ISLNK(mode) ? EntryKind::Link
+                           : EntryKind::Other;
+}
+
 // stat() directly: these run hundreds of times per view rebuild.
 bool visitEntryKindsOf(int folderFd,
                        const std::function<void(const char* name, EntryKind kind)>& visit) {
@@ -53,17 +61,17 @@ bool visitEntryKindsOf(int folderFd,
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        unsigned char type = e->d_type;
-        if (type == DT_UNKNOWN) {
+        EntryKind kind = e->d_type == DT_DIR   ? EntryKind::Folder
+                         : e->d_type == DT_REG ? EntryKind::File
+                         : e->d_type == DT_LNK ? EntryKind::Link
+                                               : EntryKind::Other;
+        if (e->d_type == DT_UNKNOWN) {
             struct stat st;
-            type = ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
-                   : S_ISDIR(st.st_mode)                                      ? DT_DIR
-                   : S_ISLNK(st.st_mode)                                      ? DT_LNK
-                                                                              : DT_REG;
+            kind = ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                       ? entryKindOfMode(st.st_mode)
+                       : EntryKind::Other;
         }
-        visit(name, type == DT_DIR   ? EntryKind::Folder
-                    : type == DT_LNK ? EntryKind::Link
-                                     : EntryKind::Other);
+        visit(name, kind);
     }
     return true;
 }
@@ -86,6 +94,10 @@ bool visitEntries(const char* folder,
 
 bool entriesOfFolder(int folderFd, std::vector<std::string>& names) {
     return visitEntriesOf(folderFd, [&](const char* name, bool) { names.emplace_back(name); });
+}
+
+bool fitsOneName(const QString& name) {
+    return QFile::encodeName(name).size() <= NAME_MAX;
 }
 
 bool entryExists(const QString& path) {
@@ -152,7 +164,8 @@ bool setCurrentDir(const QString& path) {
 }
 
 QString executableFolder() {
-    QString p = QCoreApplication::applicationDirPath();
+    // Before the application object exists (the single-copy lock) the system tells it.
+    QString p = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     if (p.isEmpty()) {
         char buf[4096];
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -19,6 +19,9 @@ inline QString joinPath(const QString& a, const QString& b) {
     return joinPath({a, b});
 }
 
+// Whether a name fits one entry of a folder: at most 255 bytes as the file system spells it.
+bool fitsOneName(const QString& name);
+
 bool folderExists(const QString& path);
 // Something stands under that name: a folder, a file, or a link (never followed, so a broken
 // one counts too).
@@ -31,8 +34,11 @@ bool fileExists(const QString& path);
 // kind); false when the folder cannot be read. The descriptor stays open.
 bool visitEntriesOf(int folderFd,
                     const std::function<void(const char* name, bool isFolder)>& visit);
-// The same with the kind of each entry, a link told apart.
-enum class EntryKind { Folder, Link, Other };
+// What stands at a path or in a folder's listing; a link is never followed.
+enum class EntryKind { None, Folder, File, Link, Other };
+// The kind that an lstat's st_mode tells.
+EntryKind entryKindOfMode(unsigned mode);
+// visitEntriesOf with the kind of each entry (never None), a link told apart.
 bool visitEntryKindsOf(int folderFd,
                        const std::function<void(const char* name, EntryKind kind)>& visit);
 // The same for a folder given by its path in the file system's bytes.

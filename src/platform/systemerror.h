@@ -5,7 +5,8 @@
 
 namespace orv {
 
-// The text for an errno value.
+// The text for an errno value: the common reasons in Russian, the system's own text for the
+// rare ones that have no Russian text here.
 QString systemErrorText(int error);
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #include "profiles/formeditprofile.h"
 
+#include "editing/branchdialogs.h"
 #include "editing/folders.h"
 #include "editing/profilecheck.h"
 #include "platform/errors.h"
@@ -85,6 +86,8 @@ bool changeProfile(const QString& name, bool busyTest, const std::function<void(
 TFormEditProfile::TFormEditProfile(QWidget* parent) : TDialogBase(parent) {
     setWindowTitle(QStringLiteral("Редактировать профиль"));
     layOutProfileNameFields(this, Label1, Edit1, Label2, Edit2, BitBtn1, BitBtn2);
+    // Only the default button takes Enter, never the button that has the focus.
+    BitBtn1->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
     // The skull sits at the right of the first title.
     Label1->setGeometry(12, 6, 360, 40);
@@ -119,6 +122,12 @@ void TFormEditProfile::setDeleteLook(bool on) {
         title->setPalette(pal);
     }
     BitBtn1->setText(on ? QStringLiteral("Удалить") : QStringLiteral("OK"));
+    // As in the branch delete, Enter never deletes: in delete mode it is "Отмена", also
+    // when the focus passed from the disabled fields to a button.
+    BitBtn1->setDefault(!on);
+    BitBtn2->setDefault(on);
+    if (on && (Edit1->hasFocus() || Edit2->hasFocus() || BitBtn1->hasFocus()))
+        BitBtn2->setFocus();
     DeleteMode = on;
 }
 
@@ -240,7 +249,7 @@ void TFormEditProfile::EditProfile() {
         }
     });
     if (!done) {
-        messageBox(QStringLiteral("Orvanta занято другими приложениями!"));
+        messageBox(profileBusyMessage());
         return;
     }
     accept();
@@ -253,9 +262,10 @@ void TFormEditProfile::BitBtn4Click() {
     const QString folder = profileFolderOf(OldProfileName);
     ADOTable1.setConnection(connectionStringOf(OldProfileName));
     ADOTable1.setTableName(QStringLiteral("Main"));
-    RecoverProfile(ADOTable1, folder);
+    if (!RecoverProfile(ADOTable1, folder))
+        return;
     ADOTable1.openTable();
-    if (CheckAndOfferRepair(ADOTable1, folder))
+    if (CheckAndOfferRepair(ADOTable1, folder) == CheckResult::Sound)
         messageBox(QStringLiteral("Профиль «%1» в порядке.").arg(OldProfileName));
 }
 

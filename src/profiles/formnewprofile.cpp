@@ -3,13 +3,10 @@
 #include "editing/folders.h"
 #include "platform/errors.h"
 #include "platform/guard.h"
+#include "platform/paths.h"
 #include "platform/ui.h"
 #include "platform/window.h"
-#include "store/database.h"
-#include "store/layout.h"
-
-#include <QDir>
-#include <QFile>
+#include "store/profiles.h"
 
 namespace orv {
 
@@ -36,6 +33,7 @@ void layOutProfileNameFields(QDialog* dialog, QLabel*& label1, QLineEdit*& edit1
     label2->setGeometry(12, 86, 426, 40);
     edit2 = new QLineEdit(dialog);
     edit2->setFont(field);
+    edit2->setMaxLength(int(ObjectNameLimit)); // the root's name
     edit2->setGeometry(12, 128, 426, 30);
     label1->setBuddy(edit1);
     label2->setBuddy(edit2);
@@ -69,24 +67,16 @@ void TFormNewProfile::BitBtn1Click() {
         messageBox(profileNameMessage());
         return;
     }
-
-    const QString folder = profileFolderOf(name);
-    QDir().mkdir(folder);
-    QDir().mkdir(objectFolderIn(folder, RootObjectID));
-    QFile::copy(dataFile(QStringLiteral("New.bas")), connectionStringOf(name));
-
-    {
-        // However this ends, the new database is not left held.
-        const UnbindOnExit unbind(ADOTable1);
-        ADOTable1.setConnection(connectionStringOf(name));
-        ADOTable1.setTableName(QStringLiteral("Main"));
-        ADOTable1.openTable();
-        if (!ADOTable1.locate(QStringLiteral("ObjectID"), RootObjectID))
-            throw DatabaseError(QStringLiteral("В базе данных «%1» нет корневого объекта.")
-                                    .arg(connectionStringOf(name)));
-        ADOTable1.edit();
-        ADOTable1.setField(QStringLiteral("ObjectName"), rootName);
-        ADOTable1.post();
+    // The name becomes a folder's name, which the file system limits.
+    if (!fitsOneName(name)) {
+        messageBox(QStringLiteral("Имя профиля слишком длинное: имя папки может занимать не "
+                                  "больше 255 байт (около 127 русских букв)."));
+        return;
+    }
+    try {
+        CreateProfile(ADOTable1, name, rootName);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("Профиль «%1» не создан.\n").arg(name) + e.message());
     }
     accept();
 }

@@ -41,8 +41,10 @@ TAutorun ReadAutorunFile(const QString& path) {
 }
 
 void WriteAutorunFile(const QString& path, bool on, const QString& profileName, int index) {
-    const QString text = on ? QStringLiteral("True\r\n%1\r\n%2\r\n").arg(profileName).arg(index)
-                            : QStringLiteral("False\r\n");
+    // Both at once: a "%2" in the name is the name's own, not a place for the index.
+    const QString text =
+        on ? QStringLiteral("True\r\n%1\r\n%2\r\n").arg(profileName, QString::number(index))
+           : QStringLiteral("False\r\n");
     // Bound: the Data folder that holds it; a link at its name is replaced.
     writeFileInside(QFileInfo(path).path(), path, text.toUtf8());
 }

@@ -55,10 +55,10 @@ QString desktopExecValue(const QString& executablePath) {
 // An entry is UTF-8 text without control characters; line breaks and tabs have escapes of
 // their own. A path with anything else (a path of the system never has a NUL) cannot be
 // written so that the launcher starts exactly that file.
-static bool entryCanHold(const QString& path) {
-    if (!path.isValidUtf16())
+bool desktopEntryCanHold(const QString& text) {
+    if (!text.isValidUtf16())
         return false;
-    for (QChar c : path)
+    for (QChar c : text)
         if ((c.unicode() < 0x20 && c != u'\n' && c != u'\r' && c != u'\t') || c.unicode() == 0x7f)
             return false;
     return true;
@@ -66,7 +66,7 @@ static bool entryCanHold(const QString& path) {
 
 void WriteRunValue(const QString& valueName, const QString& executablePath) {
     const QString file = runValueFile(valueName);
-    if (!entryCanHold(executablePath))
+    if (!desktopEntryCanHold(executablePath))
         throw FileError(QStringLiteral("Не удаётся записать значение автозапуска «%1» (%2): путь "
                                        "программы содержит знаки, которые запись автозапуска не "
                                        "может хранить.")

@@ -24,6 +24,9 @@ void DeleteRunValue(const QString& valueName);
 // runs the executable without arguments.
 QString desktopStringValue(const QString& text);
 QString desktopExecValue(const QString& executablePath);
+// Whether an entry can hold the text as it is: valid UTF-16 without a control character but
+// the line breaks and the tab, which have escapes. Every entry refuses any other text.
+bool desktopEntryCanHold(const QString& text);
 
 inline const QString RunValueName = QStringLiteral("Orvanta_1_0");
 

@@ -38,7 +38,7 @@ QLabel* heading(QWidget* parent, QColor colour, QPoint at) {
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : TDialogBase(parent) {
-    setWindowTitle(QStringLiteral("Инсталяция"));
+    setWindowTitle(QStringLiteral("Инсталляция"));
     setFixedBorder();
     setFixedSize(574, 234);
     Image1 = addBackground(this);

@@ -4,6 +4,7 @@
 #include "platform/filewriter.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
+#include "platform/systemerror.h"
 #include "platform/window.h"
 #include "settings/runvalue.h"
 #include "setup/setupstate.h"
@@ -29,6 +30,41 @@ bool clearForCopy(const QString& path) {
     return ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
+const QString InstallImpossible = QStringLiteral("Инсталляция невозможна");
+
+[[noreturn]] void fail(const QString& reason) {
+    throw FileError(reason);
+}
+
+// clearForCopy, or the reason it could not make room.
+void replaceable(const QString& path) {
+    if (!clearForCopy(path))
+        fail(
+            QStringLiteral("Не удаётся заменить файл «%1»: %2.").arg(path, systemErrorText(errno)));
+}
+
+// A folder of our own at that place: one there is kept, a link is no folder.
+void makeFolder(const QString& path) {
+    if (isRealFolder(path))
+        return;
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+        fail(
+            QStringLiteral("Не удаётся создать папку «%1»: %2.").arg(path, systemErrorText(errno)));
+}
+
+// The user's own folder and any missing folder above it, made as the XDG rules ask (0700).
+void makeUserFolder(const QString& path) {
+    if (folderExists(path) || path.isEmpty() || path == QStringLiteral("/"))
+        return;
+    makeUserFolder(QFileInfo(path).path());
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0) {
+        const int error = errno;
+        if (!folderExists(path)) // made meanwhile by another program: that is as good
+            fail(QStringLiteral("Не удаётся создать папку «%1»: %2.")
+                     .arg(path, systemErrorText(error)));
+    }
+}
+
 // The path with its links resolved as far as it exists; the rest as given.
 QString resolvedPath(const QString& path) {
     QString existing = QDir::cleanPath(path);
@@ -51,9 +87,9 @@ bool sameTree(const QString& source, const QString& target) {
     return within(a, b) || within(b, a);
 }
 
-// The content and the permission bits; true only when every byte has reached the target, so
-// no half-written file passes for an installed one. A link among the folders below bound (the
-// installation folder) is refused.
+// The content and the permission bits; false when the source cannot be read. A write that
+// fails raises the writer's FileError with the reason, and no half-written file passes for an
+// installed one. A link among the folders below bound (the installation folder) is refused.
 bool copyFileContent(const QString& bound, const QString& from, const QString& to) {
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
@@ -65,22 +101,18 @@ bool copyFileContent(const QString& bound, const QString& from, const QString& t
     struct stat st;
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    try {
-        // The name was cleared for the copy: a link put there since is not written through.
-        FileWriter out(bound, to, st.st_mode & 0777, FileWriter::Naming::New);
-        out.writeFrom(in, from);
-        // Like the rest of an installation, left to the system to write back.
-        out.commit(FileWriter::Flush::Later);
-    } catch (const FileError&) {
-        return false; // the run's rule: a file that cannot be copied stops it
-    }
+    // The name was cleared for the copy: a link put there since is not written through.
+    FileWriter out(bound, to, st.st_mode & 0777, FileWriter::Naming::New);
+    out.writeFrom(in, from);
+    // Like the rest of an installation, left to the system to write back.
+    out.commit(FileWriter::Flush::Later);
     return true;
 }
 
 } // namespace
 
 TForm3::TForm3(QWidget* parent) : TDialogBase(parent) {
-    const ProgressWindowParts parts = setUpProgressWindow(this, QStringLiteral("Инсталирую..."));
+    const ProgressWindowParts parts = setUpProgressWindow(this, QStringLiteral("Инсталлирую..."));
     Image1 = parts.image;
     ProgressBar1 = parts.bar;
     m_progress = std::make_unique<FileProgress>(this, ProgressBar1);
@@ -95,7 +127,7 @@ TForm3::TForm3(QWidget* parent) : TDialogBase(parent) {
 }
 
 void TForm3::FormShow() {
-    setWindowTitle(QStringLiteral("Инсталирую..."));
+    setWindowTitle(QStringLiteral("Инсталлирую..."));
     Button1->setText(QStringLiteral("Отмена"));
     m_progress->reset();
     m_closeAfterRun = false;
@@ -106,12 +138,19 @@ void TForm3::Timer1Timer() {
     Timer1->stop();
     if (SetupState.InstallDone)
         return;
-    // However the run ends, a close asked for during it happens now.
+    // However the run ends, its outcome is shown, and a close asked for during it happens
+    // now; only a run that went through every step is a success.
     struct Running {
         TForm3& form;
+        bool completed = false;
         explicit Running(TForm3& f) : form(f) { form.m_running = true; }
         ~Running() {
             form.m_running = false;
+            SetupState.InstallOK = completed;
+            form.m_progress->finish();
+            form.setWindowTitle(completed ? QStringLiteral("Инсталляция завершена")
+                                          : InstallImpossible);
+            form.Button1->setText(QStringLiteral("Готово"));
             if (form.m_closeAfterRun) {
                 form.m_closeAfterRun = false;
                 form.TDialogBase::reject();
@@ -119,92 +158,106 @@ void TForm3::Timer1Timer() {
         }
     } running(*this);
 
-    SetupState.InstallOK = true;
+    SetupState.InstallOK = true; // during the run "Отмена" ends the installer
+    try {
+        Install();
+    } catch (const Error& e) {
+        throw Error(InstallImpossible + u'\n' + e.message());
+    }
+    running.completed = true;
+}
+
+void TForm3::Install() {
     const QString data = joinPath(SetupState.SourceFolder, DataFolderName);
     const QString installFolder = installFolderOf(SetupState.TargetParent);
     const QString installedData = joinPath(installFolder, DataFolderName);
-    if (!folderExists(SetupState.TargetParent) || !folderExists(SetupState.SourceFolder) ||
-        !folderExists(data) || sameTree(data, installedData)) {
-        SetupState.InstallOK = false; // nothing to install, or nowhere to: no installation
-    } else {
-        m_progress->setTotal(folderSize(data));
-        QDir().mkdir(installFolder);
-        SetupState.InstallOK = folderExists(installFolder);
-    }
-    if (SetupState.InstallOK) {
-        const QString save = joinPath(installFolder, SaveFolderName);
-        QDir().mkdir(installedData);
-        QDir().mkdir(save);
-        // Without its Save folder the program could keep no profile.
-        SetupState.InstallOK = folderExists(save);
+    const QString save = joinPath(installFolder, SaveFolderName);
 
-        if (fileExists(joinPath(data, ProgramFileName))) {
-            CopyProgramFile(data, installFolder, ProgramFileName);
-            CopyProgramFile(data, installFolder, UninstallFileName);
-        }
-        if (SetupState.InstallOK)
-            SetupState.InstallOK = CopyTree(data, installedData);
-        if (SetupState.InstallOK) {
-            for (const QString& program : {ProgramFileName, UninstallFileName})
-                CreateShortcut(QStringLiteral("Programs"), joinPath(installFolder, program),
-                               QString(), program, MenuFolderName, installFolder);
-        }
-        if (SetupState.InstallOK && RunValueExists(RunValueName))
-            DeleteRunValue(RunValueName);
-        if (SetupState.InstallOK && SetupState.AutorunWanted)
-            WriteRunValue(RunValueName, joinPath(installFolder, ProgramFileName));
-    }
-    m_progress->finish();
-    setWindowTitle(SetupState.InstallOK ? QStringLiteral("Инсталяция завершена")
-                                        : QStringLiteral("Инсталяция невозможна"));
-    Button1->setText(QStringLiteral("Готово"));
+    // Everything that can be known before the first change is looked at first.
+    if (!folderExists(data))
+        fail(QStringLiteral("Нет папки «%1», из которой устанавливается программа.").arg(data));
+    for (const QString& program : {ProgramFileName, UninstallFileName})
+        if (!fileExists(joinPath(data, program)))
+            fail(QStringLiteral("В папке «%1» нет программы «%2».").arg(data, program));
+    if (!desktopEntryCanHold(installFolder))
+        fail(QStringLiteral("Путь «%1» содержит знаки, которые пункт меню не может хранить.")
+                 .arg(installFolder));
+    if (sameTree(data, installedData))
+        fail(QStringLiteral("Папка «%1» совпадает с папкой, из которой устанавливается "
+                            "программа, или лежит в ней.")
+                 .arg(installFolder));
+    // A fresh account may have no ~/.local/share yet; a folder the user chose must exist.
+    if (SetupState.TargetParent == defaultTargetParent())
+        makeUserFolder(SetupState.TargetParent);
+    if (!folderExists(SetupState.TargetParent))
+        fail(QStringLiteral("Нет папки «%1».").arg(SetupState.TargetParent));
+
+    m_progress->setTotal(folderSize(data));
+    if (!folderExists(installFolder))
+        makeFolder(installFolder);
+    makeFolder(installedData);
+    // Without its Save folder the program could keep no profile.
+    if (!folderExists(save))
+        makeFolder(save);
+
+    CopyProgramFile(data, installFolder, ProgramFileName);
+    CopyProgramFile(data, installFolder, UninstallFileName);
+    CopyTree(data, installedData);
+
+    StopIfCancelled(installFolder);
+    for (const QString& program : {ProgramFileName, UninstallFileName})
+        if (!CreateShortcut(QStringLiteral("Programs"), joinPath(installFolder, program), QString(),
+                            program, MenuFolderName, installFolder))
+            fail(QStringLiteral("Не удаётся записать пункт меню «%1».")
+                     .arg(joinPath({shellFolder(QStringLiteral("Programs")), MenuFolderName,
+                                    linkFileName(program)})));
+    if (RunValueExists(RunValueName))
+        DeleteRunValue(RunValueName);
+    if (SetupState.AutorunWanted)
+        WriteRunValue(RunValueName, joinPath(installFolder, ProgramFileName));
+}
+
+void TForm3::StopIfCancelled(const QString& installFolder) {
+    if (SetupState.InstallDone)
+        fail(QStringLiteral("Установка отменена; в папке «%1» остались уже скопированные файлы.")
+                 .arg(installFolder));
 }
 
 void TForm3::CopyProgramFile(const QString& dataFolder, const QString& installFolder,
                              const QString& name) {
-    // A failed step is not made good by a later one: nothing more is changed.
-    if (!SetupState.InstallOK)
-        return;
-    SetupState.InstallOK =
-        CopyFileShown(joinPath(dataFolder, name), joinPath(installFolder, name), name);
+    CopyFileShown(joinPath(dataFolder, name), joinPath(installFolder, name), name);
 }
 
-bool TForm3::CopyFileShown(const QString& from, const QString& to, const QString& name) {
-    if (!clearForCopy(to))
-        return false;
+void TForm3::CopyFileShown(const QString& from, const QString& to, const QString& name) {
+    // The cancel is seen before every file, so nothing is copied after it.
+    StopIfCancelled(installFolderOf(SetupState.TargetParent));
+    replaceable(to);
     m_progress->working(QStringLiteral("Копирую ") + name + QStringLiteral("..."));
     const bool ok = copyFileContent(installFolderOf(SetupState.TargetParent), from, to);
     m_progress->fileDone(fileSizeOf(from));
-    return ok;
+    if (!ok)
+        fail(QStringLiteral("Не удаётся скопировать файл «%1» в «%2».").arg(from, to));
 }
 
-bool TForm3::CopyTree(const QString& source, const QString& target) {
-    // A cancel is seen as the next folder is entered; what is there then is not complete.
-    if (SetupState.InstallDone)
-        return false;
+void TForm3::CopyTree(const QString& source, const QString& target) {
     bool listed = false;
     const QStringList names = folderEntries(source, &listed);
     if (!listed)
-        return false;
+        fail(QStringLiteral("Не удаётся прочитать папку «%1».").arg(source));
     for (const QString& name : names) {
         const QString from = joinPath(source, name);
         const QString to = joinPath(target, name);
-        bool ok = true;
         if (isRealFolder(from)) {
-            if (!isRealFolder(to))
-                ok = QDir().mkdir(to);
-            ok = ok && CopyTree(from, to);
+            makeFolder(to);
+            CopyTree(from, to);
         } else if (fileExists(from)) {
             // The program files reach the installation folder itself, never its Data.
             if (name == ProgramFileName || name == UninstallFileName)
-                ok = clearForCopy(to);
+                replaceable(to);
             else
-                ok = CopyFileShown(from, to, name);
+                CopyFileShown(from, to, name);
         }
-        if (!ok)
-            return false;
     }
-    return true;
 }
 
 void TForm3::Button1Click() {

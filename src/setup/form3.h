@@ -24,18 +24,23 @@ public:
     void Button1Click();
 
     // Copies the source folder's tree into the target, replacing files; the two program
-    // files are never copied from it. False once anything failed or the run was cancelled;
-    // from the first failure on nothing more is changed.
-    bool CopyTree(const QString& source, const QString& target);
+    // files are never copied from it. Raises FileError naming what failed, or saying that
+    // the run was cancelled; from the first failure on nothing more is changed.
+    void CopyTree(const QString& source, const QString& target);
 
     // During the run a close waits until the run has returned.
     void reject() override;
 
 private:
+    // The steps of a run; the first that fails raises FileError with the reason, and
+    // nothing more is changed.
+    void Install();
+    // After "Отмена" nothing more is copied or written.
+    void StopIfCancelled(const QString& installFolder);
     void CopyProgramFile(const QString& dataFolder, const QString& installFolder,
                          const QString& name);
     // Copies one file, replacing any file of that name; the bar and the title follow.
-    bool CopyFileShown(const QString& from, const QString& to, const QString& name);
+    void CopyFileShown(const QString& from, const QString& to, const QString& name);
 
     std::unique_ptr<FileProgress> m_progress;
     bool m_running = false;

@@ -1,4 +1,5 @@
 #include "platform/guard.h"
+#include "platform/ui.h"
 #include "setup/form1.h"
 #include "setup/forms.h"
 
@@ -6,7 +7,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Инсталяция"));
+    QApplication::setApplicationName(QStringLiteral("Инсталляция"));
+    orv::loadQtRussianTexts();
     // The main window hides while the progress window runs; the installer ends only when
     // the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);

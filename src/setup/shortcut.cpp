@@ -45,6 +45,11 @@ bool CreateShortcut(const QString& location, const QString& target, const QStrin
         return false;
 
     const QString name = linkFileName(linkName);
+    // The autostart entry's rule holds for every entry: a value it cannot hold as it is would
+    // start another file, or none.
+    for (const QString& value : {target, arguments, workingFolder, name})
+        if (!desktopEntryCanHold(value))
+            return false;
     QString exec = desktopExecValue(target);
     if (!arguments.isEmpty())
         exec += u' ' + desktopStringValue(arguments);

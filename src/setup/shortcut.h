@@ -14,7 +14,7 @@ QString linkFileName(const QString& linkName);
 // its subfolder when one is given, made when missing; a location that is itself an
 // existing folder is used as it is. An existing shortcut of the same name is replaced.
 // False when there is no such folder, the target is neither file nor folder, the name is
-// empty or the entry cannot be written.
+// empty, a value is one no desktop entry can hold, or the entry cannot be written.
 bool CreateShortcut(const QString& location, const QString& target, const QString& arguments,
                     const QString& linkName, const QString& subfolder,
                     const QString& workingFolder);

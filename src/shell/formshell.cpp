@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
+#include "platform/window.h"
 #include "profiles/formchoiceprofile.h"
 #include "settings/autorunfile.h"
 #include "settings/runvalue.h"
@@ -32,7 +33,7 @@ namespace orv {
 TFormShell* FormShell = nullptr;
 
 TFormShell::TFormShell(QWidget* parent) : QWidget(parent) {
-    setWindowTitle(QStringLiteral("Shell"));
+    ShowTitle();
     setWindowFlag(Qt::FramelessWindowHint);
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
@@ -202,22 +203,30 @@ void TFormShell::LoadProfile() {
             return;
         }
         // A profile that cannot be opened is reported, and the user chooses again.
-        if (guarded([this] { OpenChosenProfile(); }))
+        bool opened = false;
+        if (guarded([&] { opened = OpenChosenProfile(); }) && opened)
             return;
     }
 }
 
-void TFormShell::OpenChosenProfile() {
+bool TFormShell::OpenChosenProfile() {
     try {
         CloseProfile();
         State.DatabasePath = databasePathOf(State.ProfileName);
         ADOTable1.setConnection(connectionString());
         ADOTable1.setTableName(QStringLiteral("Main"));
-        RecoverProfile(ADOTable1, profileFolder());
+        // A fault that would lead outside the profile, kept by the user, keeps it closed.
+        if (!RecoverProfile(ADOTable1, profileFolder())) {
+            CloseProfile();
+            return false;
+        }
         // The check's listing of the folder runs while the table is read.
         FolderListing listing(profileFolder());
         ADOTable1.openTable();
-        CheckAndOfferRepair(ADOTable1, listing);
+        if (CheckAndOfferRepair(ADOTable1, listing) == CheckResult::Unsafe) {
+            CloseProfile();
+            return false;
+        }
         ReturnFreedMemory();
         if (!LoadTree(RootObjectID))
             throw DatabaseError(
@@ -229,6 +238,7 @@ void TFormShell::OpenChosenProfile() {
     }
     m_lastProfile = State.ProfileName;
     MouseAttached = true;
+    return true;
 }
 
 void TFormShell::CloseProfile() {
@@ -243,6 +253,7 @@ void TFormShell::CloseProfile() {
     clearPictureCache();
     forgetKnownFolders();
     MouseAttached = false;
+    ShowTitle();
     if (!Canvas().isNull())
         ClearScreen(Canvas(), Canvas().rect());
     Repaint();
@@ -252,6 +263,7 @@ bool TFormShell::LoadTree(const QString& objectId) {
     BuiltView problems;
     if (!RebuildTree(ADOTable1, objectId, &problems))
         return false;
+    ShowTitle();
     DrawAtRest();
     // Each damaged pictogram is told once per version of its file, not on every move.
     for (qsizetype i = 0; i < problems.pictureFiles.size(); ++i) {
@@ -266,6 +278,25 @@ bool TFormShell::LoadTree(const QString& objectId) {
     return true;
 }
 
+void TFormShell::ShowTitle() {
+    if (State.ProfileName.isEmpty() || !View.RootSphere) {
+        setWindowTitle(QStringLiteral("Orvanta"));
+        return;
+    }
+    // A task switcher shows one short line.
+    const auto shortLine = [](const QString& text) {
+        const QString line = text.simplified();
+        if (line.size() <= 80)
+            return line;
+        QString head = line.left(79);
+        if (head.back().isHighSurrogate())
+            head.chop(1);
+        return head + u'…';
+    };
+    setWindowTitle(QStringLiteral("Orvanta — %1: %2")
+                       .arg(shortLine(State.ProfileName), shortLine(View.RootSphere->Name)));
+}
+
 void TFormShell::DrawAtRest() {
     Image1->DrawAtRest(Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
     Repaint();
@@ -277,7 +308,10 @@ void TFormShell::Repaint() {
 
 void TFormShell::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && isMinimized() && HasTray())
+    // Minimised with a modal dialog (a window manager minimises the navigator with its
+    // dialog), it stays where the window manager can show it again.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && HasTray() &&
+        !QApplication::activeModalWidget())
         QMetaObject::invokeMethod(
             this, [this] { guarded([this] { HideForm(); }); }, Qt::QueuedConnection);
 }
@@ -291,9 +325,28 @@ void TFormShell::RestoreForm() {
     ShowFullScreen();
 }
 
-void TFormShell::TrayIconMessage(int mouseEvent) {
-    if (!View.ShellReady)
+void TFormShell::BringToFront() {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
         return;
+    }
+    if (View.ShellReady)
+        RestoreForm();
+}
+
+void TFormShell::TrayIconMessage(int mouseEvent) {
+    if (!View.ShellReady) {
+        // A dialog is open: a left click only brings the program and its dialog back.
+        if (mouseEvent == 513) {
+            RestoreForm();
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                bringBack(dialog);
+        }
+        return;
+    }
     if (mouseEvent == 513) {
         RestoreForm();
     } else if (mouseEvent == 516) {

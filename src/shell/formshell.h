@@ -60,14 +60,18 @@ public:
     // without a choice, the program ends, or, when a profile was open, that one stays.
     void LoadProfile();
     // Steps after the choice: open ProfileName's table, show its root, attach the mouse.
-    // A failure closes the table and drops the tree, then raises.
-    void OpenChosenProfile();
+    // A failure closes the table and drops the tree, then raises. False, with nothing open,
+    // when the user declined to set right what would lead outside the profile.
+    bool OpenChosenProfile();
     // The table closed and unbound, no tree, a black picture.
     void CloseProfile();
     // Form size to scale, picture size and canvas (the first half of FormResize).
     void ApplySize();
     void HideForm();
     void RestoreForm();
+    // A second start asked for the program: the open dialog, or else the navigator as the
+    // tray's click restores it, comes to the front.
+    void BringToFront();
     void TrayIconMessage(int mouseEvent); // 513 left button down, 516 right button down
     void ShowTrayMenu();
     bool HasTray() const;
@@ -86,6 +90,8 @@ public:
     DataSet& query1() override { return ADOQuery1; }
     DataSet& query2() override { return ADOQuery2; }
     void DrawAtRest();
+    // "Orvanta — <profile>: <centre's name>" while a profile is open, "Orvanta" otherwise.
+    void ShowTitle();
     QImage& Canvas() { return Image1->Canvas; }
     void Repaint();
 

@@ -1,6 +1,7 @@
 #include "shell/lettering.h"
 
 #include "shell/rasterblit.h"
+#include "store/names.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -132,20 +133,23 @@ bool namesShownAt(int level) {
     return level >= 2;
 }
 
+// A name from elsewhere may be of megabytes: no more of it is measured, laid out or kept
+// than a sphere can show, about three lines of the smallest letters.
 const LetteredName& letteredName(const QString& name, int level, QSize size) {
     auto& kept = letterings();
-    const NameKey key{name, level, size.width(), size.height()};
+    const NameKey key{boundedText(name, ObjectNameLimit), level, size.width(), size.height()};
     auto it = kept.find(key);
     if (it == kept.end())
-        it = kept.emplace(key, Lettering{renderName(name, level, size)}).first;
+        it = kept.emplace(key, Lettering{renderName(key.name, level, size)}).first;
     it->second.used = keptGeneration();
     return it->second.picture;
 }
 
 const LetteredName* anyLetteredName(const QString& name, int level) {
+    const QString shown = boundedText(name, ObjectNameLimit);
     const Lettering* best = nullptr;
     for (const auto& [key, lettering] : letterings())
-        if (key.name == name && key.level == level && (!best || lettering.used > best->used))
+        if (key.name == shown && key.level == level && (!best || lettering.used > best->used))
             best = &lettering;
     return best ? &best->picture : nullptr;
 }

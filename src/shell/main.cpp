@@ -1,5 +1,6 @@
 #include "platform/guard.h"
 #include "platform/instancelock.h"
+#include "platform/paths.h"
 #include "platform/ui.h"
 #include "shell/forms.h"
 #include "shell/formshell.h"
@@ -8,10 +9,17 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    // Only one copy runs; a second one leaves at once, before any window exists.
-    const orv::InstanceLock lock(QStringLiteral("MySemaphoreName"));
-    if (lock.result() == orv::InstanceLock::Result::HeldByAnother)
+    // Only one copy runs on a session and on a program folder; a second one asks the first
+    // to come to the front, says why it ends, and leaves before any window exists.
+    const orv::InstanceLock lock(QStringLiteral("MySemaphoreName"), orv::executableFolder());
+    if (lock.result() == orv::InstanceLock::Result::HeldByAnother) {
+        const QString said =
+            orv::askToComeToFront(lock)
+                ? QStringLiteral("Другая копия Orvanta уже запущена; её окно выведено вперёд.")
+                : QStringLiteral("Другая копия Orvanta уже запущена.");
+        std::fprintf(stderr, "%s\n", qPrintable(said));
         return 1;
+    }
     // Wayland forbids moving the pointer, which the navigator needs: use XWayland there.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -19,6 +27,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    orv::loadQtRussianTexts();
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Without any lock this copy could not know of another one: it says so and ends.
@@ -31,6 +40,8 @@ int main(int argc, char** argv) {
     }
 
     orv::createForms();
+    const orv::FrontRequests front(lock,
+                                   [] { orv::guarded([] { orv::FormShell->BringToFront(); }); });
     if (!orv::FormShell->StartHidden)
         orv::FormShell->ShowFullScreen();
     int code = 0;

@@ -105,7 +105,8 @@ void jumpToMarked(TFormShell& s) {
 }
 
 // The centre and the marked object exchange their contents; identifiers and links stay, so
-// the centre now shows what was marked. Only the two folders need to be free.
+// the centre now shows what was marked, and the mark goes with it. Only the two folders need
+// to be free.
 void ChangePlaces(TFormShell& s) {
     closeMenu();
     // The centre's folder is renamed: the program itself must not stand in it.
@@ -124,6 +125,8 @@ void ChangePlaces(TFormShell& s) {
         return;
     }
     rebuildingOnFailure([&] { ExecutePlan(s.ADOTable1, plan); });
+    // What was marked is now in the centre's place: the mark stays on it.
+    State.MarkedObjectID = current;
 }
 
 const std::vector<MenuCommand>& firstMenuCommands() {

@@ -126,8 +126,7 @@ void TFormShell::FormMouseMove(int X, int Y) {
             const bool learning = FormAdjustment->learningMode();
             const bool questions = FormAdjustment->testOnMove();
             if (learning) {
-                FormTesting->LabelSection->setText(
-                    ADOTable1.fieldText(QStringLiteral("ObjectName")));
+                FormTesting->setObjectTitle(ADOTable1.fieldText(QStringLiteral("ObjectName")));
                 if (occupied(i) && questions && View.ShellReady) {
                     View.ShellReady = false;
                     struct Ready {

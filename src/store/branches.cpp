@@ -22,7 +22,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -169,6 +168,15 @@ public:
         plan.refusedId = id;
     }
 
+    // The table holds the rows as it read them: whether the database itself still has the
+    // object's row (it may have been removed outside the program since).
+    bool stored(const QString& id) {
+        Statement st(m_main.database(), QStringLiteral("SELECT 1 FROM ") + tables::Main +
+                                            QStringLiteral(" WHERE ObjectID = ?1"));
+        st.bind(1, id);
+        return st.step();
+    }
+
     // The five content fields of a row as the table holds them.
     std::array<QString, 5> contentOf(const QString& id) {
         m_main.moveTo(m_main.find(col::ObjectID, id));
@@ -227,9 +235,9 @@ void RenameBranch(Draft& d, const QString& o, const QString& p, int n) {
     }
 }
 
-// The marked object may have gone since it was marked.
+// The marked object may have gone since it was marked, also from the database alone.
 bool refusedForMissing(Draft& d, const QString& marked) {
-    if (d.row(marked))
+    if (d.row(marked) && d.stored(marked))
         return false;
     d.refuse(Refusal::MarkedMissing);
     return true;
@@ -274,6 +282,22 @@ bool isSetAsideName(const char* name) {
     return std::strstr(name, marker.constData()) != nullptr;
 }
 
+QStringList RemoveSetAsideFolders(const QStringList& folders) {
+    QStringList left;
+    for (const QString& folder : folders) {
+        DeleteDirectory(folder);
+        if (!entryExists(folder))
+            continue;
+        const QString base =
+            folder.left(folder.lastIndexOf(SetAsideMarker)) + QStringLiteral(" (не удалено)");
+        QString kept = base;
+        for (int n = 2; entryExists(kept); ++n)
+            kept = base + QStringLiteral(" %1").arg(n);
+        left << (RenameIfFree(folder, kept) ? kept : folder);
+    }
+    return left;
+}
+
 namespace {
 
 // The statements of one execution, each prepared once.
@@ -281,22 +305,23 @@ class Writer {
 public:
     explicit Writer(Database& db) : m_db(db) {}
 
-    // Runs one statement with its values; with `rows` set, exactly that many rows change.
-    void run(const QString& sql, const QStringList& values, int rows = -1) {
+    // Runs one statement with its values; with `one` set, exactly one row changes.
+    void run(const QString& sql, const QStringList& values, bool one = false) {
         std::unique_ptr<Statement>& st = m_statements[sql];
         if (!st)
             st = std::make_unique<Statement>(m_db, sql);
         for (int i = 0; i < values.size(); ++i)
             st->bind(i + 1, values[i]);
-        st->step();
-        st->reset();
-        if (rows >= 0 && sqlite3_changes(m_db.handle()) != rows)
-            throw DatabaseError(QStringLiteral("Объект «%1» не найден в базе данных «%2».")
+        if (one)
+            st->stepChangingOne(QStringLiteral("Объект «%1» не найден в базе данных «%2».")
                                     .arg(values.last(), m_db.path()));
+        else
+            st->step();
+        st->reset();
     }
 
     void remove(const QString& id) {
-        run(QStringLiteral("DELETE FROM Main WHERE ObjectID = ?1"), {id}, 1);
+        run(QStringLiteral("DELETE FROM Main WHERE ObjectID = ?1"), {id}, true);
         run(QStringLiteral("DELETE FROM AlphabeticalaIndex WHERE ObjectID = ?1"), {id});
         run(QStringLiteral("DELETE FROM Questions WHERE ObjectID = ?1"), {id});
     }
@@ -313,7 +338,7 @@ public:
         values << w.objectId;
         run(QStringLiteral("UPDATE Main SET ") + sets.join(QStringLiteral(", ")) +
                 QStringLiteral(" WHERE ObjectID = ?%1").arg(values.size()),
-            values, 1);
+            values, true);
     }
 
     void pass(const OwnerChange& c) {
@@ -344,6 +369,11 @@ QString refusalMessage(const BranchPlan& plan) {
         break;
     }
     return QString();
+}
+
+qsizetype BranchSize(DataSet& main, const QString& profileFolder, const QString& root) {
+    Draft d(main, profileFolder, QString());
+    return d.row(root) ? d.branchOf(root).size() : 0;
 }
 
 BranchPlan PlanMoveBranch(DataSet& main, const QString& profileFolder, const QString& marked,

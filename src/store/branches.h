@@ -70,9 +70,18 @@ struct BranchPlan {
 // removed: the deletion is stored, so whatever a quit or a kill left of them goes at the next
 // open. Takes the name in the file system's bytes.
 bool isSetAsideName(const char* name);
+// Removes set-aside folders (whole paths). One that cannot be removed (something in it may not
+// be deleted) is renamed "<identifier> (не удалено)", a name no open tries again, so that it
+// is told once; returns what is left: those names, or the set-aside name where even the
+// rename failed.
+QStringList RemoveSetAsideFolders(const QStringList& folders);
 
 // The message a refused plan shows.
 QString refusalMessage(const BranchPlan& plan);
+
+// The number of objects a branch operation takes with root: root and everything below it;
+// 0 when root has no row. The table's cursor stays where it was.
+qsizetype BranchSize(DataSet& main, const QString& profileFolder, const QString& root);
 
 // The marked branch as a new child of target on connection k; its root becomes target + k.
 BranchPlan PlanMoveBranch(DataSet& main, const QString& profileFolder, const QString& marked,

@@ -7,6 +7,7 @@
 #include "store/dataset.h"
 #include "store/folders.h"
 #include "store/identifiers.h"
+#include "store/journal.h"
 #include "store/layout.h"
 #include "store/objects.h"
 
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,23 +55,40 @@ std::vector<Row> readRows(DataSet& main) {
     return rows;
 }
 
+// A folder that cannot be read is not taken for empty.
+bool isEmptyFolder(const QString& folder) {
+    bool empty = true;
+    return visitEntries(QFile::encodeName(folder).constData(),
+                        [&](const char*, bool) { empty = false; }) &&
+           empty;
+}
+
+bool allDigits(std::string_view v) {
+    return !v.empty() &&
+           std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The object folders are the profile folder's folders whose names do not start with a dot,
-// by name as the file system spells it; the set-aside entries are gathered apart.
+// by name as the file system spells it; the set-aside entries are gathered apart, and so
+// are the entries under an identifier's name that are no folder.
 void foldersIn(const QString& profileFolder, std::vector<std::string>& names,
-               QStringList& setAside) {
+               std::vector<std::string>& others, QStringList& setAside) {
     const bool read = visitEntries(
         QFile::encodeName(profileFolder).constData(), [&](const char* name, bool isFolder) {
             if (isSetAsideName(name))
                 setAside << joinPath(profileFolder, QFile::decodeName(name));
             else if (isFolder && name[0] != '.')
                 names.emplace_back(name);
+            else if (!isFolder && allDigits(name))
+                others.emplace_back(name);
         });
     if (!read)
         throw FileError(QStringLiteral("Не удаётся прочитать папку «%1».").arg(profileFolder));
 }
 
+// The owners of a table's rows; a missing one (null) reads as empty.
 QStringList objectsOf(Database& db, const QString& table) {
-    Statement st(db, QStringLiteral("SELECT DISTINCT ObjectID FROM ") + table);
+    Statement st(db, QStringLiteral("SELECT DISTINCT coalesce(ObjectID, '') FROM ") + table);
     QStringList ids;
     while (st.step())
         ids << st.text(0);
@@ -98,8 +117,9 @@ void setLink(DataSet& main, const QString& id, int k, const QString& value) {
 }
 
 // A free connection for a new object: of the root first, else of the first object that has
-// one, in identifier order.
-bool freePlace(const std::vector<Row>& rows, QString& parent, int& k) {
+// one, in identifier order; nothing may stand under the new identifier in the profile folder.
+bool freePlace(const std::vector<Row>& rows, const QString& profileFolder, QString& parent,
+               int& k) {
     std::vector<const Row*> order;
     for (const Row& r : rows)
         if (isLinkText(r.id))
@@ -112,7 +132,9 @@ bool freePlace(const std::vector<Row>& rows, QString& parent, int& k) {
         ids.insert(r.id);
     for (const Row* r : order) {
         for (int c = r->id == RootObjectID ? 1 : 2; c <= 6; ++c) {
-            if (r->links[size_t(c - 1)] == NoLink && !ids.contains(childObjectId(r->id, c))) {
+            const QString child = childObjectId(r->id, c);
+            if (r->links[size_t(c - 1)] == NoLink && !ids.contains(child) &&
+                !entryExists(objectFolderIn(profileFolder, child))) {
                 parent = r->id;
                 k = c;
                 return true;
@@ -194,32 +216,71 @@ private:
 
 bool ProfileProblems::empty() const {
     return danglingLinks.empty() && oneSided.empty() && unanswerable.empty() &&
-           missingFolders.isEmpty() && foldersWithoutRows.isEmpty() && strayTermObjects.isEmpty() &&
-           strayQuestionObjects.isEmpty();
+           missingFolders.isEmpty() && linkedFolders.isEmpty() && blockedFolders.isEmpty() &&
+           badIds.empty() && foldersWithoutRows.isEmpty() && emptyFoldersWithoutRows.isEmpty() &&
+           strayTermObjects.isEmpty() && strayQuestionObjects.isEmpty();
 }
 
 bool ProfileProblems::repairable() const {
     return !danglingLinks.empty() || !oneSided.empty() || !missingFolders.isEmpty() ||
+           !linkedFolders.isEmpty() || !blockedFolders.isEmpty() || !badIds.empty() ||
+           !foldersWithoutRows.isEmpty() || !emptyFoldersWithoutRows.isEmpty() ||
            !strayTermObjects.isEmpty() || !strayQuestionObjects.isEmpty();
 }
 
+bool ProfileProblems::leadsOutside() const {
+    return !linkedFolders.isEmpty();
+}
+
+namespace {
+
+// A few of many, for a line of a message.
+QString some(const QStringList& items) {
+    constexpr int Shown = 5;
+    QString text = items.mid(0, Shown).join(QStringLiteral(", "));
+    if (items.size() > Shown)
+        text += QStringLiteral(" и ещё %1").arg(items.size() - Shown);
+    return text;
+}
+
+QString shownId(const QString& id) {
+    if (id.isEmpty())
+        return QStringLiteral("без идентификатора");
+    constexpr int Longest = 24;
+    return QStringLiteral("«%1»").arg(id.size() > Longest ? id.left(Longest) + u'…' : id);
+}
+
+QString ownerList(const QStringList& ids) {
+    QStringList shown;
+    for (const QString& id : ids)
+        shown << (id.isEmpty() ? QStringLiteral("без объекта") : id);
+    return some(shown);
+}
+
+} // namespace
+
 QString ProfileProblems::describe() const {
     QStringList lines;
-    const auto some = [](const QStringList& ids) {
-        constexpr int Shown = 5;
-        QString text = ids.mid(0, Shown).join(QStringLiteral(", "));
-        if (ids.size() > Shown)
-            text += QStringLiteral(" и ещё %1").arg(ids.size() - Shown);
-        return text;
-    };
     const auto linkIds = [](const std::vector<LinkFault>& faults) {
         QStringList ids;
         for (const LinkFault& f : faults)
             ids << QStringLiteral("%1 → %2").arg(f.from, f.to);
         return ids;
     };
+    if (!linkedFolders.isEmpty())
+        lines << QStringLiteral("Символические ссылки на месте папок объектов (могут вести за "
+                                "пределы профиля): %1.")
+                     .arg(some(linkedFolders));
+    if (!blockedFolders.isEmpty())
+        lines << QStringLiteral("Файлы на месте папок объектов: %1.").arg(some(blockedFolders));
     if (!missingFolders.isEmpty())
         lines << QStringLiteral("Объекты без папки: %1.").arg(some(missingFolders));
+    if (!badIds.empty()) {
+        QStringList rows;
+        for (const BadIdRow& b : badIds)
+            rows << QStringLiteral("%1 («%2»)").arg(shownId(b.id), b.name);
+        lines << QStringLiteral("Объекты с неверным идентификатором: %1.").arg(some(rows));
+    }
     if (!danglingLinks.empty())
         lines << QStringLiteral("Связи с несуществующими объектами: %1.")
                      .arg(some(linkIds(danglingLinks)));
@@ -229,19 +290,45 @@ QString ProfileProblems::describe() const {
         lines << QStringLiteral("Односторонние связи: %1.").arg(some(linkIds(all)));
     }
     if (!strayTermObjects.isEmpty())
-        lines << QStringLiteral("Термины несуществующих объектов: %1.").arg(some(strayTermObjects));
+        lines << QStringLiteral("Термины несуществующих объектов: %1.")
+                     .arg(ownerList(strayTermObjects));
     if (!strayQuestionObjects.isEmpty())
         lines << QStringLiteral("Вопросы несуществующих объектов: %1.")
-                     .arg(some(strayQuestionObjects));
+                     .arg(ownerList(strayQuestionObjects));
     if (!foldersWithoutRows.isEmpty())
-        lines << QStringLiteral("Папки без объектов (не изменяются): %1.")
-                     .arg(some(foldersWithoutRows));
+        lines << QStringLiteral("Папки без объектов: %1.").arg(some(foldersWithoutRows));
+    if (!emptyFoldersWithoutRows.isEmpty())
+        lines
+            << QStringLiteral("Пустые папки без объектов: %1.").arg(some(emptyFoldersWithoutRows));
     return lines.join(u'\n');
+}
+
+QString ProfileProblems::repairPlan() const {
+    QStringList steps;
+    if (!linkedFolders.isEmpty() || !blockedFolders.isEmpty())
+        steps << QStringLiteral("ссылки и файлы на месте папок объектов получат имена "
+                                "«… (не папка)»");
+    if (!missingFolders.isEmpty())
+        steps << QStringLiteral("недостающие папки будут созданы");
+    if (!danglingLinks.empty() || !oneSided.empty())
+        steps << QStringLiteral("неверные связи исправлены");
+    if (!emptyFoldersWithoutRows.isEmpty())
+        steps << QStringLiteral("пустые папки без объектов удалены");
+    if (!badIds.empty() || !foldersWithoutRows.isEmpty() || !strayTermObjects.isEmpty() ||
+        !strayQuestionObjects.isEmpty())
+        steps << QStringLiteral("объекты с неверным идентификатором, папки без объектов, термины и "
+                                "вопросы без объектов перенесены в объект «%1»")
+                     .arg(lostAndFoundName());
+    QString plan = steps.join(QStringLiteral(", "));
+    if (!plan.isEmpty())
+        plan[0] = plan[0].toUpper();
+    return plan + QStringLiteral(". Ничего не будет потеряно.");
 }
 
 // What the listing thread leaves, read only after it is joined.
 struct FolderListing::Result {
     std::vector<std::string> folders;
+    std::vector<std::string> others; // no folder, under an identifier's name
     std::vector<quint64> keys;
     std::optional<IdIndex> set;
     QStringList setAside;
@@ -252,7 +339,7 @@ FolderListing::FolderListing(const QString& profileFolder)
     : m_profileFolder(profileFolder), m_result(std::make_unique<Result>()) {
     m_thread = std::thread([folder = profileFolder, &r = *m_result] {
         try {
-            foldersIn(folder, r.folders, r.setAside);
+            foldersIn(folder, r.folders, r.others, r.setAside);
             r.keys.resize(r.folders.size());
             for (size_t i = 0; i < r.folders.size(); ++i)
                 r.keys[i] = IdIndex::keyOf(r.folders[i]);
@@ -291,6 +378,7 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     // at every open, also of a profile of a hundred thousand objects.
     const int count = main.recordCount();
     const int idCol = main.columnIndex(col::ObjectID);
+    const int nameCol = main.columnIndex(col::ObjectName);
     std::array<int, 6> linkCols;
     for (int k = 1; k <= 6; ++k)
         linkCols[size_t(k - 1)] = main.columnIndex(connectColumn(k));
@@ -304,32 +392,38 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     const quint64 none = IdIndex::keyOf("0");
     std::vector<KeyRow> rows(static_cast<size_t>(count));
     IdIndex byId(static_cast<size_t>(count));
+    const auto text = [](std::string_view v) {
+        return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    };
     for (int i = 0; i < count; ++i) {
         KeyRow& r = rows[size_t(i)];
-        r.id = IdIndex::keyOf(view(main.cellAt(i, idCol)));
+        const std::string_view id = view(main.cellAt(i, idCol));
+        r.id = IdIndex::keyOf(id);
         for (size_t k = 0; k < 6; ++k)
             r.links[k] = IdIndex::keyOf(view(main.cellAt(i, linkCols[k])));
     }
     const auto idOf = [&](size_t row) { return view(main.cellAt(int(row), idCol)); };
+    // A short digit string is an identifier; anything else is tested by its text.
+    const auto sound = [&](size_t row) { return rows[row].id || isLinkText(text(idOf(row))); };
+    ProfileProblems p;
+    // A row without an identifier is no object: nothing can lead to it, and it is left out.
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i + Ahead < rows.size())
             byId.prefetch(rows[i + Ahead].id);
-        byId.add(idOf(i), rows[i].id, i);
+        if (sound(i)) {
+            byId.add(idOf(i), rows[i].id, i);
+        } else {
+            p.badIds.push_back({int(i), text(idOf(i)), text(view(main.cellAt(int(i), nameCol)))});
+        }
     }
     const auto linkOf = [&](size_t row, int k) {
         return view(main.cellAt(int(row), linkCols[size_t(k - 1)]));
     };
-    const auto text = [](std::string_view v) {
-        return QString::fromUtf8(v.data(), qsizetype(v.size()));
-    };
-    const auto digits = [](std::string_view v) {
-        return !v.empty() &&
-               std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
 
-    ProfileProblems p;
     for (size_t row = 0; row < rows.size(); ++row) {
         const KeyRow& r = rows[row];
+        if (!sound(row))
+            continue; // moved as a whole by the repair
         if (row + 4 < rows.size())
             for (quint64 ahead : rows[row + 4].links)
                 if (ahead != none)
@@ -342,7 +436,9 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
             const std::string_view to = toKey ? std::string_view() : linkOf(row, k);
             if (!toKey && to == "0")
                 continue;
-            const qint64 target = toKey ? byId.find({}, toKey) : digits(to) ? byId.find(to) : -1;
+            const qint64 target = toKey                  ? byId.find({}, toKey)
+                                  : isLinkText(text(to)) ? byId.find(to)
+                                                         : -1;
             if (target < 0) {
                 p.danglingLinks.push_back({text(idOf(row)), k, text(linkOf(row, k))});
                 continue;
@@ -380,17 +476,33 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     for (size_t row = 0; row < rows.size(); ++row) {
         if (row + Ahead < rows.size())
             listed.set->prefetch(rows[row + Ahead].id);
-        if (listed.set->find(idOf(row), rows[row].id) < 0)
+        if (listed.set->find(idOf(row), rows[row].id) < 0 && sound(row))
             p.missingFolders << text(idOf(row));
     }
+    const QString& profileFolder = listing.profileFolder();
     for (size_t i = 0; i < folders.size(); ++i) {
         if (i + Ahead < folders.size())
             byId.prefetch(listed.keys[i + Ahead]);
         const std::string& name = folders[i];
-        if (digits(name) && byId.find(name, listed.keys[i]) < 0)
-            p.foldersWithoutRows << QFile::decodeName(QByteArray::fromStdString(name));
+        if (allDigits(name) && byId.find(name, listed.keys[i]) < 0) {
+            const QString id = QFile::decodeName(QByteArray::fromStdString(name));
+            (isEmptyFolder(joinPath(profileFolder, id)) ? p.emptyFoldersWithoutRows
+                                                        : p.foldersWithoutRows)
+                << id;
+        }
     }
-    p.foldersWithoutRows.sort();
+    // A link may lead anywhere, whether a row needs the folder or not; anything else is in
+    // the way only of a row's folder.
+    for (const std::string& name : listed.others) {
+        const QString id = QFile::decodeName(QByteArray::fromStdString(name));
+        if (entryKind(joinPath(profileFolder, id)) == EntryKind::Link)
+            p.linkedFolders << id;
+        else if (byId.contains(name))
+            p.blockedFolders << id;
+    }
+    for (QStringList* list :
+         {&p.foldersWithoutRows, &p.emptyFoldersWithoutRows, &p.linkedFolders, &p.blockedFolders})
+        list->sort();
     p.setAside = listed.setAside;
     return p;
 }
@@ -399,45 +511,166 @@ QString lostAndFoundName() {
     return QStringLiteral("Найденное при проверке");
 }
 
-void RepairProfile(DataSet& main, const QString& profileFolder, const ProfileProblems& p) {
-    QStringList made; // folders this repair made, removed again when it fails
-    try {
-        Transaction change(main.database());
-        for (const QString& id : p.missingFolders) {
-            const QString folder = objectFolderIn(profileFolder, id);
-            if (!QDir().mkdir(folder))
-                throw FileError(QStringLiteral("Не удаётся создать папку «%1».").arg(folder));
-            made << folder;
-        }
-        for (const LinkFault& f : p.danglingLinks)
-            setLink(main, f.from, f.connection, NoLink);
-        for (const LinkFault& f : p.oneSided)
-            setLink(main, f.to, answeringConnection(f.from, f.connection, f.to), f.from);
+QString notAFolderName(const QString& profileFolder, const QString& id) {
+    const QString base = objectFolderIn(profileFolder, id) + QStringLiteral(" (не папка)");
+    QString name = base;
+    for (int n = 2; entryExists(name); ++n)
+        name = base + QStringLiteral(" %1").arg(n);
+    return name;
+}
 
-        QStringList stray = p.strayTermObjects + p.strayQuestionObjects;
-        stray.removeDuplicates();
-        if (!stray.isEmpty()) {
-            // One object under the root keeps them, so that no term or question is lost.
-            QString lost;
-            if (main.locate(col::ObjectName, lostAndFoundName()) &&
-                isLinkText(main.fieldText(col::ObjectID))) {
-                lost = main.fieldText(col::ObjectID);
-            } else {
-                QString parent;
-                int k = 0;
-                if (!freePlace(readRows(main), parent, k))
-                    throw DatabaseError(QStringLiteral("Нет свободной позиции для объекта «%1».")
-                                            .arg(lostAndFoundName()));
-                lost = childObjectId(parent, k);
-                const bool hadFolder = folderExists(objectFolderIn(profileFolder, lost));
-                CreateChild(main, profileFolder, parent, k, lostAndFoundName());
-                if (!hadFolder)
-                    made << objectFolderIn(profileFolder, lost);
+namespace {
+
+// The folder a row with a bad identifier kept under that identifier's name: a real folder of
+// the profile folder whose name the program could have made, else none.
+QString folderOfBadId(const QString& profileFolder, const QString& id) {
+    if (id.isEmpty() || id.startsWith(u'.') || id.contains(u'/') ||
+        isSetAsideName(QFile::encodeName(id).constData()))
+        return QString();
+    for (QChar c : id)
+        if (c.category() == QChar::Other_Control)
+            return QString();
+    const QString folder = joinPath(profileFolder, id);
+    return entryKind(folder) == EntryKind::Folder ? folder : QString();
+}
+
+// Places for new objects below the lost-and-found object, breadth first: a connection that
+// leads to no object, under an identifier that no row and no entry of the profile folder has.
+class FoundPlaces {
+public:
+    FoundPlaces(DataSet& main, const QString& profileFolder, const QString& top, bool topIsNew)
+        : m_main(main), m_folder(profileFolder), m_queue{top} {
+        if (topIsNew)
+            m_new.insert(top);
+    }
+    // The parent and the connection of the next new object.
+    std::pair<QString, int> next() {
+        for (; !m_queue.empty(); m_queue.pop_front(), m_k = 2) {
+            const QString parent = m_queue.front();
+            while (m_k <= 6) {
+                const int k = m_k++;
+                const QString child = childObjectId(parent, k);
+                if (child.size() > MaxObjectIdLength)
+                    break;
+                if (!m_new.contains(parent)) {
+                    if (!locateObject(m_main, parent))
+                        break;
+                    const QString link = m_main.fieldText(connectColumn(k));
+                    if (isLinkToObject(m_main, link)) {
+                        if (link == child)
+                            m_queue.push_back(child);
+                        continue;
+                    }
+                }
+                if (m_new.contains(child) || m_main.find(col::ObjectID, child) >= 0 ||
+                    entryExists(objectFolderIn(m_folder, child)))
+                    continue;
+                m_new.insert(child);
+                m_queue.push_back(child);
+                return {parent, k};
             }
+        }
+        throw DatabaseError(
+            QStringLiteral("Нет свободной позиции под объектом «%1».").arg(lostAndFoundName()));
+    }
+
+private:
+    DataSet& m_main;
+    QString m_folder;
+    std::deque<QString> m_queue;
+    int m_k = 2;
+    QSet<QString> m_new; // objects this repair makes
+};
+
+struct NewPlace {
+    QString parent;
+    int k;
+    QString id;
+};
+
+} // namespace
+
+void RepairProfile(DataSet& main, const QString& profileFolder, const ProfileProblems& p) {
+    JournaledChange change(main.database(), profileFolder, QStringLiteral("исправление профиля"));
+    // What stands in an object folder's place and is no folder goes aside first.
+    for (const QString& id : p.linkedFolders + p.blockedFolders)
+        change.rename(objectFolderIn(profileFolder, id), notAFolderName(profileFolder, id));
+    for (const QString& id : p.missingFolders)
+        change.make(objectFolderIn(profileFolder, id));
+    for (const QString& id : p.emptyFoldersWithoutRows)
+        change.remove(objectFolderIn(profileFolder, id));
+
+    // What has lost its place goes to one object under the root, so that nothing is lost.
+    QStringList stray = p.strayTermObjects + p.strayQuestionObjects;
+    stray.removeDuplicates();
+    QString lost;
+    NewPlace lostPlace{{}, 0, {}};
+    std::vector<NewPlace> badPlaces, folderPlaces;
+    if (!stray.isEmpty() || !p.badIds.empty() || !p.foldersWithoutRows.isEmpty()) {
+        if (main.locate(col::ObjectName, lostAndFoundName()) &&
+            isLinkText(main.fieldText(col::ObjectID))) {
+            lost = main.fieldText(col::ObjectID);
+        } else {
+            if (!freePlace(readRows(main), profileFolder, lostPlace.parent, lostPlace.k))
+                throw DatabaseError(QStringLiteral("Нет свободной позиции для объекта «%1».")
+                                        .arg(lostAndFoundName()));
+            lost = lostPlace.id = childObjectId(lostPlace.parent, lostPlace.k);
+            change.make(objectFolderIn(profileFolder, lost));
+        }
+        FoundPlaces places(main, profileFolder, lost, !lostPlace.id.isEmpty());
+        QSet<QString> claimed;
+        for (const BadIdRow& bad : p.badIds) {
+            const auto [parent, k] = places.next();
+            badPlaces.push_back({parent, k, childObjectId(parent, k)});
+            const QString own = folderOfBadId(profileFolder, bad.id);
+            const QString folder = objectFolderIn(profileFolder, badPlaces.back().id);
+            if (!own.isEmpty() && !claimed.contains(own)) {
+                claimed.insert(own);
+                change.rename(own, folder);
+            } else {
+                change.make(folder);
+            }
+        }
+        for (const QString& name : p.foldersWithoutRows) {
+            const auto [parent, k] = places.next();
+            folderPlaces.push_back({parent, k, childObjectId(parent, k)});
+            change.rename(objectFolderIn(profileFolder, name),
+                          objectFolderIn(profileFolder, folderPlaces.back().id));
+        }
+    }
+
+    try {
+        change.run([&] {
+            for (const LinkFault& f : p.danglingLinks)
+                setLink(main, f.from, f.connection, NoLink);
+            for (const LinkFault& f : p.oneSided)
+                setLink(main, f.to, answeringConnection(f.from, f.connection, f.to), f.from);
+            if (!lostPlace.id.isEmpty())
+                addChildRows(main, lostPlace.parent, lostPlace.k, lost, lostAndFoundName());
+            for (size_t i = 0; i < badPlaces.size(); ++i) {
+                const BadIdRow& bad = p.badIds[i];
+                const NewPlace& to = badPlaces[i];
+                main.moveTo(bad.position);
+                if (main.fieldText(col::ObjectID) != bad.id)
+                    throw DatabaseError(QStringLiteral("Таблица объектов изменилась после "
+                                                       "проверки; профиль не исправлен."));
+                main.edit();
+                main.setField(col::ObjectID, to.id);
+                main.setField(connectColumn(1), to.parent);
+                for (int c = 2; c <= 6; ++c)
+                    main.setField(connectColumn(c), NoLink);
+                main.post();
+                setLink(main, to.parent, to.k, to.id);
+            }
+            for (size_t i = 0; i < folderPlaces.size(); ++i)
+                addChildRows(main, folderPlaces[i].parent, folderPlaces[i].k, folderPlaces[i].id,
+                             QStringLiteral("Папка «%1»").arg(p.foldersWithoutRows[qsizetype(i)]));
+            // A missing owner (null) is an empty one too.
             for (const QString& table : {tables::Terms, tables::Questions}) {
-                Statement move(main.database(), QStringLiteral("UPDATE ") + table +
-                                                    QStringLiteral(" SET ObjectID = ?1 "
-                                                                   "WHERE ObjectID = ?2"));
+                Statement move(main.database(),
+                               QStringLiteral("UPDATE ") + table +
+                                   QStringLiteral(" SET ObjectID = ?1 WHERE ObjectID = ?2 OR "
+                                                  "(?2 = '' AND ObjectID IS NULL)"));
                 for (const QString& id : stray) {
                     move.bind(1, lost);
                     move.bind(2, id);
@@ -445,14 +678,12 @@ void RepairProfile(DataSet& main, const QString& profileFolder, const ProfilePro
                     move.reset();
                 }
             }
-        }
-        change.commit();
+        });
     } catch (...) {
-        const std::exception_ptr original = std::current_exception();
-        for (auto f = made.crbegin(); f != made.crend(); ++f)
-            QDir().rmdir(*f);
+        // The database has rolled back and the journal took the folders back; the error the
+        // user sees is the one that stopped the repair.
         reopenAfterRollback(main);
-        std::rethrow_exception(original);
+        throw;
     }
     main.reopen();
 }

@@ -20,21 +20,36 @@ struct LinkFault {
     QString to;     // the value stored there
 };
 
+// A row whose ObjectID is no identifier: null, empty, too long, or not digits.
+struct BadIdRow {
+    int position; // in the table the check read
+    QString id;   // as stored (null reads as empty)
+    QString name;
+};
+
 struct ProfileProblems {
     std::vector<LinkFault> danglingLinks; // a link that names no row
     std::vector<LinkFault> oneSided;      // answered where the identifier spells the path
     std::vector<LinkFault> unanswerable;  // one-sided, but the other side holds another link
     QStringList missingFolders;           // rows without their folder
-    QStringList foldersWithoutRows;       // only reported: their content is the user's
-    QStringList strayTermObjects;         // terms of objects that have no row
-    QStringList strayQuestionObjects;     // questions of objects that have no row
+    QStringList linkedFolders;            // a link under an identifier's name: it may lead anywhere
+    QStringList blockedFolders;           // a file or the like where a row's folder goes
+    std::vector<BadIdRow> badIds;
+    QStringList foldersWithoutRows;      // holding files: the user's
+    QStringList emptyFoldersWithoutRows; // what a killed creation of an older version left
+    QStringList strayTermObjects;        // terms of objects that have no row (empty: none at all)
+    QStringList strayQuestionObjects;    // questions of objects that have no row
     QStringList setAside; // not a fault: folders of deleted objects still waiting, whole paths
 
     bool empty() const;
     // Something a repair would change.
     bool repairable() const;
+    // A fault that leads outside the profile: it must not be opened as it is.
+    bool leadsOutside() const;
     // What is wrong, in a few lines for the user.
     QString describe() const;
+    // What the repair would do, for the question that offers it.
+    QString repairPlan() const;
 };
 
 // The profile folder's listing, made on a thread of its own from construction on: at an
@@ -68,10 +83,17 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing);
 // The name of the object under the root that receives terms and questions of lost objects.
 QString lostAndFoundName();
 
-// Makes the missing folders, clears links that name no row, answers one-sided links where the
-// identifier spells the path, and moves terms and questions of missing objects to the
-// lost-and-found object under the root (made when needed). One transaction with its folders;
-// the table is reopened afterwards, or after a failure, which is raised.
+// The name a link or a file in an object folder's place is given by the repair.
+QString notAFolderName(const QString& profileFolder, const QString& id);
+
+// Puts links and files in object folders' places aside, makes the missing folders, clears
+// links that name no row, answers one-sided links where the identifier spells the path and
+// removes empty folders without rows. What has lost its place goes to the lost-and-found
+// object under the root (made when needed): terms and questions of missing objects, rows with
+// a bad identifier (with their folder, found under that identifier's name) and folders
+// without rows that hold files, each of these two as a new object below it. One journaled
+// change with its folders; the table is reopened afterwards, or after a failure, which is
+// raised.
 void RepairProfile(DataSet& main, const QString& profileFolder, const ProfileProblems& problems);
 
 } // namespace orv

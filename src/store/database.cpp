@@ -1,12 +1,15 @@
 #include "store/database.h"
 
 #include "platform/errors.h"
+#include "store/folders.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <cstring>
 #include <sqlite3.h>
 #include <unicode/ucol.h>
+#include <utility>
 
 namespace orv {
 
@@ -43,6 +46,39 @@ const UChar* utf16(const QString& text) {
 int collate(void*, int la, const void* a, int lb, const void* b) {
     return compareText(QString::fromUtf8(static_cast<const char*>(a), la),
                        QString::fromUtf8(static_cast<const char*>(b), lb));
+}
+
+// The database and the files SQLite keeps beside it are read and written by SQLite itself,
+// which follows links: each must be a regular file, or (the companions) absent.
+void requireRegularFiles(const QString& path) {
+    const EntryKind kind = entryKind(path);
+    if (kind == EntryKind::Link)
+        throw DatabaseError(
+            QStringLiteral("База данных «%1» не открыта: это символическая ссылка.").arg(path));
+    if (kind != EntryKind::File)
+        throw DatabaseError(QStringLiteral("Не найден файл базы данных «%1».").arg(path));
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (const EntryKind k = entryKind(companion); k != EntryKind::None && k != EntryKind::File)
+            throw DatabaseError(QStringLiteral("База данных «%1» не открыта: рядом с ней лежит "
+                                               "«%2», и это не обычный файл.")
+                                    .arg(path, companion));
+    }
+}
+
+// A profile's database holds tables and their indexes, nothing that runs by itself.
+void refuseForeignSchema(Database& db) {
+    Statement st(db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN "
+                                    "('view', 'trigger') OR (type = 'table' AND rootpage = 0)"));
+    if (!st.step())
+        return;
+    const QString type = st.text(0);
+    const QString kind = type == u"trigger" ? QStringLiteral("триггер")
+                         : type == u"view"  ? QStringLiteral("представление")
+                                           : QStringLiteral("виртуальная таблица");
+    throw DatabaseError(QStringLiteral("База данных «%1» не открыта: в ней есть %2 «%3», а в "
+                                       "базе данных профиля бывают только таблицы и их индексы.")
+                            .arg(db.path(), kind, st.text(1)));
 }
 
 QString keyOf(const QString& path) {
@@ -111,11 +147,33 @@ std::shared_ptr<Database> Database::openWith(const QString& path, int flags) {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 3000);
+    // The file may come from someone else: nothing in it may change the schema behind
+    // SQLite's back, call a function that is not harmless, or run a view.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_create_collation(db, "RUSSIAN", SQLITE_UTF8, nullptr, collate);
     return std::shared_ptr<Database>(new Database(db, path));
 }
 
-Database::Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+Database::Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {
+    sqlite3_progress_handler(m_db, 10000, &Database::onProgress, this);
+}
+
+// Called every 10,000 instructions of a statement: the clock is read here, not at every step.
+int Database::onProgress(void* database) {
+    Database& db = *static_cast<Database*>(database);
+    const auto now = std::chrono::steady_clock::now();
+    if (db.m_timedStep != db.m_steps) {
+        db.m_timedStep = db.m_steps;
+        db.m_stepStart = now;
+        return 0;
+    }
+    if (now - db.m_stepStart <= db.m_stepLimit)
+        return 0;
+    db.m_stopped = true;
+    return 1;
+}
 
 Database::~Database() {
     sqlite3_close_v2(m_db);
@@ -125,14 +183,19 @@ std::shared_ptr<Database> Database::open(const QString& path) {
     const QString key = keyOf(path);
     if (auto existing = openDatabases().value(key).lock())
         return existing;
-    if (!QFileInfo(path).isFile())
-        throw DatabaseError(QStringLiteral("Не найден файл базы данных «%1».").arg(path));
-    auto db = openWith(path, SQLITE_OPEN_READWRITE);
+    requireRegularFiles(path);
+    auto db = openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
     // A damaged or foreign file shows here, before anything is read or written.
-    Statement probe(*db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    probe.step();
+    refuseForeignSchema(*db);
+    if (const auto& hook = openHook())
+        hook(*db);
     openDatabases().insert(key, db);
     return db;
+}
+
+std::function<void(Database&)>& Database::openHook() {
+    static std::function<void(Database&)> hook;
+    return hook;
 }
 
 std::shared_ptr<Database> Database::create(const QString& path) {
@@ -142,10 +205,13 @@ std::shared_ptr<Database> Database::create(const QString& path) {
 }
 
 void Database::exec(const QString& sql) {
+    startStep();
     char* err = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString why = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
         sqlite3_free(err);
+        if (m_stopped)
+            fail(sql);
         throw DatabaseError(QStringLiteral("Ошибка базы данных «%1»: %2.").arg(m_path, why));
     }
 }
@@ -154,12 +220,27 @@ qint64 Database::lastInsertRowId() const {
     return sqlite3_last_insert_rowid(m_db);
 }
 
+bool Database::inTransaction() const {
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+qint64 Database::changes() const {
+    return sqlite3_changes64(m_db);
+}
+
 void Database::fail(const QString& what) const {
+    if (std::exchange(m_stopped, false))
+        throw DatabaseError(QStringLiteral("Ошибка базы данных «%1»: действие длилось дольше %2 с "
+                                           "и было прервано (%3).")
+                                .arg(m_path)
+                                .arg(double(m_stepLimit.count()) / 1000)
+                                .arg(what));
     throw DatabaseError(QStringLiteral("Ошибка базы данных «%1»: %2 (%3).")
                             .arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db)), what));
 }
 
 Statement::Statement(Database& db, const QString& sql) : m_db(db) {
+    db.startStep(); // preparing may read the schema
     if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &m_stmt, nullptr) !=
         SQLITE_OK)
         db.fail(sql);
@@ -185,12 +266,19 @@ void Statement::bind(int index, const QVariant& value) {
 }
 
 bool Statement::step() {
+    m_db.startStep();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
     m_db.fail(QString::fromUtf8(sqlite3_sql(m_stmt)));
+}
+
+void Statement::stepChangingOne(const QString& failure) {
+    step();
+    if (m_db.changes() != 1)
+        throw DatabaseError(failure);
 }
 
 void Statement::reset() {
@@ -233,6 +321,7 @@ Transaction::~Transaction() {
         return;
     // Never throw from here: the change is undone and the savepoint let go.
     const QByteArray undo = ("ROLLBACK TO " + m_name + "; RELEASE " + m_name).toUtf8();
+    m_db.startStep();
     sqlite3_exec(m_db.handle(), undo.constData(), nullptr, nullptr, nullptr);
 }
 

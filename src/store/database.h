@@ -1,10 +1,15 @@
 #pragma once
 // One SQLite connection per profile database, shared by every data set on it, so that a
 // dialog's whole change can run in one transaction. sqlite3.h stays out of this header.
+// A profile may come from someone else: its database is opened with SQLite's defensive
+// configuration and an untrusted schema, views are never run, a file with a view, a trigger
+// or a virtual table is refused, and no step of a statement runs longer than a time limit.
 
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,7 +21,9 @@ namespace orv {
 class Database {
 public:
     // The shared connection of this file; opened when no data set holds it yet.
-    // Raises DatabaseError when the file is missing or not a database.
+    // Raises DatabaseError when the file is missing, is a link or not a regular file, has a
+    // companion file of SQLite's (its journal, its write-ahead log) that is one, is not a
+    // database, or holds anything but tables and their indexes.
     static std::shared_ptr<Database> open(const QString& path);
     // Creates a new empty database file (the generator of "New.bas" uses this).
     static std::shared_ptr<Database> create(const QString& path);
@@ -28,13 +35,37 @@ public:
     sqlite3* handle() const { return m_db; }
     void exec(const QString& sql);
     qint64 lastInsertRowId() const;
+    // A transaction (or savepoint) is open on the connection.
+    bool inTransaction() const;
+    // Rows changed by the last write.
+    qint64 changes() const;
     [[noreturn]] void fail(const QString& what) const;
 
+    // The longest one step of a statement (its work up to its next row, or a whole write) may
+    // run before it is stopped with DatabaseError.
+    static constexpr std::chrono::milliseconds DefaultStepLimit{10000};
+    void setStepTimeLimit(std::chrono::milliseconds limit) { m_stepLimit = limit; }
+
+    // Test hook: called with every profile database just opened, so a test can give the
+    // connection a temporary trigger (which no file holds) that makes chosen writes fail.
+    static std::function<void(Database&)>& openHook();
+
 private:
+    friend class Statement;
+    friend class Transaction;
     Database(sqlite3* db, QString path);
     static std::shared_ptr<Database> openWith(const QString& path, int flags);
+    // Called before SQLite runs anything on the connection: the time limit starts again.
+    void startStep() { ++m_steps; }
+    static int onProgress(void* database);
+
     sqlite3* m_db;
     QString m_path;
+    std::chrono::milliseconds m_stepLimit = DefaultStepLimit;
+    quint64 m_steps = 0;     // steps started
+    quint64 m_timedStep = 0; // the step the progress handler last saw, from m_stepStart on
+    std::chrono::steady_clock::time_point m_stepStart;
+    mutable bool m_stopped = false; // the progress handler stopped the last step
 };
 
 // A prepared statement, finalised by its destructor. Values are always bound.
@@ -47,7 +78,10 @@ public:
 
     void bind(int index, const QVariant& value); // 1-based
     bool step();                                 // true while a row is there
-    void reset();                                // ready to bind and run again
+    // Runs a write that must change exactly one row; raises DatabaseError with `failure` when
+    // it changed none or more (the row has gone, or something in the file swallowed it).
+    void stepChangingOne(const QString& failure);
+    void reset(); // ready to bind and run again
     int columnCount() const;
     QString columnName(int i) const;
     QString text(int i) const; // null reads as empty text

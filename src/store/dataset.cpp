@@ -99,8 +99,9 @@ void DataSet::openTable() {
     const QString table = sqlName(m_tableName);
     qint64 rows = 0, bytes = 0;
     {
-        // Rows are never given a rowid of their own, so the largest one bounds the count.
-        Statement st(db, QStringLiteral("SELECT max(rowid) FROM ") + table);
+        // Counted, never taken from the largest rowid: a file may give one row a rowid of
+        // 9·10¹⁸.
+        Statement st(db, QStringLiteral("SELECT count(*) FROM ") + table);
         if (st.step())
             rows = st.integer(0);
         Statement size(db, QStringLiteral("SELECT page_count * page_size FROM "
@@ -596,7 +597,9 @@ void DataSet::post() {
             for (int i = 0; i < values.size(); ++i)
                 st.bind(i + 1, values[i]);
             st.bind(int(values.size()) + 1, QVariant(m_rowids[size_t(editedRow)]));
-            st.step();
+            st.stepChangingOne(QStringLiteral("Запись таблицы «%1» не найдена в базе данных "
+                                              "«%2»; изменение не сохранено.")
+                                   .arg(m_table, db.path()));
         }
         // The new block is written behind the old one, which the cells still point into.
         std::vector<QByteArray> kept(static_cast<size_t>(m_cols));
@@ -627,7 +630,8 @@ void DataSet::post() {
         Statement st(db, sql);
         for (int i = 0; i < values.size(); ++i)
             st.bind(i + 1, values[i]);
-        st.step();
+        st.stepChangingOne(QStringLiteral("Запись не добавлена в таблицу «%1» базы данных «%2».")
+                               .arg(m_table, db.path()));
         appendRow(db.lastInsertRowId(), cells);
         m_view.push_back(int(m_rowids.size()) - 1);
         const int pos = int(m_view.size()) - 1;
@@ -651,7 +655,9 @@ void DataSet::remove() {
     Statement st(database(), QStringLiteral("DELETE FROM ") + sqlName(m_table) +
                                  QStringLiteral(" WHERE rowid = ?1"));
     st.bind(1, QVariant(m_rowids[size_t(row)]));
-    st.step();
+    st.stepChangingOne(QStringLiteral("Запись таблицы «%1» не найдена в базе данных «%2»; она "
+                                      "не удалена.")
+                           .arg(m_table, database().path()));
     // An index of values held once loses the row; with repeated values another row may
     // become the first one, so that index is built again when next used.
     for (int i = 0; i < m_cols; ++i) {

@@ -356,6 +356,13 @@ bool enter(const std::string& folder) {
 
 } // namespace
 
+EntryKind entryKind(const QString& path) {
+    struct stat st;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return EntryKind::None;
+    return entryKindOfMode(st.st_mode);
+}
+
 bool PossibleRename(const QString& folder) {
     if (!folderExists(folder))
         return false;
@@ -446,35 +453,48 @@ QStringList LinksLeftOutOfCopy(const QString& folder, const QStringList& names) 
     return links;
 }
 
-void RenameFolder(const QString& from, const QString& to) {
+namespace {
+
+// The rename of RenameFolder: 0, or the reason the file system gives.
+int renameEntry(const QString& from, const QString& to, std::string& fromPath,
+                std::string& toPath) {
     const Place source = placeOf(from, saveFolder());
     const Place target = placeOf(to, saveFolder());
+    fromPath = source.path;
+    toPath = target.path;
     // Both parents are reached without following a link, as for delete and copy; the entry
     // itself may be a link, which is renamed as a link.
     const Descriptor sourceParent(openParent(source));
     const Descriptor targetParent(openParent(target));
     const char* sourceName = source.below.back().c_str();
     const char* targetName = target.below.back().c_str();
-    const auto fail = [&] {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        throw FileError(QStringLiteral("Не удаётся переименовать папку «%1» в «%2»: %3.")
-                            .arg(shown(source.path), shown(target.path), reason));
-    };
     if (!sourceParent.open() || !targetParent.open())
-        fail();
+        return errno ? errno : ENOENT;
     // Never onto an existing entry: Linux would silently replace an empty folder there.
     if (::renameat2(sourceParent.fd(), sourceName, targetParent.fd(), targetName,
                     RENAME_NOREPLACE) == 0)
-        return;
+        return 0;
     if (errno != EINVAL && errno != ENOSYS)
-        fail();
+        return errno;
     struct stat st;
-    if (::fstatat(targetParent.fd(), targetName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        fail();
-    }
-    if (::renameat(sourceParent.fd(), sourceName, targetParent.fd(), targetName) != 0)
-        fail();
+    if (::fstatat(targetParent.fd(), targetName, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(sourceParent.fd(), sourceName, targetParent.fd(), targetName) == 0 ? 0
+                                                                                         : errno;
+}
+
+} // namespace
+
+void RenameFolder(const QString& from, const QString& to) {
+    std::string fromPath, toPath;
+    if (const int error = renameEntry(from, to, fromPath, toPath))
+        throw FileError(QStringLiteral("Не удаётся переименовать папку «%1» в «%2»: %3.")
+                            .arg(shown(fromPath), shown(toPath), systemErrorText(error)));
+}
+
+bool RenameIfFree(const QString& from, const QString& to) {
+    std::string fromPath, toPath;
+    return renameEntry(from, to, fromPath, toPath) == 0;
 }
 
 } // namespace orv

@@ -2,10 +2,15 @@
 // The folder operations of a profile. None of them shows a message; the callers decide what
 // to tell the user.
 
+#include "platform/paths.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace orv {
+
+// What stands at a path, a link at it not followed.
+EntryKind entryKind(const QString& path);
 
 // True when the folder exists and nothing holds it: no process we may inspect has a file
 // or its current directory inside it, and a rename of it succeeds now.
@@ -36,5 +41,7 @@ QStringList LinksLeftOutOfCopy(const QString& folder, const QStringList& names);
 // and never following a link on the way; raises FileError naming both and the reason when it
 // cannot, changing nothing.
 void RenameFolder(const QString& from, const QString& to);
+// The same, but a rename the file system refuses gives false instead of an error.
+bool RenameIfFree(const QString& from, const QString& to);
 
 } // namespace orv

@@ -36,7 +36,7 @@ QString connectColumn(int connection) {
 }
 
 bool isLinkText(const QString& value) {
-    if (value.isEmpty())
+    if (value.isEmpty() || value.size() > MaxObjectIdLength)
         return false;
     for (QChar c : value)
         if (c < u'0' || c > u'9')

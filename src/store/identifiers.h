@@ -18,7 +18,10 @@ QString connectColumn(int connection);
 inline int oppositeDirection(int d) {
     return (d + 3) % 6;
 }
-// A text that may be followed as a link: a non-empty string of decimal digits.
+// The longest identifier: its folder's name must fit the file system (255 bytes).
+constexpr qsizetype MaxObjectIdLength = 255;
+// A text that may be followed as a link, and the identifier an object must have: a
+// non-empty string of decimal digits no longer than MaxObjectIdLength.
 bool isLinkText(const QString& value);
 
 } // namespace orv

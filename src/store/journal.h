@@ -4,7 +4,8 @@
 // and the folder steps then go ahead in one transaction, which also stamps the database with
 // the journal's number; the journal goes last. Opening a profile with a journal left behind
 // finishes the change when the stamp is there (the database committed) and undoes its
-// folder steps otherwise, so rows and folders always agree.
+// folder steps otherwise, so rows and folders always agree. The undo journals its own
+// progress too, so a recovery that is killed is taken up again where it stopped.
 
 #include <QString>
 #include <functional>
@@ -24,6 +25,7 @@ public:
     void rename(const QString& from, const QString& to);
     void copy(const QString& from, const QString& to); // to must not exist yet
     void remove(const QString& folder);                // undoable until the commit
+    void make(const QString& folder); // a new empty folder; undone by removing it while empty
 
     // Writes the journal, runs databaseChange and the folder steps, commits, finishes. A
     // failure before the commit undoes the folder steps done and rolls the database back;
@@ -35,7 +37,7 @@ public:
 
 private:
     struct Step {
-        enum Kind { Rename, Copy, Remove } kind;
+        enum Kind { Rename, Copy, Remove, Make } kind;
         QString from, to; // Remove: the folder and the hidden name it waits under
     };
     Database& m_db;
@@ -47,8 +49,14 @@ private:
 QString journalFile(const QString& profileFolder);
 
 // Finishes or undoes what a killed process left behind in the profile. Empty when there was
-// nothing to do, else what was done, for the user. A journal that cannot be trusted (it names
-// folders outside the profile) raises FileError and is left in place.
+// nothing to do, else what was done, for the user. A journal that cannot be applied raises
+// FileError and is left in place: one that is not a regular file or cannot be read, one that
+// names folders outside the profile, or one whose undo would delete what its change did not
+// make (a removed folder waits under a set-aside name; a copy's target names no row).
 QString RecoverInterruptedChange(Database& db, const QString& profileFolder);
+
+// Puts a journal that cannot be applied out of the way, under a name no open reads; returns
+// that name. The change it describes is then neither finished nor undone.
+QString SetAsideJournal(const QString& profileFolder);
 
 } // namespace orv

@@ -7,6 +7,15 @@
 
 namespace orv {
 
+QString boundedText(const QString& text, qsizetype limit) {
+    if (text.size() <= limit)
+        return text;
+    qsizetype keep = limit - 1;
+    if (keep > 0 && text[keep].isLowSurrogate())
+        --keep;
+    return text.left(keep) + u'…';
+}
+
 bool TestStrigCorrect(const QString& text) {
     static const QString forbidden = QStringLiteral("\\|/:<>*?\"§");
     for (QChar c : forbidden)

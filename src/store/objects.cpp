@@ -4,10 +4,10 @@
 #include "platform/paths.h"
 #include "store/database.h"
 #include "store/dataset.h"
+#include "store/folders.h"
 #include "store/identifiers.h"
+#include "store/journal.h"
 #include "store/layout.h"
-
-#include <QDir>
 
 namespace orv {
 
@@ -30,6 +30,22 @@ void reopenAfterRollback(DataSet& main, const QString& objectId) {
     }
 }
 
+void addChildRows(DataSet& main, const QString& parent, int k, const QString& id,
+                  const QString& name) {
+    if (!locateObject(main, parent))
+        throw DatabaseError(QStringLiteral("Объект «%1» не найден.").arg(parent));
+    main.edit();
+    main.setField(connectColumn(k), id);
+    main.post();
+    main.append();
+    main.setField(col::ObjectID, id);
+    main.setField(col::ObjectName, name);
+    main.setField(connectColumn(1), parent);
+    for (int c = 2; c <= 6; ++c)
+        main.setField(connectColumn(c), NoLink);
+    main.post();
+}
+
 Creation CreateChild(DataSet& main, const QString& profileFolder, const QString& parent, int k,
                      const QString& name) {
     if (!locateObject(main, parent))
@@ -40,32 +56,23 @@ Creation CreateChild(DataSet& main, const QString& profileFolder, const QString&
     if (isLinkToObject(main, main.fieldText(connectColumn(k))))
         return Creation::PositionTaken;
 
-    // The folder first: a row without its folder would be an object nobody can see.
     const QString folder = objectFolderIn(profileFolder, id);
-    const bool made = !folderExists(folder) && QDir().mkdir(folder);
-    if (!folderExists(folder))
-        throw FileError(QStringLiteral("Не удаётся создать папку «%1».").arg(folder));
+    const EntryKind there = entryKind(folder);
+    if (there != EntryKind::None && there != EntryKind::Folder)
+        throw FileError(
+            QStringLiteral("Не удаётся создать папку «%1»: на её месте файл или ссылка.")
+                .arg(folder));
+    JournaledChange change(main.database(), profileFolder,
+                           QStringLiteral("создание объекта «%1»").arg(id));
+    if (there == EntryKind::None)
+        change.make(folder);
     try {
-        Transaction change(main.database());
-        main.edit();
-        main.setField(connectColumn(k), id);
-        main.post();
-        main.append();
-        main.setField(col::ObjectID, id);
-        main.setField(col::ObjectName, name);
-        main.setField(connectColumn(1), parent);
-        for (int c = 2; c <= 6; ++c)
-            main.setField(connectColumn(c), NoLink);
-        main.post();
-        change.commit();
+        change.run([&] { addChildRows(main, parent, k, id, name); });
     } catch (...) {
-        // The database has rolled back; the folder and the table's rows follow it. The
-        // error the user sees is the one that stopped the change, not a later one.
-        const std::exception_ptr original = std::current_exception();
-        if (made)
-            QDir().rmdir(folder);
+        // The database has rolled back and the folder went with it; the table's rows follow.
+        // The error the user sees is the one that stopped the change.
         reopenAfterRollback(main, parent);
-        std::rethrow_exception(original);
+        throw;
     }
     locateObject(main, parent);
     return Creation::Created;

@@ -45,11 +45,18 @@ enum class Creation {
     PositionTaken, // the parent's connection already leads to an object
 };
 
-// Creates the child of parent on connection k: its folder, its row and both links. The
-// folder is made first and removed again when the rows cannot be stored; after such a
-// rollback the table is reopened (its cursor held what was posted), the error goes on.
-// The cursor ends on the parent's row.
+// Creates the child of parent on connection k: its folder, its row and both links, as one
+// journaled change, so that a failure or a kill at any moment leaves neither a row without
+// its folder nor a folder without its row. A folder already standing there (left without a
+// row) becomes the new object's; a file or a link there stops the creation. After a rollback
+// the table is reopened (its cursor held what was posted) and the error goes on. The cursor
+// ends on the parent's row.
 Creation CreateChild(DataSet& main, const QString& profileFolder, const QString& parent, int k,
                      const QString& name);
+
+// The rows of a new child alone: the parent's link to it and its own row with the link back.
+// The caller's change makes its folder; the cursor ends on the new row.
+void addChildRows(DataSet& main, const QString& parent, int k, const QString& id,
+                  const QString& name);
 
 } // namespace orv

@@ -1,16 +1,21 @@
 #include "store/profiles.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/filewriter.h"
 #include "platform/paths.h"
+#include "platform/systemerror.h"
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/folders.h"
 #include "store/layout.h"
 #include "store/objects.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace orv {
@@ -34,6 +39,12 @@ void openRoot(DataSet& table, const QString& profileName) {
     if (!table.locate(col::ObjectID, RootObjectID))
         throw DatabaseError(QStringLiteral("В базе данных «%1» нет корневого объекта «%2».")
                                 .arg(connectionStringOf(profileName), RootObjectID));
+}
+
+void makeFolder(const QString& path) {
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+        throw FileError(
+            QStringLiteral("Не удаётся создать папку «%1»: %2.").arg(path, systemErrorText(errno)));
 }
 
 } // namespace
@@ -97,6 +108,41 @@ void RenameProfile(DataSet& table, const QString& oldName, const QString& newNam
             }
         }
         std::rethrow_exception(original);
+    }
+}
+
+void CreateProfile(DataSet& table, const QString& name, const QString& rootName) {
+    const QString folder = profileFolderOf(name);
+    const QString building = joinPath(saveFolder(), NewProfileFolderName);
+    DeleteDirectory(building); // what a killed creation left; only one copy runs per folder
+    makeFolder(building);
+    try {
+        makeFolder(objectFolderIn(building, RootObjectID));
+        // Read through the bounded reader: a pipe in the template's place is refused at once.
+        const QString database = joinPath(building, DatabaseFileName);
+        writeFileInside(saveFolder(), database,
+                        readFile(dataFile(QStringLiteral("New.bas")), {MaxTemplateDatabaseBytes}));
+        {
+            const Unbound unbound{table};
+            table.setConnection(database);
+            table.setTableName(tables::Main);
+            table.openTable();
+            if (!table.locate(col::ObjectID, RootObjectID))
+                throw DatabaseError(QStringLiteral("В шаблоне «%1» нет корневого объекта «%2».")
+                                        .arg(dataFile(QStringLiteral("New.bas")), RootObjectID));
+            table.edit();
+            table.setField(col::ObjectName, rootName);
+            table.post();
+        }
+        RenameFolder(building, folder);
+    } catch (const Error& e) {
+        // The user sees what stopped the creation, and a failed clean-up after it.
+        try {
+            DeleteDirectory(building);
+        } catch (const Error& cleanup) {
+            throw FileError(e.message() + u'\n' + cleanup.message());
+        }
+        throw;
     }
 }
 

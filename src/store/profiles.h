@@ -26,4 +26,13 @@ QString ReadRootName(DataSet& table, const QString& profileName);
 void RenameProfile(DataSet& table, const QString& oldName, const QString& newName,
                    const QString& rootName);
 
+// Makes the profile: its folder with the root's folder "1" and a copy of the template
+// "New.bas" whose root row is named rootName. It is built under a hidden name in Save and
+// renamed into place when whole, so a failure or a kill never leaves part of a profile under
+// its name; a failure removes what it made and raises the error naming what failed. The
+// data set is unbound afterwards.
+void CreateProfile(DataSet& table, const QString& name, const QString& rootName);
+// The hidden folder a profile is built in ("§" is in no profile name).
+inline const QString NewProfileFolderName = QStringLiteral(".§NEW§");
+
 } // namespace orv

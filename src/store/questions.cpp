@@ -21,6 +21,20 @@ const WordingColumns& wordingColumns(int w) {
     return columns[w == 0 ? 0 : 1];
 }
 
+int rightAnswerNumber(const QString& stored) {
+    bool isNumber = false;
+    const qint64 n = stored.trimmed().toLongLong(&isNumber);
+    return isNumber && n >= 1 && n <= 4 ? int(n) : 0;
+}
+
+bool hasQuestionText(const QString& question) {
+    return !question.trimmed().isEmpty();
+}
+
+bool wordingAskable(const QString& question, const QString& rightAnswer) {
+    return hasQuestionText(question) && rightAnswerNumber(rightAnswer) != 0;
+}
+
 Query questionsOf(const QString& objectId) {
     QStringList columns{col::ObjectID, col::NumberOfTheQuestion};
     for (int w = 0; w < 2; ++w) {

@@ -17,6 +17,15 @@ struct WordingColumns {
 };
 const WordingColumns& wordingColumns(int wording);
 
+// The number of the right answer as stored: 1 to 4, or 0 when it names none of the four
+// (empty, not a number, outside 1 to 4).
+int rightAnswerNumber(const QString& stored);
+// A question text that asks something: not empty, not only spaces.
+bool hasQuestionText(const QString& question);
+// A wording the test can ask: it has a question text and its right answer is one of the
+// four, so that it can be answered right.
+bool wordingAskable(const QString& question, const QString& rightAnswer);
+
 // The questions of one object in the order of their numbers.
 Query questionsOf(const QString& objectId);
 

@@ -1,6 +1,7 @@
 #include "store/terms.h"
 
 #include "store/database.h"
+#include "store/names.h"
 #include "store/objects.h"
 
 #include <algorithm>
@@ -17,12 +18,48 @@ Query allTermsQuery() {
     return {tables::Terms, {col::ObjectID, col::Term}, {}, {}, {}};
 }
 
+QString termText(const QString& typed) {
+    return typed.simplified();
+}
+
+ObjectNames::ObjectNames(Database& db)
+    : m_lookup(std::make_unique<Statement>(db, QStringLiteral("SELECT ") + col::ObjectName +
+                                                   QStringLiteral(" FROM ") + tables::Main +
+                                                   QStringLiteral(" WHERE ") + col::ObjectID +
+                                                   QStringLiteral(" = ?1"))) {}
+
+ObjectNames::~ObjectNames() = default;
+
+QString ObjectNames::of(const QString& objectId) {
+    const auto known = m_known.constFind(objectId);
+    if (known != m_known.cend())
+        return *known;
+    // Known from now on, also when the lookup fails: its error is told once, not at every
+    // paint of the row.
+    m_known.insert(objectId, QString());
+    m_lookup->reset();
+    m_lookup->bind(1, objectId);
+    const QString name =
+        m_lookup->step() ? boundedText(m_lookup->text(0), ObjectNameLimit) : QString();
+    m_known.insert(objectId, name);
+    return name;
+}
+
 namespace {
 
-// True when some object of the profile has the term, letter case not counted.
-bool termTaken(DataSet& terms, const QString& term) {
+// True when some object of the profile has the term, letter case not counted; the outcome
+// then says which.
+bool termTaken(DataSet& terms, TermOutcome& outcome) {
     terms.openQuery(allTermsQuery());
-    return terms.find(col::Term, term) >= 0;
+    const int at = terms.find(col::Term, outcome.term);
+    if (at < 0)
+        return false;
+    terms.moveTo(at);
+    outcome.kind = TermOutcome::Taken;
+    outcome.takenTerm = terms.fieldText(col::Term);
+    outcome.takenObjectId = terms.fieldText(col::ObjectID);
+    outcome.takenObjectName = ObjectNames(terms.database()).of(outcome.takenObjectId);
+    return true;
 }
 
 void showObjectTerms(DataSet& terms, const QString& objectId, const QString& term) {
@@ -34,11 +71,10 @@ void showObjectTerms(DataSet& terms, const QString& objectId, const QString& ter
 // Runs change, then puts terms back on the object's terms whatever happened. When the
 // change fails, its error is the one that goes on, not a later one.
 template <class Change>
-bool thenShowObjectTerms(DataSet& terms, const QString& objectId, const QString& term,
+void thenShowObjectTerms(DataSet& terms, const QString& objectId, const QString& term,
                          Change change) {
-    bool done = false;
     try {
-        done = change();
+        change();
     } catch (...) {
         const std::exception_ptr original = std::current_exception();
         try {
@@ -49,37 +85,61 @@ bool thenShowObjectTerms(DataSet& terms, const QString& objectId, const QString&
         std::rethrow_exception(original);
     }
     showObjectTerms(terms, objectId, term);
-    return done;
 }
 
 } // namespace
 
-bool AddTerm(DataSet& terms, const QString& objectId, const QString& term) {
-    return thenShowObjectTerms(terms, objectId, term, [&] {
-        if (term.isEmpty() || termTaken(terms, term))
-            return false;
+namespace {
+
+// The typed term as it would be stored; an empty one is refused, any other goes to change,
+// which stores it or says why not. Afterwards terms stands on the object's terms.
+template <class Change>
+TermOutcome storeTerm(DataSet& terms, const QString& objectId, const QString& typed,
+                      Change change) {
+    TermOutcome outcome;
+    outcome.term = termText(typed);
+    thenShowObjectTerms(terms, objectId, outcome.term, [&] {
+        if (outcome.term.isEmpty())
+            outcome.kind = TermOutcome::Empty;
+        else
+            change(outcome);
+    });
+    return outcome;
+}
+
+} // namespace
+
+TermOutcome AddTerm(DataSet& terms, const QString& objectId, const QString& typed) {
+    return storeTerm(terms, objectId, typed, [&](TermOutcome& outcome) {
+        if (termTaken(terms, outcome))
+            return;
         terms.append();
         terms.setField(col::ObjectID, objectId);
-        terms.setField(col::Term, term);
+        terms.setField(col::Term, outcome.term);
         terms.post();
-        return true;
     });
 }
 
-bool ChangeTerm(DataSet& terms, const QString& objectId, const QString& oldTerm,
-                const QString& newTerm) {
-    return thenShowObjectTerms(terms, objectId, newTerm, [&] {
-        if (newTerm.isEmpty() || termTaken(terms, newTerm))
-            return false;
+TermOutcome ChangeTerm(DataSet& terms, const QString& objectId, const QString& oldTerm,
+                       const QString& typed) {
+    return storeTerm(terms, objectId, typed, [&](TermOutcome& outcome) {
+        // Letter case alone leaves the terms of the profile as unique as they were.
+        if (foldCase(oldTerm) != foldCase(outcome.term) && termTaken(terms, outcome))
+            return;
         // The object's own row: a namesake of another object (two profiles joined) keeps
         // its term and its object.
         terms.openQuery(objectTermsQuery(objectId));
-        if (!terms.locate(col::Term, oldTerm))
-            return false;
+        if (!terms.locate(col::Term, oldTerm)) {
+            outcome.kind = TermOutcome::OldTermGone;
+            return;
+        }
+        if (terms.fieldText(col::Term) == outcome.term) {
+            outcome.kind = TermOutcome::Unchanged;
+            return;
+        }
         terms.edit();
-        terms.setField(col::Term, newTerm);
+        terms.setField(col::Term, outcome.term);
         terms.post();
-        return true;
     });
 }
 
@@ -155,6 +215,10 @@ std::vector<int> codeOrder(const std::vector<QString>& keys) {
 
 } // namespace
 
+QString catalogueKey(const QString& text) {
+    return foldCase(text).replace(u'ё', u'е');
+}
+
 TermCatalogue ReadTermCatalogue(Database& db) {
     TermCatalogue c;
     Statement rows(db, QStringLiteral("SELECT ") + col::ObjectID + QStringLiteral(", ") +
@@ -162,7 +226,7 @@ TermCatalogue ReadTermCatalogue(Database& db) {
                            QStringLiteral(" ORDER BY rowid"));
     while (rows.step()) {
         c.objectIds.push_back(rows.text(0));
-        c.terms.push_back(rows.text(1));
+        c.terms.push_back(boundedText(rows.text(1), TermLimit));
     }
     const size_t n = c.terms.size();
 
@@ -171,7 +235,7 @@ TermCatalogue ReadTermCatalogue(Database& db) {
     auto code = std::async(std::launch::async | std::launch::deferred, [&c, n] {
         c.keys.reserve(n);
         for (const QString& t : c.terms)
-            c.keys.push_back(foldCase(t));
+            c.keys.push_back(catalogueKey(t));
         c.byKey = codeOrder(c.keys);
     });
     c.byText = textOrder(c.terms);
@@ -193,7 +257,7 @@ std::vector<int> positionsBeginningWith(const TermCatalogue& c, const QString& p
     }
     // In code order the keys that begin with the folded prefix follow each other from the
     // first key not below it.
-    const QString key = foldCase(prefix);
+    const QString key = catalogueKey(prefix);
     const auto keyOf = [&c](int term) -> const QString& { return c.keys[size_t(term)]; };
     const auto from = std::lower_bound(c.byKey.begin(), c.byKey.end(), key,
                                        [&](int t, const QString& k) { return keyOf(t) < k; });

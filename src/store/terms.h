@@ -8,7 +8,9 @@
 
 #include "store/dataset.h"
 
+#include <QHash>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace orv {
@@ -18,14 +20,36 @@ Query objectTermsQuery(const QString& objectId);
 // Every term of every object, in table order: finding a term needs no order.
 Query allTermsQuery();
 
-// Adds term to objectId unless it is empty or some object of the profile has it already.
-// Afterwards terms holds objectId's terms, standing on term when it is one of them, else
-// on the first, also when the database refused the change (whose error goes on).
-bool AddTerm(DataSet& terms, const QString& objectId, const QString& term);
-// Gives objectId's term oldTerm the text newTerm, unless newTerm is empty or some object
-// has it already, or objectId has no term oldTerm. Afterwards as AddTerm, on newTerm.
-bool ChangeTerm(DataSet& terms, const QString& objectId, const QString& oldTerm,
-                const QString& newTerm);
+// A term as it is stored: one line without surrounding spaces, every run of spaces, tabs
+// and line breaks inside it one space ("атом\n" and " атом" are "атом").
+QString termText(const QString& typed);
+
+// What became of a term to add or change.
+struct TermOutcome {
+    enum Kind {
+        Stored,
+        Unchanged,   // a change to the same text: nothing to store
+        Empty,       // nothing but spaces typed
+        Taken,       // some object has the term already
+        OldTermGone, // the term to change is no longer the object's
+    } kind = Stored;
+    QString term; // the text as stored, or as it would have been
+    // Taken: the term as stored there, its object and that object's name (empty when the
+    // object has no row).
+    QString takenTerm, takenObjectId, takenObjectName;
+
+    bool done() const { return kind == Stored || kind == Unchanged; }
+};
+
+// Adds the term typed to objectId unless it is empty or some object of the profile has it
+// already. Afterwards terms holds objectId's terms, standing on the term when it is one of
+// them, else on the first, also when the database refused the change (whose error goes on).
+TermOutcome AddTerm(DataSet& terms, const QString& objectId, const QString& typed);
+// Gives objectId's term oldTerm the text typed, unless it is empty or another term of the
+// profile has it already, or objectId has no term oldTerm. A change of letter case alone is
+// a change. Afterwards as AddTerm, on the new term.
+TermOutcome ChangeTerm(DataSet& terms, const QString& objectId, const QString& oldTerm,
+                       const QString& typed);
 // Deletes the term terms stands on; false when it holds none.
 bool DeleteTerm(DataSet& terms);
 
@@ -34,7 +58,7 @@ bool DeleteTerm(DataSet& terms);
 struct TermCatalogue {
     std::vector<QString> objectIds; // of term i, in the order read
     std::vector<QString> terms;
-    std::vector<QString> keys;   // term i folded
+    std::vector<QString> keys;   // catalogueKey of term i
     std::vector<int> byText;     // position p of the text order shows term byText[p]
     std::vector<int> positionOf; // the position of term i in text order
     std::vector<int> byKey;      // the terms in the code order of their keys
@@ -46,9 +70,30 @@ struct TermCatalogue {
     }
 };
 
-// Every term of the profile database.
+// The names of objects by their identifiers, each read when first asked for and cut to what
+// is ever shown of a name; empty for an identifier without row. The catalogue asks only for
+// the terms in sight: reading every name at the opening would cost more than the terms, the
+// rows of the objects being read in the random order of the terms. The database must
+// outlive it.
+class ObjectNames {
+public:
+    explicit ObjectNames(Database& db);
+    ~ObjectNames();
+    QString of(const QString& objectId);
+
+private:
+    std::unique_ptr<Statement> m_lookup;
+    QHash<QString, QString> m_known;
+};
+
+// The text by which the catalogue finds a term: folded without regard to case, and "ё" as
+// "е", as the text order sorts them (the keyword "еж" finds "ёж").
+QString catalogueKey(const QString& text);
+
+// Every term of the profile database, each cut to what is ever shown of it (a term of
+// megabytes from elsewhere is not kept whole).
 TermCatalogue ReadTermCatalogue(Database& db);
-// The positions, in text order, of the terms that begin with prefix without regard to case.
+// The positions, in text order, of the terms whose catalogueKey begins with prefix's.
 std::vector<int> positionsBeginningWith(const TermCatalogue& catalogue, const QString& prefix);
 
 } // namespace orv

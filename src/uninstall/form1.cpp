@@ -4,6 +4,7 @@
 #include "platform/filewriter.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
+#include "platform/ui.h"
 #include "platform/window.h"
 #include "settings/runvalue.h"
 
@@ -39,6 +40,18 @@ bool removeEntry(const QString& path) {
     return ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
+// What marks an installation: the uninstaller beside the profiles' folder Save, as Setup
+// leaves them. Both outlast every removal (Save is never removed, the uninstaller goes last),
+// so an interrupted removal can be finished; the archive's own Data folder, or any other
+// folder the uninstaller was copied into, has no Save. The missing part, empty for none.
+QString missingInstallationPart(const QString& folder) {
+    if (!fileExists(joinPath(folder, UninstallFileName)))
+        return UninstallFileName;
+    if (!folderExists(joinPath(folder, SaveFolderName)))
+        return SaveFolderName;
+    return QString();
+}
+
 } // namespace
 
 QByteArray removalScript() {
@@ -72,7 +85,18 @@ TForm1::TForm1(QWidget* parent) : TDialogBase(parent) {
 void TForm1::Button1Click() {
     KeepDeleting = true;
     ProgramFolder = ownFolder();
-    if (folderExists(ProgramFolder)) {
+    // Outside an installation nothing is removed: not these files, and not the menu and
+    // autostart entries of the real installation.
+    if (const QString missing = missingInstallationPart(ProgramFolder); !missing.isEmpty()) {
+        messageBox(QStringLiteral("Удаление невозможно: папка «%1» не является папкой "
+                                  "установленной программы Orvanta (в ней нет «%2»).\n"
+                                  "Запустите UnInstall из папки, в которую программа "
+                                  "установлена.")
+                       .arg(ProgramFolder, missing));
+        done(QDialog::Rejected);
+        return;
+    }
+    { // the removal
         m_progress->setTotal(folderSize(ProgramFolder, SaveFolderName));
         setCurrentDir(ProgramFolder);
 

@@ -23,6 +23,8 @@ public:
     QString ProgramFolder; // the uninstaller's own folder, the installation folder
     bool KeepDeleting = false;
 
+    // The removal; outside an installation (no UnInstall beside a folder Save) it only says
+    // so and closes.
     void Button1Click();
     void Button2Click();
     // Deletes the files below the folder while KeepDeleting, never entering an entry named

@@ -1,4 +1,5 @@
 #include "platform/guard.h"
+#include "platform/ui.h"
 #include "uninstall/form1.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Удаление"));
+    orv::loadQtRussianTexts();
     orv::uninstall::Form1 = new orv::uninstall::TForm1();
     orv::uninstall::Form1->show();
     int code = 0;

@@ -58,6 +58,7 @@ protected:
         // Starts are recorded with their working folder.
         uiHooks().shellStart = [this](const QString& program, const QString& folder) {
             started << program + QStringLiteral(" @ ") + folder;
+            return true;
         };
         f.ui.messages.clear();
     }
@@ -246,6 +247,21 @@ TEST_F(ActivationTest, TypedCommandsAreNeverRun) {
         EXPECT_TRUE(State.RecentreCursor) << "an attempt counts as an opening";
     }
     EXPECT_FALSE(QFileInfo::exists(obj() + QStringLiteral("/pwned")));
+}
+
+// Nothing on this desktop opens the document: the user is told which, and activation does
+// not go on to open the folder instead.
+TEST_F(ActivationTest, ADocumentNothingOpensIsToldAndEndsTheActivation) {
+    allow("1111");
+    f.ui.openFailure = QStringLiteral("в системе нет программы xdg-open");
+    clear();
+    ActuateObject(3);
+    EXPECT_EQ(f.ui.opened, QStringList({obj() + QStringLiteral("/Первый.doc")}));
+    ASSERT_EQ(f.ui.messages.size(), 1);
+    EXPECT_TRUE(f.ui.messages[0].contains(obj() + QStringLiteral("/Первый.doc")))
+        << f.ui.messages[0];
+    EXPECT_TRUE(f.ui.messages[0].contains(f.ui.openFailure)) << f.ui.messages[0];
+    EXPECT_TRUE(State.RecentreCursor) << "an attempt counts as an opening";
 }
 
 // The choice dialog over the same object.

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -121,7 +122,7 @@ TEST_F(BranchDialogsTest, MoveHangsTheMarkedBranchAtTheSlotAndTheMarkFollows) {
     EXPECT_EQ(View.RootSphere->Neighbours[slot]->Name, QStringLiteral("Объект 125"));
 }
 
-TEST_F(BranchDialogsTest, SwapExchangesTheBranchesAndTheCentreShowsWhatWasMarked) {
+TEST_F(BranchDialogsTest, SwapExchangesTheBranchesAndTheMarkStaysOnWhatWasMarked) {
     addTaggedChild(f.profile(), QStringLiteral("13"), 4);
     openAt(QStringLiteral("125"), QStringLiteral("13"));
 
@@ -133,9 +134,11 @@ TEST_F(BranchDialogsTest, SwapExchangesTheBranchesAndTheCentreShowsWhatWasMarked
               taggedContent("125", links({"1", "0", "133", "0", "0", "0"})));
     EXPECT_EQ(object(QStringLiteral("1254")),
               taggedContent("134", links({"125", "0", "0", "0", "0", "0"})));
-    EXPECT_EQ(State.MarkedObjectID, QStringLiteral("13"));
+    // The mark stays on the object the user marked, which now stands in the centre's place.
+    EXPECT_EQ(State.MarkedObjectID, QStringLiteral("125"));
     expectViewAt(QStringLiteral("125"));
     EXPECT_EQ(View.RootSphere->Name, QStringLiteral("Объект 13"));
+    EXPECT_TRUE(View.RootSphere->Marked);
 }
 
 struct DeleteCase {
@@ -227,7 +230,7 @@ TEST_P(RefusalTest, ShowsItsMessageAndChangesNothing) {
     expectViewAt(centre);
 }
 
-const char* const NoMove = "Перемещение ветоки невозможено!";
+const char* const NoMove = "Перемещение ветки невозможно!";
 const char* const NoSwap = "Обмен веток невозможен!";
 const char* const NotFound = "Отмеченный объект не найден.";
 
@@ -266,7 +269,7 @@ TEST_F(BranchDialogsTest, BusyProfileRefusesEveryBranchDialog) {
 
         press(c.dialog);
 
-        EXPECT_EQ(f.ui.messages, QStringList({"Orvanta занято другими приложениями!"}));
+        EXPECT_EQ(f.ui.messages, QStringList({"Orvanta занята другими приложениями!"}));
         EXPECT_FALSE(dialogOf(c.dialog)->isVisible());
         EXPECT_EQ(contentOf(profileFolder()), before);
         EXPECT_EQ(State.MarkedObjectID, QString::fromLatin1(c.marked));
@@ -285,20 +288,19 @@ TEST_F(BranchDialogsTest, FailureMidwayIsShownAndUndone) {
         const char* trigger;
     } cases[] = {
         {"move", Dialog::Move, "13", "125",
-         "CREATE TRIGGER refuse BEFORE UPDATE ON Main WHEN NEW.ObjectID = '134' BEGIN SELECT "
+         "BEFORE UPDATE ON Main WHEN NEW.ObjectID = '134' BEGIN SELECT "
          "RAISE(ABORT, 'refused'); END"},
         {"swap", Dialog::Swap, "125", "13",
-         "CREATE TRIGGER refuse BEFORE UPDATE ON Main WHEN NEW.ObjectID = '125' BEGIN SELECT "
+         "BEFORE UPDATE ON Main WHEN NEW.ObjectID = '125' BEGIN SELECT "
          "RAISE(ABORT, 'refused'); END"},
         {"delete", Dialog::Delete, "12", "1253",
-         "CREATE TRIGGER refuse BEFORE DELETE ON Main WHEN OLD.ObjectID = '125' BEGIN SELECT "
+         "BEFORE DELETE ON Main WHEN OLD.ObjectID = '125' BEGIN SELECT "
          "RAISE(ABORT, 'refused'); END"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         openAt(QString::fromLatin1(c.centre), QString::fromLatin1(c.marked));
-        f.shell().ADOTable1.database().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
-        f.shell().ADOTable1.database().exec(QString::fromLatin1(c.trigger));
+        const RefusingTrigger refuse(connectionString(), QString::fromLatin1(c.trigger));
         const ProfileContent before = contentOf(profileFolder());
         f.ui.errors.clear();
 
@@ -329,9 +331,11 @@ TEST_F(BranchDialogsTest, ChangePlacesExchangesTheContentsOfCentreAndMark) {
               taggedContent("125", links({"1", "0", "0", "0", "0", "0"})));
     EXPECT_EQ(object(QStringLiteral("125")),
               taggedContent("13", links({"12", "0", "1253", "0", "0", "0"})));
-    EXPECT_EQ(State.MarkedObjectID, QStringLiteral("125"));
+    // The marked contents are in the centre now, and the mark with them.
+    EXPECT_EQ(State.MarkedObjectID, QStringLiteral("13"));
     expectViewAt(QStringLiteral("13"));
     EXPECT_EQ(View.RootSphere->Name, QStringLiteral("Объект 125"));
+    EXPECT_TRUE(View.RootSphere->Marked);
 }
 
 TEST_F(BranchDialogsTest, ChangePlacesRefusals) {
@@ -382,10 +386,15 @@ TEST_F(BranchDialogsTest, DialogsLookUsable) {
         const char* action;
         const char* png;
     } cases[] = {
-        {Dialog::Move, "Переместить ветку", "Переместить ветку?", "Переместить", "move.png"},
-        {Dialog::Swap, "Поменять ветки местами", "Поменять ветки местами?", "Поменять", "swap.png"},
-        {Dialog::Delete, "Удаление ветки", "Желаете удалить ветку\nлогической диаграммы?",
-         "Удалить", "delete.png"},
+        {Dialog::Move, "Переместить ветку",
+         "Переместить ветку\n«Объект 125» (2 объекта)\nк объекту «Объект 13»?", "Переместить",
+         "move.png"},
+        {Dialog::Swap, "Поменять ветки местами",
+         "Поменять местами ветки\n«Объект 13» (1 объект)\nи «Объект 125» (2 объекта)?", "Поменять",
+         "swap.png"},
+        {Dialog::Delete, "Удаление ветки",
+         "Желаете удалить ветку\nлогической диаграммы\n«Объект 13» (1 объект)?", "Удалить",
+         "delete.png"},
     };
     for (const auto& c : cases) {
         TBranchQuestion* d = dialogOf(c.dialog);
@@ -410,5 +419,119 @@ TEST_F(BranchDialogsTest, DialogsLookUsable) {
     }
     EXPECT_EQ(State.MarkedObjectID, QStringLiteral("125"));
 }
+
+// The questions name what they act on: the objects as the table holds them, the number of
+// objects each operation takes, and a long name cut in the middle, whole in the tooltip.
+TEST_F(BranchDialogsTest, QuestionsNameTheObjectsAndHowManyTheyTake) {
+    const QString longName = QStringLiteral("Очень длинное имя ") + QString(200, u'ж');
+    f.profile().setField(QStringLiteral("12"), col::ObjectName, longName);
+    f.profile().release();
+    const struct {
+        const char* what;
+        Dialog dialog;
+        const char* centre;
+        const char* marked;
+        const char* question;
+    } cases[] = {
+        {"delete a branch of five", Dialog::Delete, "12", "",
+         "Желаете удалить ветку\nлогической диаграммы\n«$12» (5 объектов)?"},
+        {"move a leaf", Dialog::Move, "13", "1234",
+         "Переместить ветку\n«Объект 1234» (1 объект)\nк объекту «Объект 13»?"},
+        {"swap with a long name", Dialog::Swap, "13", "12",
+         "Поменять местами ветки\n«Объект 13» (1 объект)\nи «$12» (5 объектов)?"},
+        {"nothing marked", Dialog::Move, "13", "", "Переместить ветку?"},
+        {"the marked object has no row", Dialog::Swap, "13", "15", "Поменять ветки местами?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openAt(QString::fromLatin1(c.centre), QString::fromLatin1(c.marked));
+        TBranchQuestion* d = dialogOf(c.dialog);
+        d->show();
+        const QString text = d->Label1->text();
+        const QString shown12 =
+            text.section(u'«', -1).section(u'»', 0, 0); // the last name, as shown
+        QString expected = QString::fromUtf8(c.question);
+        if (expected.contains(QStringLiteral("$12"))) {
+            EXPECT_TRUE(shown12.startsWith(QStringLiteral("Очень"))) << text;
+            EXPECT_TRUE(shown12.contains(u'…')) << text;
+            EXPECT_LT(shown12.size(), 100) << text;
+            QTextDocument tip; // a tooltip with a name is escaped markup
+            tip.setHtml(d->Label1->toolTip());
+            EXPECT_EQ(tip.toPlainText(), longName);
+            expected.replace(QStringLiteral("$12"), shown12);
+        } else {
+            EXPECT_EQ(d->Label1->toolTip(), QString());
+        }
+        EXPECT_EQ(text, expected);
+        // The dialog fits its question, inside the screen.
+        EXPECT_GE(d->Label1->width(), d->Label1->sizeHint().width());
+        EXPECT_LE(d->width(), 800);
+        EXPECT_EQ(State.CurrentObjectID, QString::fromLatin1(c.centre));
+        EXPECT_EQ(f.shell().ADOTable1.fieldText(col::ObjectID), QString::fromLatin1(c.centre))
+            << "the table's cursor stays on the centre";
+        d->BitBtn2->click();
+    }
+}
+
+TEST(ObjectCountText, TakesTheRussianFormOfTheNumber) {
+    const struct {
+        qsizetype n;
+        const char* text;
+    } cases[] = {
+        {1, "1 объект"},           {2, "2 объекта"},      {4, "4 объекта"},
+        {5, "5 объектов"},         {11, "11 объектов"},   {12, "12 объектов"},
+        {14, "14 объектов"},       {21, "21 объект"},     {22, "22 объекта"},
+        {101, "101 объект"},       {111, "111 объектов"}, {112, "112 объектов"},
+        {10000, "10000 объектов"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(objectCountText(c.n), QString::fromUtf8(c.text)) << c.n;
+}
+
+// The marked object was removed from the database outside the program while the table still
+// shows it: every operation on it says so the first time, and nothing changes.
+enum class OnMarked { Move, Swap, ChangePlaces };
+
+class MarkedRemovedTest : public BranchDialogsTest,
+                          public ::testing::WithParamInterface<OnMarked> {};
+
+TEST_P(MarkedRemovedTest, IsToldTheFirstTime) {
+    openAt(QStringLiteral("13"), QStringLiteral("125"));
+    f.shell().ADOTable1.database().exec(
+        QStringLiteral("DELETE FROM Main WHERE ObjectID IN ('125', '1253')"));
+    const ProfileContent before = contentOf(profileFolder());
+
+    switch (GetParam()) {
+    case OnMarked::Move:
+        press(Dialog::Move);
+        break;
+    case OnMarked::Swap:
+        press(Dialog::Swap);
+        break;
+    case OnMarked::ChangePlaces:
+        changePlaces();
+        break;
+    }
+
+    EXPECT_EQ(f.ui.errors, QStringList());
+    EXPECT_EQ(f.ui.messages, QStringList({QString::fromUtf8(NotFound)}));
+    EXPECT_EQ(contentOf(profileFolder()), before);
+}
+
+std::string nameOf(const ::testing::TestParamInfo<OnMarked>& info) {
+    switch (info.param) {
+    case OnMarked::Move:
+        return "Move";
+    case OnMarked::Swap:
+        return "Swap";
+    case OnMarked::ChangePlaces:
+        return "ChangePlaces";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MarkedRemovedTest,
+                         ::testing::Values(OnMarked::Move, OnMarked::Swap, OnMarked::ChangePlaces),
+                         nameOf);
 
 } // namespace

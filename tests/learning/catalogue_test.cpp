@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "store/database.h"
 #include "store/layout.h"
+#include "store/names.h"
 #include "store/state.h"
 #include "store/terms.h"
 #include "tests/learning/termrows.h"
@@ -73,8 +74,12 @@ TEST_F(CatalogueTest, KeywordListsTheTermsThatBeginWithItInTermOrder) {
         {"атомы", ""},
         {"д'", "д'Артаньян"}, // a quote is a letter like any other
         {"'", ""},
-        {"ё", "ёж Ёлка"}, // ё is a letter of its own, beyond "я" in code order
-        {"е", "ежевика"},
+        // ё is found as е, as the order sorts it.
+        {"ё", "ёж ежевика Ёлка"},
+        {"е", "ёж ежевика Ёлка"},
+        {"еж", "ёж ежевика"},
+        {"ёж", "ёж ежевика"},
+        {"ЕЛ", "Ёлка"},
         {"я", "Ящер"},
         {"Z", "zebra Zeus"}, // another alphabet
         {"zeb", "zebra"},
@@ -87,10 +92,24 @@ TEST_F(CatalogueTest, KeywordListsTheTermsThatBeginWithItInTermOrder) {
     }
 }
 
-TEST_F(CatalogueTest, GridShowsTermsOnlyAndTheArrowKeysOfTheKeywordMoveIt) {
+TEST_F(CatalogueTest, GridShowsTermsWithTheirObjectsNamesAndTheArrowKeysOfTheKeywordMoveIt) {
     c->show();
     EXPECT_FALSE(c->DBGrid1->column(0).visible); // ObjectID
     EXPECT_TRUE(c->DBGrid1->column(1).visible);
+    EXPECT_TRUE(c->DBGrid1->column(2).visible);
+    // The name beside each term tells one meaning of a term from another; a term whose
+    // object has no row has none.
+    insertTerms(connectionString(), {{QStringLiteral("14"), QStringLiteral("Призрак")}});
+    c->hide();
+    c->show();
+    c->Edit1->setText(QStringLiteral("а"));
+    QStringList rows;
+    for (int r = 0; r < c->DataSource1.rowCount(); ++r)
+        rows << c->DataSource1.cellText(r, 1) + u'|' + c->DataSource1.cellText(r, 2);
+    EXPECT_EQ(rows, QStringList({QStringLiteral("Атлас|Физика"), QStringLiteral("атмосфера|Химия"),
+                                 QStringLiteral("атом|Физика")}));
+    c->Edit1->setText(QStringLiteral("приз"));
+    EXPECT_EQ(c->DataSource1.cellText(0, 2), QString());
     EXPECT_EQ(c->focusWidget(), c->Edit1);
     c->Edit1->setText(QStringLiteral("ат"));
     QTest::keyClick(c->Edit1, Qt::Key_Down);
@@ -131,7 +150,7 @@ TEST_F(CatalogueTest, OkWithoutATermOrWithoutItsObjectTellsAndStays) {
         const char* keyword;
         const char* message;
     } cases[] = {
-        {"атомы", "Объекты не существуют!"},
+        {"атомы", "Ничего не найдено"},
         {"ящер", "Объект не найден!"},     // its object has no folder
         {"призрак", "Объект не найден!"},  // its object has no row
         {"пустышка", "Объект не найден!"}, // it names no object at all
@@ -232,19 +251,35 @@ TEST(TermCatalogue, PrefixRangeAgreesWithAScanInTextOrder) {
         for (int len = 1; len <= 3; ++len)
             prefixes << t.left(len).toUpper();
     prefixes.removeDuplicates();
-    QStringList folded;
-    for (const QString& t : inOrder)
-        folded << t.toCaseFolded();
+    // Folded as Unicode folds letter case, with ё as е.
+    const auto folded = [](const QString& t) { return t.toCaseFolded().replace(u'ё', u'е'); };
     for (const QString& prefix : prefixes) {
         QStringList expected;
         for (qsizetype i = 0; i < inOrder.size(); ++i)
-            if (folded[i].startsWith(prefix.toCaseFolded()))
+            if (folded(inOrder[i]).startsWith(folded(prefix)))
                 expected << inOrder[i];
         QStringList listed;
         for (int p : positionsBeginningWith(c, prefix))
             listed << c.termAt(p);
         ASSERT_EQ(listed, expected) << prefix;
     }
+}
+
+// A term or name of megabytes from elsewhere is kept and shown only as long as a term or
+// a name can be typed; the keyword can be typed no longer than a term.
+TEST_F(CatalogueTest, TextsFromAProfileAreCutToWhatCanBeTyped) {
+    auto db = Database::open(connectionString());
+    Statement st(*db, QStringLiteral("UPDATE Main SET ObjectName = ?1 WHERE ObjectID = '11'"));
+    st.bind(1, QString(10'000'000, u'ф'));
+    st.step();
+    insertTerms(connectionString(), {{QStringLiteral("11"), QString(10'000'000, u'ъ')}});
+    c->show();
+    c->Edit1->setText(QString(TermLimit + 10, u'ъ'));
+    EXPECT_EQ(c->Edit1->text().size(), TermLimit);
+    c->Edit1->setText(QString(TermLimit - 1, u'ъ')); // what is kept of the term before "…"
+    ASSERT_EQ(c->DataSource1.rowCount(), 1);
+    EXPECT_EQ(c->DataSource1.cellText(0, 1), QString(TermLimit - 1, u'ъ') + u'…');
+    EXPECT_EQ(c->DataSource1.cellText(0, 2), QString(ObjectNameLimit - 1, u'ф') + u'…');
 }
 
 TEST_F(CatalogueTest, DialogLooksUsable) {

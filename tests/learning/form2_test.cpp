@@ -191,9 +191,10 @@ TEST_F(PictogramEditorTest, FailedWriteKeepsTheStoredPictogramAndTheEditorOpen) 
 }
 
 TEST_F(PictogramEditorTest, EditingWithAnotherProgramAndBack) {
-    openOn(QStringLiteral("11")); // no pictogram folder yet: nothing happens
+    openOn(QStringLiteral("11")); // no pictogram folder yet: nothing opens, the user is told
     e->Button5->click();
     EXPECT_EQ(f.ui.opened, QStringList());
+    EXPECT_EQ(f.ui.messages.size(), 1);
     EXPECT_TRUE(e->Button1->isEnabled());
     EXPECT_FALSE(e->Button6->isEnabled());
     e->hide();
@@ -212,6 +213,19 @@ TEST_F(PictogramEditorTest, EditingWithAnotherProgramAndBack) {
     EXPECT_FALSE(e->Button6->isEnabled());
     EXPECT_TRUE(near(e->WorkBitmap.pixel(195, 149), Qt::blue));
     EXPECT_TRUE(near(readJpeg(file(QStringLiteral("12"), 2)).pixel(65, 50), Qt::green));
+
+    // Nothing could open the folder: the user is told, and the editor does not wait.
+    f.ui.openFailure = QStringLiteral("в системе нет программы xdg-open");
+    f.ui.messages.clear();
+    e->Button5->click();
+    EXPECT_EQ(f.ui.messages.size(), 1);
+    EXPECT_TRUE(
+        f.ui.messages.value(0).contains(pictogramFolder(objectFolder(QStringLiteral("12")))))
+        << f.ui.messages.value(0).toStdString();
+    EXPECT_TRUE(e->Button1->isEnabled());
+    EXPECT_TRUE(e->Button5->isEnabled());
+    EXPECT_FALSE(e->Button6->isEnabled());
+    f.ui.openFailure.clear();
 
     // Closed while another program edits: the next show is back to normal.
     e->Button5->click();

@@ -3,10 +3,14 @@
 
 #include "learning/formeditorterm.h"
 #include "store/layout.h"
+#include "store/names.h"
 #include "store/state.h"
 #include "tests/learning/termrows.h"
 #include "tests/support/shellfixture.h"
 
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -75,71 +79,137 @@ TEST_F(TermEditorTest, StepsThroughTheObjectsTermsInTextOrder) {
     }
 }
 
-TEST_F(TermEditorTest, AddKeepsTermsUniqueOverTheProfileWithoutRegardToCase) {
+// A term is stored as one line without surrounding spaces. A refusal says why, naming the
+// term that is already there and its object, and the text stays as typed to be mended.
+TEST_F(TermEditorTest, AddStoresTheTermTrimmedAndTellsWhyItRefuses) {
     e->show();
     const QStringList before = stored();
+    const QString physics = QStringLiteral("Термин «Атом» уже есть у объекта «Физика».");
+    const QString empty = QStringLiteral("Термин пуст: введите его текст.");
     const struct {
+        const char* what;
         const char* typed;
-        const char* shown; // afterwards
+        QString message;
     } refused[] = {
-        {"атом", "бензол"},     // another object's term in other letter case
-        {"АТОМ", "бензол"},     //
-        {"КИСЛОТА", "Кислота"}, // the object's own term: shown
-        {"", "бензол"},         // nothing typed
+        {"another object's term in other letter case", "атом", physics},
+        {"the same in capitals", "АТОМ", physics},
+        {"spaces and a line break around it make no other term", " атом\n", physics},
+        {"the object's own term", "КИСЛОТА",
+         QStringLiteral("Термин «Кислота» уже есть у этого объекта.")},
+        {"nothing typed", "", empty},
+        {"only spaces and line breaks", "  \n\t ", empty},
     };
     for (const auto& c : refused) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(c.what);
         e->Button5->click();
         EXPECT_EQ(memo(), QString());
         expectEditing(true);
         type(QString::fromUtf8(c.typed));
+        f.ui.messages.clear();
         e->Button8->click();
+        EXPECT_EQ(f.ui.messages, QStringList{c.message});
         EXPECT_EQ(stored(), before);
-        EXPECT_EQ(memo(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(memo(), QString::fromUtf8(c.typed)) << "the box keeps what was typed";
         expectEditing(true); // not carried out: the user edits again or cancels
         e->Button9->click();
         expectBrowsing();
     }
 
-    e->Button5->click();
-    type(QStringLiteral("Молекула\nвещества"));
-    e->Button8->click();
-    EXPECT_EQ(stored(), before + QStringList{QStringLiteral("12:Молекула\nвещества")});
-    EXPECT_EQ(memo(), QStringLiteral("Молекула\nвещества"));
-    expectBrowsing();
-    e->Button4->click(); // the new term takes its place in text order
-    EXPECT_EQ(memo(), QStringLiteral("Молекула\nвещества"));
+    const struct {
+        const char* what;
+        const char* typed;
+        const char* stored;
+    } added[] = {
+        {"a line break inside is a space", "Молекула\nвещества", "Молекула вещества"},
+        {"spaces around are dropped, inside one is kept", "  Ион   натрия \n", "Ион натрия"},
+    };
+    QStringList expected = before;
+    for (const auto& c : added) {
+        SCOPED_TRACE(c.what);
+        e->Button5->click();
+        type(QString::fromUtf8(c.typed));
+        f.ui.messages.clear();
+        e->Button8->click();
+        EXPECT_EQ(f.ui.messages, QStringList());
+        expected << QStringLiteral("12:") + QString::fromUtf8(c.stored);
+        EXPECT_EQ(stored(), expected);
+        EXPECT_EQ(memo(), QString::fromUtf8(c.stored));
+        expectBrowsing();
+    }
+    e->Button4->click(); // the new terms take their places in text order
+    EXPECT_EQ(memo(), QStringLiteral("Молекула вещества"));
     e->Button2->click();
     EXPECT_EQ(memo(), QStringLiteral("Кислота"));
 }
 
-TEST_F(TermEditorTest, ChangeIsRefusedForATakenEmptyOrUnchangedText) {
+TEST_F(TermEditorTest, TermsAreTypedNoLongerThanTheLimit) {
+    e->show();
+    e->Button5->click();
+    type(QString(TermLimit + 50, u'ф'));
+    EXPECT_EQ(memo(), QString(TermLimit, u'ф'));
+    e->Button8->click();
+    EXPECT_EQ(stored().last(), QStringLiteral("12:") + QString(TermLimit, u'ф'));
+}
+
+TEST_F(TermEditorTest, ChangeTellsWhyItRefusesAndLetterCaseAloneIsAChange) {
     e->show(); // on "бензол"
     const QStringList before = stored();
-    for (const char* typed : {"бензол", "Бензол", "атом", ""}) {
-        SCOPED_TRACE(typed);
+    const struct {
+        const char* what;
+        const char* typed;
+        QString message;
+    } refused[] = {
+        {"another object's term", "атом",
+         QStringLiteral("Термин «Атом» уже есть у объекта «Физика».")},
+        {"the object's other term", " кислота ",
+         QStringLiteral("Термин «Кислота» уже есть у этого объекта.")},
+        {"nothing typed", "", QStringLiteral("Термин пуст: введите его текст.")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
         e->Button7->click();
         EXPECT_EQ(e->OldTerm, QStringLiteral("бензол"));
         EXPECT_EQ(memo(), QStringLiteral("бензол")); // the text stays for editing
         expectEditing(true);
-        type(QString::fromUtf8(typed));
+        type(QString::fromUtf8(c.typed));
+        f.ui.messages.clear();
         e->Button8->click();
+        EXPECT_EQ(f.ui.messages, QStringList{c.message});
         EXPECT_EQ(stored(), before);
-        EXPECT_EQ(memo(), QStringLiteral("бензол"));
+        EXPECT_EQ(memo(), QString::fromUtf8(c.typed));
         expectEditing(true);
         e->Button9->click();
+        e->Button1->click();
     }
 
-    e->Button7->click();
-    type(QStringLiteral("Толуол"));
-    e->Button8->click();
-    EXPECT_EQ(stored(), QStringList({QStringLiteral("12:Кислота"), QStringLiteral("13:Атом"),
-                                     QStringLiteral("12:Толуол")}));
-    EXPECT_EQ(memo(), QStringLiteral("Толуол"));
-    expectBrowsing();
+    const struct {
+        const char* what;
+        const char* typed;
+        QStringList stored;
+    } done[] = {
+        {"the same text changes nothing", "бензол ", before},
+        {"letter case alone is a change",
+         "Бензол",
+         {QStringLiteral("12:Кислота"), QStringLiteral("13:Атом"), QStringLiteral("12:Бензол")}},
+        {"a new text",
+         "Толуол\n",
+         {QStringLiteral("12:Кислота"), QStringLiteral("13:Атом"), QStringLiteral("12:Толуол")}},
+    };
+    for (const auto& c : done) {
+        SCOPED_TRACE(c.what);
+        e->Button1->click();
+        e->Button7->click();
+        type(QString::fromUtf8(c.typed));
+        f.ui.messages.clear();
+        e->Button8->click();
+        EXPECT_EQ(f.ui.messages, QStringList());
+        EXPECT_EQ(stored(), c.stored);
+        EXPECT_EQ(memo(), c.stored.last().mid(3));
+        expectBrowsing();
+    }
 }
 
-TEST_F(TermEditorTest, ChangeOfAVanishedTermWritesNothing) {
+TEST_F(TermEditorTest, ChangeOfAVanishedTermWritesNothingAndSaysSo) {
     e->show();
     e->Button7->click();
     // The shown term goes behind the editor's back.
@@ -148,8 +218,10 @@ TEST_F(TermEditorTest, ChangeOfAVanishedTermWritesNothing) {
     const QStringList before = stored();
     type(QStringLiteral("Толуол"));
     e->Button8->click();
+    EXPECT_EQ(f.ui.messages,
+              QStringList{QStringLiteral("Термина «бензол» у этого объекта больше нет.")});
     EXPECT_EQ(stored(), before);
-    EXPECT_EQ(memo(), QStringLiteral("Кислота"));
+    EXPECT_EQ(memo(), QStringLiteral("Толуол"));
     expectEditing(true);
 }
 
@@ -243,8 +315,23 @@ TEST_F(TermEditorTest, DialogLooksUsable) {
     const QImage shot = e->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(377, 209));
     EXPECT_EQ(e->windowTitle(), QStringLiteral("Редактор терминов"));
-    for (QPushButton* b : {e->Button1, e->Button9})
+    // Each of the nine buttons says what it does, and its caption fits inside its margins.
+    QSet<QString> hints;
+    for (QPushButton* b : {e->Button1, e->Button2, e->Button3, e->Button4, e->Button5, e->Button6,
+                           e->Button7, e->Button8, e->Button9}) {
+        SCOPED_TRACE(b->text().toStdString());
         EXPECT_EQ(b->size(), QSize(41, 41));
+        EXPECT_FALSE(b->toolTip().isEmpty());
+        hints.insert(b->toolTip());
+        QStyleOptionButton option;
+        option.initFrom(b);
+        const int inside =
+            b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b).width() -
+            b->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, b);
+        EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()), inside);
+        EXPECT_GE(b->font().pixelSize(), 24) << "still large";
+    }
+    EXPECT_EQ(hints.size(), 9);
     const QString png = qEnvironmentVariable("ORV_SHOT_DIR");
     if (!png.isEmpty())
         shot.save(png + QStringLiteral("/termeditor.png"));

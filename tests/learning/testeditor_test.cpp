@@ -240,43 +240,112 @@ TEST_F(TestEditor, ObjectWithoutQuestionsOpensEmptyWithOnlyInsert) {
     EXPECT_EQ(FormTestEditor->PageControl1->currentIndex(), 0);
 }
 
-TEST_F(TestEditor, LettersInARightAnswerNumberAreRefusedAndTheRowStaysInEditMode) {
+// A right-answer number that names none of the four answers would make a test that cannot
+// be finished: post, a move and closing all refuse it, and the row stays in edit mode.
+TEST_F(TestEditor, RightAnswerOutsideOneToFourIsRefusedAndTheRowStaysInEditMode) {
     addQuestion(QStringLiteral("1"), 1);
     addQuestion(QStringLiteral("1"), 2);
     openAt(QStringLiteral("1"));
     const std::vector<Row> before = stored(QStringLiteral("1"));
-    DBEdit* right = FormTestEditor->DBEdit3;
-    right->selectAll();
-    typeInto(right, QStringLiteral("abc"));
-    typeInto(memo(1), QStringLiteral("!"));
-
-    // Post, a move and closing are all refused with the data layer's message.
+    const QString second =
+        QStringLiteral("«Вопрос второй»: номер верного ответа\nдолжен быть числом от 1 до 4.");
+    const struct {
+        const char* what;
+        const char* typed;
+        bool secondWording;
+        QString error;   // the data layer's, in the error box
+        QString message; // the editor's own
+    } cases[] = {
+        {"letters are no number",
+         "abc",
+         false,
+         QStringLiteral("«abc» не является целым числом."),
+         {}},
+        {"five is beyond the four answers", "5", true, {}, second},
+        {"zero names no answer", "0", true, {}, second},
+        {"a negative number names none", "-1", true, {}, second},
+        {"an empty field names none", "", true, {}, second},
+    };
     const std::function<void()> attempts[] = {
         [&] { click(Nav::nbPost); },
         [&] { click(Nav::nbNext); },
         [&] { FormTestEditor->close(); },
     };
-    for (const auto& attempt : attempts) {
-        f.ui.errors.clear();
-        attempt();
-        EXPECT_EQ(f.ui.errors, QStringList{QStringLiteral("«abc» не является целым числом.")});
-        EXPECT_TRUE(query().editing());
-        EXPECT_TRUE(FormTestEditor->isVisible());
-        EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("1"));
-        EXPECT_EQ(right->text(), QStringLiteral("abc"));
-        EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 1!"));
-        EXPECT_EQ(stored(QStringLiteral("1")), before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DBEdit* right = c.secondWording ? FormTestEditor->DBEdit1 : FormTestEditor->DBEdit3;
+        FormTestEditor->PageControl1->setCurrentIndex(0);
+        right->selectAll();
+        typeInto(right, QString::fromUtf8(c.typed));
+        if (!*c.typed)
+            right->del(); // typing nothing: the old number is deleted
+        typeInto(memo(1), QStringLiteral("!"));
+        for (const auto& attempt : attempts) {
+            f.ui.errors.clear();
+            f.ui.messages.clear();
+            attempt();
+            EXPECT_EQ(f.ui.errors, c.error.isEmpty() ? QStringList() : QStringList{c.error});
+            EXPECT_EQ(f.ui.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+            EXPECT_TRUE(query().editing());
+            EXPECT_TRUE(FormTestEditor->isVisible());
+            EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("1"));
+            EXPECT_EQ(right->text(), QString::fromUtf8(c.typed));
+            EXPECT_TRUE(memo(1)->toPlainText().startsWith(QStringLiteral("Вопрос 1!")));
+            EXPECT_EQ(stored(QStringLiteral("1")), before);
+            if (!c.message.isEmpty()) {
+                EXPECT_EQ(FormTestEditor->PageControl1->currentIndex(), 1)
+                    << "the page of the wording to mend";
+            }
+        }
+        click(Nav::nbCancel);
+        ASSERT_FALSE(query().editing());
     }
 
-    // A number outside 1..4 is stored as typed.
-    right->selectAll();
-    typeInto(right, QStringLiteral("7"));
+    // A number from 1 to 4 is stored.
+    FormTestEditor->DBEdit1->selectAll();
+    typeInto(FormTestEditor->DBEdit1, QStringLiteral("4"));
     f.ui.errors.clear();
     click(Nav::nbPost);
     EXPECT_EQ(f.ui.errors, QStringList());
     EXPECT_FALSE(query().editing());
     EXPECT_EQ(stored(QStringLiteral("1"))[0],
-              (Row{1, QStringLiteral("Вопрос 1!"), {}, "7", {}, "1", "integer/integer"}));
+              (Row{1, QStringLiteral("Вопрос 1"), {}, "1", {}, "4", "integer/integer"}));
+}
+
+// A wording without a question text is not asked by the test: it is stored, and the user
+// is told which wording lacks its question.
+TEST_F(TestEditor, WordingWithoutQuestionIsStoredWithAWarning) {
+    addQuestion(QStringLiteral("1"), 1);
+    openAt(QStringLiteral("1"));
+    const struct {
+        const char* what;
+        const char *first, *second;
+        const char* warning; // empty: none
+    } cases[] = {
+        {"both wordings ask: no warning", "Вопрос?", "Вопрос!", ""},
+        {"the second asks nothing", "Вопрос?", "",
+         "Нет текста вопроса: «Вопрос второй».\nТест не задаёт формулировку без вопроса."},
+        {"spaces and line breaks ask nothing", " \n ", "Вопрос!",
+         "Нет текста вопроса: «Вопрос первый».\nТест не задаёт формулировку без вопроса."},
+        {"neither asks", "", "",
+         "Нет текста вопроса: «Вопрос первый», «Вопрос второй».\nТест не задаёт формулировку "
+         "без вопроса."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        click(Nav::nbEdit);
+        memo(1)->setPlainText(QString::fromUtf8(c.first));
+        memo(6)->setPlainText(QString::fromUtf8(c.second));
+        f.ui.messages.clear();
+        click(Nav::nbPost);
+        EXPECT_EQ(f.ui.messages,
+                  *c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList());
+        EXPECT_FALSE(query().editing()) << "stored all the same";
+        const Row row = stored(QStringLiteral("1"))[0];
+        EXPECT_EQ(row.questionF, QString::fromUtf8(c.first));
+        EXPECT_EQ(row.questionS, QString::fromUtf8(c.second));
+    }
+    EXPECT_EQ(f.ui.errors, QStringList());
 }
 
 TEST_F(TestEditor, ClosingStoresWhatWasTypedAndReleasesTheDatabase) {

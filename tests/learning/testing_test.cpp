@@ -7,8 +7,14 @@
 #include "shell/view.h"
 #include "store/database.h"
 #include "store/layout.h"
+#include "store/names.h"
 #include "store/state.h"
 #include "tests/support/shellfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QToolTip>
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +90,7 @@ protected:
         const auto [n, wording] = presented();
         const QVariant& r = wording == 0 ? rights.at(n).first : rights.at(n).second;
         for (int k = 0; k < 4; ++k)
-            if (QString::number(FormTesting->AnswerOrder[size_t(k)]) == r.toString())
+            if (QString::number(FormTesting->AnswerOrder[size_t(k)]) == r.toString().trimmed())
                 return k;
         return -1;
     }
@@ -92,9 +98,16 @@ protected:
         const int right = rightPosition();
         FormTesting->answerButton(right == 0 ? 1 : 0)->click();
     }
-    void clickRight() { FormTesting->answerButton(rightPosition())->click(); }
+    void clickRight() {
+        const int right = rightPosition();
+        ASSERT_GE(right, 0) << "no button holds the right answer";
+        FormTesting->answerButton(right)->click();
+    }
     QString nextCaption() const { return FormTesting->BtNext->text(); }
-    QColor nextColour() const { return FormTesting->BtNext->palette().color(QPalette::ButtonText); }
+    // The caption's colour, as an enabled button shows it.
+    QColor nextColour() const {
+        return FormTesting->BtNext->palette().color(QPalette::Active, QPalette::ButtonText);
+    }
     bool answersEnabled() const {
         for (int k = 0; k < 4; ++k)
             if (FormTesting->answerButton(k)->isEnabled() != FormTesting->Answer1->isEnabled())
@@ -381,33 +394,122 @@ TEST(TestOrder, EveryPositionIsSwappedWithOneDrawnFromTheWholeList) {
         EXPECT_NEAR(counts[order], expected * runs / 27, 250) << order[0] << order[1] << order[2];
 }
 
-TEST_F(Testing, RightAnswerOutsideOneToFourKeepsTheRunGoingUntilX) {
-    const QVariant bad[] = {0, 5, -1, QStringLiteral("abc"), QString(), QVariant()};
-    for (const QVariant& value : bad)
-        addQuestion(QStringLiteral("1"), rights.size() + 1, {1, value});
+// A wording as stored: its question text and its right-answer number (a null QVariant is
+// NULL).
+struct Wording {
+    QVariant question, right;
+};
+const Wording Sound{QStringLiteral("Вопрос?"), 2};
+
+struct UnaskableCase {
+    const char* what;
+    std::vector<std::pair<Wording, Wording>> questions; // numbers 1, 2, ...
+    std::map<qint64, std::vector<int>> asked;           // by number: the wordings asked
+    std::map<int, int> wrongBefore; // wrong clicks before the right one, by presentation
+    const char* score;              // nullptr: nothing to ask, the user goes on
+};
+
+const UnaskableCase unaskableCases[] = {
+    {"a second wording without question text: only the first is asked",
+     {{Sound, {QString(), 2}}},
+     {{1, {0}}},
+     {},
+     "Оценка 100.00%"},
+    {"spaces and line breaks are no question: only the second is asked",
+     {{{QStringLiteral(" \n\t "), 2}, Sound}},
+     {{1, {1}}},
+     {},
+     "Оценка 100.00%"},
+    {"a NULL question is none", {{{QVariant(), 1}, Sound}}, {{1, {1}}}, {}, "Оценка 100.00%"},
+    {"right answers 0, 5, -1, letters, empty and NULL name no answer",
+     {{Sound, {QStringLiteral("Вопрос?"), 0}},
+      {Sound, {QStringLiteral("Вопрос?"), 5}},
+      {Sound, {QStringLiteral("Вопрос?"), -1}},
+      {Sound, {QStringLiteral("Вопрос?"), QStringLiteral("abc")}},
+      {Sound, {QStringLiteral("Вопрос?"), QString()}},
+      {Sound, {QStringLiteral("Вопрос?"), QVariant()}}},
+     {{1, {0}}, {2, {0}}, {3, {0}}, {4, {0}}, {5, {0}}, {6, {0}}},
+     {},
+     "Оценка 100.00%"},
+    {"a right answer stored as text with spaces still counts",
+     {{{QStringLiteral("Вопрос?"), QStringLiteral(" 3 ")}, Sound}},
+     {{1, {0, 1}}},
+     {},
+     "Оценка 100.00%"},
+    {"a question with no wording to ask is left out",
+     {{Sound, Sound}, {{QString(), 1}, {QStringLiteral("Вопрос?"), 7}}},
+     {{1, {0, 1}}},
+     {},
+     "Оценка 100.00%"},
+    {"a wrong click brings back a question of one wording twice",
+     {{{QString(), 1}, Sound}},
+     {{1, {1}}},
+     {{0, 1}},
+     "Оценка 75.00%"},
+    {"nothing to ask: the test lets the user go on",
+     {{{QString(), 1}, {QStringLiteral("?"), 9}}},
+     {},
+     {},
+     nullptr},
+};
+
+// A stored wording that cannot be answered right, or that asks nothing, is not asked; so
+// every test can be finished without "X".
+TEST_F(Testing, WordingsThatCannotBeAnsweredAreNotAskedAndTheRunEnds) {
     openAt(QStringLiteral("1"));
-    auto db = Database::open(f.profile().database());
-    for (size_t i = 0; i < std::size(bad); ++i) {
-        SCOPED_TRACE(bad[i].toString().toStdString());
-        db->exec(QStringLiteral("UPDATE Questions SET ObjectID = CASE WHEN NumberOfTheQuestion = "
-                                "%1 THEN '1' ELSE 'x' END")
-                     .arg(i + 1));
-        start();
-        clickRight(); // the first wording is sound
-        FormTesting->BtNext->click();
-        ASSERT_EQ(FormTesting->Wording, 1);
-        for (int k = 0; k < 4; ++k) {
-            FormTesting->answerButton(k)->click();
-            EXPECT_EQ(nextCaption(), QStringLiteral("Неверно"));
-            EXPECT_FALSE(FormTesting->BtNext->isEnabled());
-            EXPECT_TRUE(answersEnabled());
+    for (const UnaskableCase& c : unaskableCases) {
+        SCOPED_TRACE(c.what);
+        auto db = Database::open(f.profile().database());
+        db->exec(QStringLiteral("DELETE FROM Questions"));
+        rights.clear();
+        for (size_t i = 0; i < c.questions.size(); ++i) {
+            const qint64 n = qint64(i) + 1;
+            const auto& [first, second] = c.questions[i];
+            addQuestion(QStringLiteral("1"), n, {first.right, second.right});
+            Statement st(*db, QStringLiteral("UPDATE Questions SET Question_F = ?1, Question_S = "
+                                             "?2 WHERE NumberOfTheQuestion = ?3"));
+            st.bind(1, first.question);
+            st.bind(2, second.question);
+            st.bind(3, n);
+            st.step();
         }
-        EXPECT_EQ(FormTesting->WrongCount, 4);
-        EXPECT_EQ(FormTesting->QuestionOrder.size(), 9u);
-        EXPECT_FALSE(FormTesting->TestFinished);
-        FormTesting->BtStop->click();
+        start();
+        if (!c.score) {
+            EXPECT_TRUE(FormTesting->TestFinished);
+            EXPECT_FALSE(answersEnabled());
+            EXPECT_EQ(nextCaption(), QStringLiteral("Далее"));
+            FormTesting->BtNext->click();
+            EXPECT_FALSE(FormTesting->isVisible());
+            continue;
+        }
+        std::vector<std::pair<qint64, int>> seen;
+        while (!FormTesting->TestFinished && seen.size() < 100) {
+            seen.push_back(presented());
+            const auto extra = c.wrongBefore.find(int(seen.size()) - 1);
+            for (int k = 0; extra != c.wrongBefore.end() && k < extra->second; ++k)
+                clickWrong();
+            clickRight();
+            EXPECT_EQ(nextCaption(), QStringLiteral("Правильно"));
+            FormTesting->BtNext->click();
+        }
+        std::vector<std::pair<qint64, int>> expected;
+        for (qint64 n : FormTesting->QuestionOrder)
+            for (int w : c.asked.at(n))
+                expected.push_back({n, w});
+        EXPECT_EQ(seen, expected);
+        std::multiset<qint64> numbers(FormTesting->QuestionOrder.begin(),
+                                      FormTesting->QuestionOrder.end());
+        std::multiset<qint64> expectedNumbers;
+        for (const auto& [n, wordings] : c.asked)
+            expectedNumbers.insert(n);
+        for (const auto& [presentation, wrong] : c.wrongBefore)
+            for (int k = 0; k < 2 * wrong; ++k)
+                expectedNumbers.insert(seen.at(size_t(presentation)).first);
+        EXPECT_EQ(numbers, expectedNumbers);
+        EXPECT_TRUE(FormTesting->TestFinished);
+        EXPECT_EQ(nextCaption(), QString::fromUtf8(c.score));
+        FormTesting->BtNext->click();
         EXPECT_FALSE(FormTesting->isVisible());
-        EXPECT_FALSE(FormTesting->TestFinished);
     }
     EXPECT_EQ(f.ui.errors, QStringList());
 }
@@ -473,6 +575,132 @@ TEST_F(Testing, ThePageThatCannotBeWrittenIsReportedAndOnlyXLeaves) {
     EXPECT_TRUE(FormTesting->WebBrowser1->toPlainText().startsWith(questionText(before.first, 1)));
     EXPECT_TRUE(answersEnabled());
     EXPECT_EQ(f.ui.errors.size(), 2);
+}
+
+// The darkest grey of a button's picture: how dark its caption is drawn.
+int darkestGrey(QWidget* w) {
+    const QImage shot = w->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+    return darkest;
+}
+
+// After a page that could not be written only "X" leaves; "Далее" is seen to be disabled,
+// and a disabled verdict keeps its colour's hue.
+TEST_F(Testing, DisabledNextIsDrawnDisabled) {
+    addQuestion(QStringLiteral("1"), 1);
+    openAt(QStringLiteral("1"));
+    ASSERT_TRUE(QDir().mkdir(FormTesting->pageFile()));
+    start();
+    ASSERT_FALSE(FormTesting->BtNext->isEnabled());
+    ASSERT_EQ(nextCaption(), QStringLiteral("Далее"));
+    const int disabled = darkestGrey(FormTesting->BtNext);
+    FormTesting->BtNext->setEnabled(true);
+    const int enabled = darkestGrey(FormTesting->BtNext);
+    FormTesting->BtNext->setEnabled(false);
+    EXPECT_LT(enabled, 40) << "black when it can be pressed";
+    EXPECT_GT(disabled, enabled + 60) << "faded while it cannot";
+    const QString png = qEnvironmentVariable("ORV_SHOT_DIR");
+    if (!png.isEmpty())
+        FormTesting->grab().save(png + QStringLiteral("/testing-unwritable.png"));
+    FormTesting->BtStop->click();
+
+    ASSERT_TRUE(QDir().rmdir(FormTesting->pageFile()));
+    start();
+    clickWrong(); // red "Неверно" while "Далее" cannot be pressed
+    const QPalette p = FormTesting->BtNext->palette();
+    const QColor faded = p.color(QPalette::Disabled, QPalette::ButtonText);
+    EXPECT_EQ(p.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red));
+    EXPECT_NE(faded, QColor(Qt::red));
+    EXPECT_GT(faded.red(), faded.green() + 60) << "still a red";
+}
+
+// The title holds the object's name in at most two lines; a longer name is cut with "…"
+// and shown whole as the tooltip, as typed.
+TEST_F(Testing, LongObjectNamesAreElidedInTheTitleAndWholeInTheTooltip) {
+    QStringList words;
+    for (int i = 0; words.join(u' ').size() < ObjectNameLimit - 20; ++i)
+        words << QStringLiteral("Электродинамика%1").arg(i);
+    const QString longName = words.join(u' ');
+    const QString unbroken(200, u'Ш');
+    const struct {
+        const char* what;
+        QString name;
+        bool elided;
+    } cases[] = {
+        {"a short name stays as it is", QStringLiteral("Механика"), false},
+        {"a name of two lines is not cut", words.mid(0, 4).join(u' '), false},
+        {"a long name is cut in the second line", longName, true},
+        {"one unbroken word is cut too", unbroken, true},
+        {"markup is text", QStringLiteral("<b>x</b> <img src=/dev/zero>"), false},
+    };
+    QLabel* title = FormTesting->LabelSection;
+    const QFontMetrics fm(title->font());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormTesting->setObjectTitle(c.name);
+        const QStringList lines = title->text().split(u'\n');
+        EXPECT_LE(lines.size(), 2);
+        EXPECT_LE(lines.size() * fm.lineSpacing(), title->height());
+        for (const QString& line : lines)
+            EXPECT_LE(fm.horizontalAdvance(line), title->contentsRect().width()) << line;
+        EXPECT_EQ(title->text().endsWith(u'…'), c.elided);
+        if (!c.elided) {
+            EXPECT_EQ(lines.join(u' '), c.name);
+        }
+        EXPECT_EQ(title->textFormat(), Qt::PlainText);
+        QTextDocument tip;
+        tip.setHtml(title->toolTip());
+        EXPECT_EQ(tip.toPlainText(), c.name) << "the whole name, as typed";
+    }
+
+    // The tooltip is drawn as tooltips are, dark on light, not in the title's white.
+    QToolTip::showText(title->mapToGlobal(title->rect().center()), title->toolTip(), title);
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            tip = w;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_LT(darkestGrey(tip), 80) << "the tooltip's text can be read";
+    QToolTip::hideText();
+
+    // A name of megabytes from elsewhere is cut before it is laid out.
+    QElapsedTimer clock;
+    clock.start();
+    FormTesting->setObjectTitle(QString(10'000'000, u'ж'));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LE(title->toolTip().size(), 2 * ObjectNameLimit);
+    const QString png = qEnvironmentVariable("ORV_SHOT_DIR");
+    if (!png.isEmpty()) {
+        FormTesting->setObjectTitle(longName);
+        addQuestion(QStringLiteral("1"), 1);
+        openAt(QStringLiteral("1"));
+        FormTesting->show();
+        FormTesting->grab().save(png + QStringLiteral("/testing-longname.png"));
+        FormTesting->hide();
+    }
+}
+
+// A question of one unbroken word of half a million letters: the page shows its start,
+// cut with "…", at once.
+TEST_F(Testing, PageLaysOutNoMoreOfATextThanIsRead) {
+    addQuestion(QStringLiteral("1"), 1);
+    auto db = Database::open(f.profile().database());
+    Statement st(*db, QStringLiteral("UPDATE Questions SET Question_F = ?1, Answer1_F = ?1"));
+    st.bind(1, QString(500'000, u'ы'));
+    st.step();
+    openAt(QStringLiteral("1"));
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    EXPECT_LT(clock.elapsed(), 3000);
+    const QString shown = FormTesting->WebBrowser1->toPlainText();
+    EXPECT_TRUE(shown.startsWith(QString(PageTextLimit - 1, u'ы') + u'…')) << shown.left(20);
+    EXPECT_LT(shown.size(), 3 * PageTextLimit);
+    EXPECT_LT(page().size(), 3 * PageTextLimit * 2);
+    EXPECT_TRUE(answersEnabled());
 }
 
 TEST_F(Testing, OrderGrowsBeyondSixtyFiveThousandEntries) {

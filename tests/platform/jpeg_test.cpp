@@ -85,9 +85,10 @@ QByteArray corpusFile(const char* name) {
     return f.readAll();
 }
 
-QString messageOf(const QByteArray& jpeg, QSize cover) {
+QString messageOf(const QByteArray& jpeg, QSize cover,
+                  const QString& name = QStringLiteral("p.jpg")) {
     try {
-        decodeJpeg(jpeg, QStringLiteral("p.jpg"), cover);
+        decodeJpeg(jpeg, name, cover);
     } catch (const JpegError& e) {
         return e.message();
     }
@@ -189,6 +190,13 @@ TEST(Jpeg, PicturesOverTheBudgetAreRefusedBeforeTheyAreMade) {
     EXPECT_TRUE(
         coefficients.contains(QStringLiteral("слишком велик: для чтения его 30000 × 30000")))
         << coefficients;
+    // A "%" in the file's name (a profile called "Б%2") is the name's own in both messages.
+    const QString name = QStringLiteral("Save/Б%2/1%1/navigator3.jpg");
+    for (const QString& message :
+         {messageOf(claimingSize(small, 65500, 65500), {}, name),
+          messageOf(claimingSize(progressive, 30000, 30000), {391, 299}, name)})
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Рисунок «") + name + QStringLiteral("»")))
+            << message;
 }
 
 // Each scan of a progressive file is a pass over the whole picture: a valid file can hold

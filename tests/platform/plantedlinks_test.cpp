@@ -118,7 +118,7 @@ bool writeMenuEntry(PlantedLinks&) {
 bool installData(PlantedLinks& t) {
     setup::SetupState.TargetParent = QFileInfo(t.install).path();
     setup::TForm3 run;
-    return run.CopyTree(dataFolder(), t.install + QStringLiteral("/Data"));
+    return goesThrough([&] { run.CopyTree(dataFolder(), t.install + QStringLiteral("/Data")); });
 }
 
 struct Site {
@@ -218,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](PlantedLinks& t) { return t.install + QStringLiteral("/del_prg.sh"); }, false,
              [](PlantedLinks& t) {
                  writeFile(t.install + QStringLiteral("/UnInstall"), "uninstaller");
+                 QDir().mkpath(t.install + QStringLiteral("/Save")); // what marks an installation
                  uninstall::uninstallHooks().programFolder = [&t] { return t.install; };
                  uninstall::uninstallHooks().startRemovalScript = [](const QString&) {};
                  uninstall::TForm1 run;

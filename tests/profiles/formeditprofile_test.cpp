@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -29,7 +30,7 @@ const QString LongMessage =
     QStringLiteral("Наименование профиля не может\nсовпадать с другими.\nВведите данные без "
                    "использования\nследующих знаков: \\/:*?\"<>|§");
 const QString DeleteRefused = QStringLiteral("Удаление невозможно!");
-const QString Busy = QStringLiteral("Orvanta занято другими приложениями!");
+const QString Busy = QStringLiteral("Orvanta занята другими приложениями!");
 
 QStringList saveEntries() {
     return QDir(saveFolder())
@@ -176,11 +177,9 @@ TEST_F(EditProfileTest, RefusedNamesShowTheLongMessageAndChangeNothing) {
 }
 
 TEST_F(EditProfileTest, RootThatCannotBeWrittenGivesTheFolderItsNameBack) {
-    {
-        auto db = Database::open(connectionStringOf(QStringLiteral("Альфа")));
-        db->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Main "
-                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    }
+    const RefusingTrigger refuse(
+        connectionStringOf(QStringLiteral("Альфа")),
+        QStringLiteral("BEFORE UPDATE ON Main BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     editOn(QStringLiteral("Альфа"));
     submit(QStringLiteral("Гамма"), QStringLiteral("Новый корень"));
     ASSERT_EQ(ui.errors.size(), 1);
@@ -237,6 +236,29 @@ TEST_F(EditProfileTest, SkullSwitchesToDeleteModeAndDeleteRemovesTheProfileAsSho
     EXPECT_EQ(ui.messages, QStringList());
     EXPECT_FALSE(edit().isVisible());
     EXPECT_EQ(saveEntries(), QStringList{QStringLiteral("Бета")});
+}
+
+// As in the branch delete, Enter never deletes: in delete mode it means "Отмена", wherever
+// the focus went when the fields were disabled.
+TEST_F(EditProfileTest, EnterInDeleteModeNeverDeletes) {
+    for (const bool toFocus : {true, false}) {
+        SCOPED_TRACE(toFocus ? "Enter where the focus is" : "Enter to the dialog");
+        editOn(QStringLiteral("Альфа"));
+        edit().BitBtn3->setFocus();
+        edit().BitBtn3->click();
+        ASSERT_TRUE(edit().DeleteMode);
+        EXPECT_FALSE(edit().BitBtn1->isDefault());
+        EXPECT_TRUE(edit().BitBtn2->isDefault());
+        QWidget* target = toFocus && edit().focusWidget() ? edit().focusWidget() : &edit();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(saveEntries(), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}));
+        edit().hide();
+    }
+    // Back in edit mode, Enter is "OK" again.
+    editOn(QStringLiteral("Альфа"));
+    edit().BitBtn3->click();
+    edit().BitBtn3->click();
+    EXPECT_TRUE(edit().BitBtn1->isDefault());
 }
 
 TEST_F(EditProfileTest, ProfileHeldAfterTheSwitchIsKeptAndTheUserIsTold) {

@@ -2,10 +2,14 @@
 #include "profiles/formchoiceprofile.h"
 #include "profiles/formeditprofile.h"
 #include "profiles/formnewprofile.h"
+#include "settings/autorunfile.h"
+#include "store/folders.h"
 #include "store/layout.h"
+#include "store/profiles.h"
 #include "store/schema.h"
 #include "store/state.h"
 #include "tests/support/fixture.h"
+#include "tests/support/killed.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,7 +17,10 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -182,9 +189,12 @@ TEST_F(ProfileDialogs, TitleBarCloseLeavesTheNameAsItWas) {
     EXPECT_EQ(State.ProfileName, QStringLiteral("Прежний"));
 }
 
+const QStringList TwoProfiles = {QStringLiteral("Альфа"), QStringLiteral("Бета")};
+const QStringList PercentNames = {QStringLiteral("А%1"), QStringLiteral("Б%2")};
+
 struct ExitCase {
     const char* name;
-    int profiles;
+    QStringList profiles;
     bool ticked;
     int select; // -1: the user cleared the selection
     QByteArray file;
@@ -197,13 +207,19 @@ class ExitWrites : public ProfileDialogs, public ::testing::WithParamInterface<E
 
 TEST_P(ExitWrites, AutorunFileAndNoProfile) {
     const ExitCase& c = GetParam();
-    folders(QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}.mid(0, c.profiles));
+    folders(c.profiles);
     State.ProfileName = QStringLiteral("Прежний");
     choice().AutorunCheckBox->setChecked(c.ticked);
     choice().show();
     choice().selectItem(c.select);
     choice().BitBtn2->click();
     EXPECT_EQ(readFile(autorunFile()), c.file);
+    // The next start reads back what was chosen.
+    const TAutorun back = ReadAutorunFile(autorunFile());
+    EXPECT_EQ(back.Active, c.file.startsWith("True"));
+    if (back.Active) {
+        EXPECT_EQ(back.ProfileName, c.profiles.value(c.select));
+    }
     EXPECT_TRUE(State.ProfileName.isEmpty());
     EXPECT_FALSE(choice().isVisible());
     EXPECT_TRUE(ui.errors.isEmpty());
@@ -211,11 +227,17 @@ TEST_P(ExitWrites, AutorunFileAndNoProfile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExitWrites,
-    ::testing::Values(ExitCase{"TickedWritesNameAndIndex", 2, true, 1,
-                               QStringLiteral("True\r\nБета\r\n1\r\n").toUtf8()},
-                      ExitCase{"UntickedWritesOff", 2, false, 1, QByteArray("False\r\n")},
-                      ExitCase{"EmptyListWritesOffEvenTicked", 0, true, 0, QByteArray("False\r\n")},
-                      ExitCase{"NoSelectionWritesOff", 2, true, -1, QByteArray("False\r\n")}),
+    ::testing::Values(
+        ExitCase{"TickedWritesNameAndIndex", TwoProfiles, true, 1,
+                 QStringLiteral("True\r\nБета\r\n1\r\n").toUtf8()},
+        ExitCase{"UntickedWritesOff", TwoProfiles, false, 1, QByteArray("False\r\n")},
+        ExitCase{"EmptyListWritesOffEvenTicked", {}, true, 0, QByteArray("False\r\n")},
+        ExitCase{"NoSelectionWritesOff", TwoProfiles, true, -1, QByteArray("False\r\n")},
+        // A "%" in a name is the name's own: not a place for the index.
+        ExitCase{"PercentTwoInTheNameIsStoredAsTyped", PercentNames, true, 1,
+                 QStringLiteral("True\r\nБ%2\r\n1\r\n").toUtf8()},
+        ExitCase{"PercentOneInTheNameKeepsAutorunOn", PercentNames, true, 0,
+                 QStringLiteral("True\r\nА%1\r\n0\r\n").toUtf8()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileDialogs, ExitThatCannotWriteShowsTheErrorAndStays) {
@@ -448,22 +470,119 @@ TEST_F(ProfileDialogs, NewProfileHoldsTheTemplateWithTheRootNamed) {
         EXPECT_EQ(rowsOf(db, table), rowsOf(templ, table)) << table;
 }
 
-TEST_F(ProfileDialogs, MissingTemplateShowsTheErrorAndLeavesTheFolders) {
-    QFile::remove(dataFile(QStringLiteral("New.bas")));
+// A step that fails leaves nothing in Save, and the error says which profile was not made and
+// what failed.
+struct StepFailCase {
+    const char* name;
+    std::function<void()> spoil;
+    QString names; // what the reason names
+};
+void PrintTo(const StepFailCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NewProfileStepFails : public ProfileDialogs,
+                            public ::testing::WithParamInterface<StepFailCase> {};
+
+TEST_P(NewProfileStepFails, LeavesNothingAndSaysWhatFailed) {
+    GetParam().spoil();
     create().show();
     create().Edit1->setText(QStringLiteral("Новый"));
     create().Edit2->setText(QStringLiteral("Дерево"));
-    create().BitBtn1->click();
-    EXPECT_EQ(ui.errors.size(), 1);
+    create().BitBtn1->click(); // a pipe in the template's place is refused, never waited on
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].startsWith(QStringLiteral("Профиль «Новый» не создан.\n")))
+        << ui.errors[0];
+    EXPECT_TRUE(ui.errors[0].contains(GetParam().names)) << ui.errors[0];
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(create().isVisible());
-    const QString folder = profileFolderOf(QStringLiteral("Новый"));
-    EXPECT_TRUE(folderExists(objectFolderIn(folder, QStringLiteral("1"))));
-    EXPECT_FALSE(fileExists(connectionStringOf(QStringLiteral("Новый"))));
+    EXPECT_EQ(create().Edit1->text(), QStringLiteral("Новый"));
+    EXPECT_TRUE(saveEntries().isEmpty()) << saveEntries().join(u'|');
     EXPECT_TRUE(create().ADOTable1.connection().isEmpty());
-    // The name is taken now.
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, NewProfileStepFails,
+    ::testing::Values(
+        StepFailCase{"TemplateMissing", [] { QFile::remove(dataFile(QStringLiteral("New.bas"))); },
+                     QStringLiteral("New.bas")},
+        StepFailCase{"TemplateIsAPipe",
+                     [] {
+                         const QString templ = dataFile(QStringLiteral("New.bas"));
+                         QFile::remove(templ);
+                         ASSERT_EQ(::mkfifo(QFile::encodeName(templ).constData(), 0600), 0);
+                     },
+                     QStringLiteral("New.bas")},
+        StepFailCase{"TemplateIsNoDatabase",
+                     [] {
+                         QFile f(dataFile(QStringLiteral("New.bas")));
+                         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                         f.write(QByteArray(4096, 'x'));
+                     },
+                     QStringLiteral("index.mdb")},
+        StepFailCase{"ProfileFolderCannotBeMade",
+                     [] { ASSERT_TRUE(QDir(saveFolder()).removeRecursively()); },
+                     QStringLiteral("Save/")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The name becomes a folder's name, which holds 255 bytes: 127 Russian letters.
+TEST_F(ProfileDialogs, ANameLongerThanAFolderNameIsRefusedSayingSo) {
+    const QString tooLong =
+        QStringLiteral("Имя профиля слишком длинное: имя папки может занимать не больше 255 байт "
+                       "(около 127 русских букв).");
+    create().show();
+    create().Edit2->setText(QStringLiteral("Дерево"));
+    for (int letters : {200, 128}) {
+        create().Edit1->setText(QString(letters, QChar(u'Б')));
+        create().BitBtn1->click();
+        EXPECT_EQ(ui.messages, QStringList{tooLong}) << letters;
+        EXPECT_TRUE(ui.errors.isEmpty()) << letters;
+        EXPECT_TRUE(saveEntries().isEmpty()) << letters;
+        ui.messages.clear();
+    }
+    create().Edit1->setText(QString(127, QChar(u'Б')));
     create().BitBtn1->click();
-    EXPECT_EQ(ui.messages, QStringList{RefusedMessage});
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join(u'|');
+    EXPECT_EQ(saveEntries(), QStringList{QString(127, QChar(u'Б'))});
+}
+
+// Killed at any moment, the creation leaves either the whole profile or none under its name;
+// what it was building is cleared by the next creation.
+TEST_F(ProfileDialogs, KilledCreationLeavesTheWholeProfileOrNone) {
+    const QString name = QStringLiteral("Новый");
+    int whole = 0, none = 0;
+    // Finer steps at first, where the creation's own steps lie; the last outlives it.
+    for (int delay = 0; delay <= 500000; delay += 100 + delay / 8) {
+        const bool killed = runKilled(
+            [&] {
+                DataSet table;
+                CreateProfile(table, name, QStringLiteral("Дерево"));
+            },
+            std::chrono::microseconds(delay), -1);
+        for (const QString& entry : saveEntries())
+            EXPECT_TRUE(entry == name || entry == NewProfileFolderName) << entry << " " << delay;
+        if (!folderExists(profileFolderOf(name))) {
+            ++none;
+            continue;
+        }
+        ++whole;
+        EXPECT_TRUE(folderExists(objectFolderIn(profileFolderOf(name), RootObjectID)));
+        ASSERT_TRUE(IsProfile(name)) << "part of a profile, killed after " << delay << " µs";
+        DataSet table;
+        EXPECT_EQ(ReadRootName(table, name), QStringLiteral("Дерево")) << delay;
+        if (!killed)
+            break; // the creation ran to its end before the kill: later ones would too
+        DeleteDirectory(profileFolderOf(name));
+    }
+    EXPECT_GT(none, 0);
+    EXPECT_GT(whole, 0);
+    // The next creation starts clean and leaves nothing beside the profile.
+    if (folderExists(profileFolderOf(name)))
+        DeleteDirectory(profileFolderOf(name));
+    DataSet table;
+    CreateProfile(table, name, QStringLiteral("Дерево"));
+    EXPECT_EQ(saveEntries(), QStringList{name});
 }
 
 TEST_F(ProfileDialogs, CancelAndTitleBarCloseCreateNothing) {

@@ -1,6 +1,7 @@
 // The installer: its main window and folder chooser, the installation run with its
 // outcome rules, the tree copy, the byte count, the menu shortcuts and the autostart entry.
 
+#include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "settings/runvalue.h"
@@ -94,7 +95,7 @@ public:
         ui.onModal = [this](QDialog* d) {
             EXPECT_EQ(d, Form3);
             d->show();
-            Form3->Timer1Timer();
+            runTimer();
             finalTitle = Form3->windowTitle();
             Form3->Button1Click();
             return int(QDialog::Rejected);
@@ -113,11 +114,30 @@ public:
         removeUserEntries();
     }
 
+    // The timer's tick, inside the guard as the timer runs it.
+    static void runTimer() {
+        guarded([] { Form3->Timer1Timer(); });
+    }
     // The progress window's run on its own, as its timer starts it.
     QString run() {
         Form3->show();
-        Form3->Timer1Timer();
+        runTimer();
         return Form3->windowTitle();
+    }
+    // "%s" the source, "%i" the installation folder, "%p" its parent, "%t" the temporary folder.
+    QString expand(QString text) const {
+        return text.replace(QStringLiteral("%s"), source)
+            .replace(QStringLiteral("%i"), install)
+            .replace(QStringLiteral("%p"), SetupState.TargetParent)
+            .replace(QStringLiteral("%t"), tmp.path());
+    }
+    // "Отмена" is pressed as the title names the file being copied.
+    static void cancelAt(const QString& title) {
+        QObject::connect(Form3, &QWidget::windowTitleChanged, Form3, [title](const QString& t) {
+            if (t == title)
+                QMetaObject::invokeMethod(Form3->Button1, &QPushButton::click,
+                                          Qt::QueuedConnection);
+        });
     }
 };
 
@@ -125,7 +145,7 @@ TEST_F(Installer, InstallsProgramsDataMenuEntriesAndAutostart) {
     Form1->BitBtn4Click(); // autorun on
     Form1->BitBtn2Click();
 
-    EXPECT_EQ(finalTitle, QStringLiteral("Инсталяция завершена"));
+    EXPECT_EQ(finalTitle, QStringLiteral("Инсталляция завершена"));
     EXPECT_EQ(Form3->Button1->text(), QStringLiteral("Готово"));
     EXPECT_TRUE(SetupState.InstallDone);
     EXPECT_EQ(ended->count(), 1);
@@ -159,7 +179,7 @@ TEST_F(Installer, InstallsProgramsDataMenuEntriesAndAutostart) {
 
 TEST_F(Installer, SecondInstallReplacesFilesAndKeepsSaveAndOwnFiles) {
     SetupState.AutorunWanted = true;
-    ASSERT_EQ(run(), QStringLiteral("Инсталяция завершена"));
+    ASSERT_EQ(run(), QStringLiteral("Инсталляция завершена"));
     writeFile(install + "/Save/Профиль/index.mdb", "the user's profile");
     writeFile(install + "/Data/Autorun.dat", "True\r\nПрофиль\r\n0\r\n");
     writeFile(install + "/Data/Menu1/Deep/Orvanta", "stale");
@@ -170,7 +190,7 @@ TEST_F(Installer, SecondInstallReplacesFilesAndKeepsSaveAndOwnFiles) {
 
     SetupState.InstallDone = false;
     SetupState.AutorunWanted = false;
-    EXPECT_EQ(run(), QStringLiteral("Инсталяция завершена"));
+    EXPECT_EQ(run(), QStringLiteral("Инсталляция завершена"));
 
     EXPECT_EQ(readFile(install + "/Orvanta"), "#!/bin/sh\necho main program\n");
     EXPECT_EQ(readFile(install + "/Data/Help.htm"), "help, newer");
@@ -184,11 +204,16 @@ TEST_F(Installer, SecondInstallReplacesFilesAndKeepsSaveAndOwnFiles) {
 
 // ---- runs that cannot install ----------------------------------------------------------
 
+// Every run that does not install: the title says so, the error box says it again with the
+// reason (naming the folder or file) on its second line, and no menu or autostart entry is
+// written. A failure goes back to the main window; a cancel ends the installer.
 struct FailCase {
     const char* name;
     std::function<void(Installer&)> prepare;
-    bool needsNonRoot; // permissions do not stop root
-    bool nothingMade;  // not even the installation folder may appear
+    const char* reason; // what the reason names (Installer::expand)
+    bool needsNonRoot;  // permissions do not stop root
+    bool nothingMade;   // not even the installation folder may appear
+    bool cancelled = false;
     std::function<void(Installer&)> after = {};
 };
 void PrintTo(const FailCase& c, std::ostream* os) {
@@ -197,7 +222,7 @@ void PrintTo(const FailCase& c, std::ostream* os) {
 
 class InstallerFails : public Installer, public ::testing::WithParamInterface<FailCase> {};
 
-TEST_P(InstallerFails, ReportsImpossibleAndWritesNoEntries) {
+TEST_P(InstallerFails, ReportsImpossibleWithTheReasonAndWritesNoEntries) {
     const FailCase& c = GetParam();
     if (c.needsNonRoot && ::geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root; the other cases fail without them";
@@ -205,13 +230,19 @@ TEST_P(InstallerFails, ReportsImpossibleAndWritesNoEntries) {
     SetupState.AutorunWanted = true;
     Form1->BitBtn2Click();
 
-    EXPECT_EQ(finalTitle, QStringLiteral("Инсталяция невозможна"));
+    EXPECT_EQ(finalTitle, QStringLiteral("Инсталляция невозможна"));
     EXPECT_EQ(Form3->Button1->text(), QStringLiteral("Готово"));
     EXPECT_FALSE(SetupState.InstallOK);
-    EXPECT_FALSE(SetupState.InstallDone);
-    EXPECT_TRUE(Form1->isVisible()); // back to the main window for another folder
-    EXPECT_EQ(ended->count(), 0);
-    EXPECT_FALSE(entryExists(menuFolder()));
+    ASSERT_EQ(ui.errors.size(), 1);
+    const QStringList lines = ui.errors[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << ui.errors[0];
+    EXPECT_EQ(lines[0], QStringLiteral("Инсталляция невозможна"));
+    EXPECT_TRUE(lines[1].contains(expand(QString::fromUtf8(c.reason)))) << lines[1];
+    EXPECT_EQ(SetupState.InstallDone, c.cancelled);
+    EXPECT_EQ(Form1->isVisible(), !c.cancelled); // back to the main window for another try
+    EXPECT_EQ(ended->count(), c.cancelled ? 1 : 0);
+    for (const char* entry : {"/Orvanta.desktop", "/UnInstall.desktop"})
+        EXPECT_FALSE(fileExists(menuFolder() + QString::fromUtf8(entry))) << entry;
     EXPECT_FALSE(RunValueExists(RunValueName));
     if (c.nothingMade) {
         EXPECT_FALSE(entryExists(install));
@@ -224,70 +255,154 @@ INSTANTIATE_TEST_SUITE_P(
     Outcome, InstallerFails,
     ::testing::Values(
         FailCase{"SourceWithoutData",
-                 [](Installer& t) { QDir(t.source + "/Data").removeRecursively(); }, false, true},
+                 [](Installer& t) { QDir(t.source + "/Data").removeRecursively(); }, "«%s/Data»",
+                 false, true},
         FailCase{"SourceMissing",
-                 [](Installer& t) { SetupState.SourceFolder = t.tmp.path() + "/nowhere"; }, false,
-                 true},
+                 [](Installer& t) { SetupState.SourceFolder = t.tmp.path() + "/nowhere"; },
+                 "«%t/nowhere/Data»", false, true},
+        FailCase{"DataWithoutThePrograms",
+                 [](Installer& t) {
+                     QFile::remove(t.source + "/Data/Orvanta");
+                     QFile::remove(t.source + "/Data/UnInstall");
+                     writeFile(t.source + "/Data/readme.txt", "only a note");
+                 },
+                 "«%s/Data» нет программы «Orvanta»", false, true},
+        FailCase{"DataWithoutTheUninstaller",
+                 [](Installer& t) { QFile::remove(t.source + "/Data/UnInstall"); },
+                 "нет программы «UnInstall»", false, true},
+        FailCase{"ProgramIsAFolder",
+                 [](Installer& t) {
+                     QFile::remove(t.source + "/Data/Orvanta");
+                     QDir().mkpath(t.source + "/Data/Orvanta");
+                 },
+                 "нет программы «Orvanta»", false, true},
         FailCase{"TargetParentIsAFile",
                  [](Installer& t) {
                      QDir(t.parent).removeRecursively();
                      writeFile(t.parent, "a file");
                  },
-                 false, true},
+                 "«%p»", false, true},
         FailCase{"TargetParentUnderAFile",
                  [](Installer& t) {
                      writeFile(t.tmp.path() + "/file", "a file");
                      SetupState.TargetParent = t.tmp.path() + "/file/sub";
                  },
-                 false, true},
+                 "«%t/file/sub»", false, true},
+        FailCase{"ChosenTargetParentGoneMeanwhile",
+                 [](Installer& t) { QDir(t.parent).removeRecursively(); }, "«%p»", false, true,
+                 false, [](Installer& t) { EXPECT_FALSE(entryExists(t.parent)); }},
+        FailCase{"PathAMenuEntryCannotHold",
+                 [](Installer& t) {
+                     SetupState.TargetParent = t.tmp.path() + QStringLiteral("/a\x01z");
+                     QDir().mkpath(SetupState.TargetParent);
+                     t.install = SetupState.TargetParent + "/Orvanta 1.0";
+                 },
+                 "«%i»", false, true},
         FailCase{"IntoTheSourceData",
                  [](Installer& t) {
                      SetupState.TargetParent = t.source + "/Data";
                      t.install = t.source + "/Data/Orvanta 1.0";
                  },
-                 false, true},
+                 "«%i»", false, true},
         FailCase{"OntoTheSourceItself",
                  [](Installer& t) {
                      // The package folder is itself called "Orvanta 1.0".
                      QDir().rename(t.source, t.install);
                      SetupState.SourceFolder = t.install;
                  },
-                 false, false,
+                 "«%i»", false, false, false,
                  [](Installer& t) {
                      EXPECT_EQ(readFile(t.install + "/Data/Favorites.ico"), "icon");
                      EXPECT_EQ(readFile(t.install + "/Data/Help.htm"), "help, new");
                  }},
-        FailCase{"InstallFolderIsAFile", [](Installer& t) { writeFile(t.install, "x"); }, false,
-                 false},
-        FailCase{"SaveIsAFile", [](Installer& t) { writeFile(t.install + "/Save", "x"); }, false,
-                 false},
+        FailCase{"InstallFolderIsAFile", [](Installer& t) { writeFile(t.install, "x"); }, "«%i»",
+                 false, false},
+        FailCase{"InstalledDataIsALinkElsewhere",
+                 [](Installer& t) {
+                     QDir().mkpath(t.tmp.path() + "/elsewhere");
+                     QDir().mkpath(t.install);
+                     QFile::link(t.tmp.path() + "/elsewhere", t.install + "/Data");
+                 },
+                 "«%i/Data»", false, false, false,
+                 [](Installer& t) {
+                     EXPECT_TRUE(folderEntries(t.tmp.path() + "/elsewhere").isEmpty());
+                 }},
+        FailCase{"SaveIsAFile", [](Installer& t) { writeFile(t.install + "/Save", "x"); },
+                 "«%i/Save»", false, false},
         FailCase{"ProgramCannotBeReplaced",
                  [](Installer& t) {
                      // A folder in the program's place: no delete makes room for the copy.
                      writeFile(t.install + "/Orvanta/busy", "x");
                      writeFile(t.install + "/UnInstall", "old uninstaller");
                  },
-                 false, false},
+                 "«%i/Orvanta»", false, false},
         FailCase{"UninstallerCannotBeReplaced",
-                 [](Installer& t) { writeFile(t.install + "/UnInstall/busy", "x"); }, false, false},
+                 [](Installer& t) { writeFile(t.install + "/UnInstall/busy", "x"); },
+                 "«%i/UnInstall»", false, false},
         FailCase{"DataFileCannotBeReplaced",
-                 [](Installer& t) { writeFile(t.install + "/Data/Help.htm/busy", "x"); }, false,
-                 false},
+                 [](Installer& t) { writeFile(t.install + "/Data/Help.htm/busy", "x"); },
+                 "«%i/Data/Help.htm»", false, false},
+        FailCase{"MenuEntryCannotBeWritten",
+                 [](Installer&) { QDir().mkpath(menuFolder() + "/Orvanta.desktop"); },
+                 "Orvanta.desktop", false, false},
         FailCase{"TargetWithoutWritePermission",
                  [](Installer& t) {
                      QFile::setPermissions(t.parent, QFile::ReadOwner | QFile::ExeOwner);
                  },
-                 true, true},
+                 "«%i»", true, true},
         FailCase{"SourceFolderUnreadable",
                  [](Installer& t) {
                      QFile::setPermissions(t.source + "/Data/Menu2", QFileDevice::Permissions());
                  },
-                 true, false}));
+                 "«%s/Data/Menu2»", true, false},
+        // "Отмена" is seen before every file: the rest of the folder is not copied, no
+        // further folder is entered, and after the last file no entry is written.
+        FailCase{"CancelWhileAFolderIsCopied",
+                 [](Installer& t) {
+                     writeFile(t.source + "/Data/Menu1/mnubt12b.jpg", "second file of the folder");
+                     writeFile(t.source + "/Data/Menu3/x.jpg", "a folder after the cancel");
+                     Installer::cancelAt(QStringLiteral("Копирую mnubt11b.jpg..."));
+                 },
+                 "«%i»", false, false, true,
+                 [](Installer& t) {
+                     EXPECT_TRUE(fileExists(t.install + "/Data/Menu1/mnubt11b.jpg"));
+                     EXPECT_FALSE(entryExists(t.install + "/Data/Menu1/mnubt12b.jpg"));
+                     EXPECT_FALSE(entryExists(t.install + "/Data/Menu2/button0b.jpg"));
+                     EXPECT_FALSE(entryExists(t.install + "/Data/Menu3/x.jpg"));
+                     EXPECT_FALSE(Form3->isVisible());
+                 }},
+        FailCase{"CancelWhileTheLastFileIsCopied",
+                 [](Installer& t) {
+                     writeFile(t.source + "/Data/zz.txt", "the last file");
+                     Installer::cancelAt(QStringLiteral("Копирую zz.txt..."));
+                 },
+                 "«%i»", false, false, true,
+                 [](Installer& t) { EXPECT_TRUE(fileExists(t.install + "/Data/zz.txt")); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A fresh account has no ~/.local/share: the default target is made with its parents, as
+// the XDG rules ask (for this user alone).
+TEST_F(Installer, TheDefaultTargetIsMadeWithItsParents) {
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    const QString home = tmp.path() + "/home";
+    QDir().mkpath(home);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/.local/share"));
+    SetupState.TargetParent = defaultTargetParent();
+    install = installFolderOf(SetupState.TargetParent);
+    const QString title = run();
+    const QString menu = menuFolder();
+    qputenv("XDG_DATA_HOME", saved);
+    EXPECT_EQ(title, QStringLiteral("Инсталляция завершена")) << ui.errors.join(u'|');
+    EXPECT_EQ(readFile(install + "/Orvanta"), "#!/bin/sh\necho main program\n");
+    EXPECT_TRUE(fileExists(menu + "/Orvanta.desktop"));
+    for (const QString& made : {home + "/.local", home + "/.local/share"})
+        EXPECT_EQ(QFileInfo(made).permissions() & 0x0077, 0) << made.toStdString();
+}
 
 TEST_F(Installer, NothingChangesAfterTheFirstFailure) {
     writeFile(install + "/Orvanta/busy", "x");
     writeFile(install + "/UnInstall", "old uninstaller");
-    EXPECT_EQ(run(), QStringLiteral("Инсталяция невозможна"));
+    EXPECT_EQ(run(), QStringLiteral("Инсталляция невозможна"));
     // A later step that could succeed does not make the run good again.
     EXPECT_EQ(readFile(install + "/UnInstall"), "old uninstaller");
     EXPECT_FALSE(entryExists(install + "/Data/Help.htm"));
@@ -296,51 +411,26 @@ TEST_F(Installer, NothingChangesAfterTheFirstFailure) {
 TEST_F(Installer, AfterAFailedRunTheNextStartsAfreshAndSucceeds) {
     SetupState.TargetParent = tmp.path() + "/nowhere";
     Form1->BitBtn2Click();
-    ASSERT_EQ(finalTitle, QStringLiteral("Инсталяция невозможна"));
+    ASSERT_EQ(finalTitle, QStringLiteral("Инсталляция невозможна"));
     ASSERT_TRUE(Form1->isVisible());
 
     SetupState.TargetParent = parent;
     ui.onModal = [this](QDialog* d) {
         d->show();
-        EXPECT_EQ(Form3->windowTitle(), QStringLiteral("Инсталирую..."));
+        EXPECT_EQ(Form3->windowTitle(), QStringLiteral("Инсталлирую..."));
         EXPECT_EQ(Form3->Button1->text(), QStringLiteral("Отмена"));
         EXPECT_EQ(Form3->ProgressBar1->value(), 0);
         EXPECT_TRUE(Form3->Timer1->isActive()); // the run starts 400 ms after the show
         EXPECT_EQ(Form3->Timer1->interval(), 400);
-        Form3->Timer1Timer();
+        runTimer();
         EXPECT_FALSE(Form3->Timer1->isActive());
         finalTitle = Form3->windowTitle();
         Form3->Button1Click();
         return 0;
     };
     Form1->BitBtn2Click();
-    EXPECT_EQ(finalTitle, QStringLiteral("Инсталяция завершена"));
+    EXPECT_EQ(finalTitle, QStringLiteral("Инсталляция завершена"));
     EXPECT_EQ(ended->count(), 1);
-}
-
-TEST_F(Installer, CancelDuringTheCopyEndsWithoutEntries) {
-    writeFile(source + "/Data/Menu1/mnubt12b.jpg", "second file of the folder");
-    writeFile(source + "/Data/Menu3/x.jpg", "a folder after the cancel");
-    writeFile(source + "/Data/zz.txt", "a file after the cancel");
-    SetupState.AutorunWanted = true;
-    // The user presses "Отмена" while the first menu picture is being copied.
-    QObject::connect(Form3, &QWidget::windowTitleChanged, Form3, [](const QString& title) {
-        if (title == QStringLiteral("Копирую mnubt11b.jpg..."))
-            QMetaObject::invokeMethod(Form3->Button1, &QPushButton::click, Qt::QueuedConnection);
-    });
-    Form1->BitBtn2Click();
-
-    EXPECT_EQ(finalTitle, QStringLiteral("Инсталяция невозможна"));
-    EXPECT_TRUE(SetupState.InstallDone); // "Отмена" ends the installer
-    EXPECT_FALSE(Form3->isVisible());
-    EXPECT_EQ(ended->count(), 1);
-    // The folder being copied is finished; no further folder is entered.
-    EXPECT_TRUE(fileExists(install + "/Data/Menu1/mnubt12b.jpg"));
-    EXPECT_FALSE(entryExists(install + "/Data/Menu2/button0b.jpg"));
-    EXPECT_FALSE(entryExists(install + "/Data/Menu3/x.jpg"));
-    EXPECT_FALSE(entryExists(install + "/Data/zz.txt"));
-    EXPECT_FALSE(entryExists(menuFolder()));
-    EXPECT_FALSE(RunValueExists(RunValueName));
 }
 
 TEST_F(Installer, CloseDuringTheRunWaitsForItsEnd) {
@@ -348,7 +438,7 @@ TEST_F(Installer, CloseDuringTheRunWaitsForItsEnd) {
         if (title == QStringLiteral("Копирую Orvanta..."))
             QMetaObject::invokeMethod(Form3, &QWidget::close, Qt::QueuedConnection);
     });
-    EXPECT_EQ(run(), QStringLiteral("Инсталяция завершена"));
+    EXPECT_EQ(run(), QStringLiteral("Инсталляция завершена"));
     EXPECT_FALSE(Form3->isVisible());
     EXPECT_FALSE(SetupState.InstallDone); // the title bar's close is no "Готово"
 }
@@ -365,7 +455,7 @@ TEST_F(Installer, BarMovesWithTheCopyAndEndsFull) {
         if (title.startsWith(QStringLiteral("Копирую ")))
             seen.push_back(Form3->ProgressBar1->value());
     });
-    ASSERT_EQ(run(), QStringLiteral("Инсталяция завершена"));
+    ASSERT_EQ(run(), QStringLiteral("Инсталляция завершена"));
     ASSERT_EQ(seen.size(), 26u); // every file copied had its title
     EXPECT_EQ(seen.front(), 0);
     for (size_t i = 1; i < seen.size(); ++i)
@@ -381,7 +471,7 @@ TEST_F(Installer, TitleAndBarArePacedButEndShown) {
     uiHooks().now = [this] { return clock; }; // no time passes during the run
     int titles = 0;
     QObject::connect(Form3, &QWidget::windowTitleChanged, Form3, [&titles] { ++titles; });
-    ASSERT_EQ(run(), QStringLiteral("Инсталяция завершена"));
+    ASSERT_EQ(run(), QStringLiteral("Инсталляция завершена"));
     // The first file's title, then nothing until the outcome; the bar is shown full.
     EXPECT_EQ(titles, 2);
     EXPECT_EQ(
@@ -418,7 +508,7 @@ TEST_F(Installer, MainWindowStartsOnTheUsualPlaceAndSwitchesAutorun) {
     destroyForms();
     setCurrentDir(source);
     createForms();
-    EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Инсталяция"));
+    EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Инсталляция"));
     EXPECT_EQ(SetupState.SourceFolder, source);
     EXPECT_EQ(SetupState.TargetParent, qEnvironmentVariable("XDG_DATA_HOME"));
     EXPECT_EQ(Form1->Edit1->text(), qEnvironmentVariable("XDG_DATA_HOME") + "/Orvanta 1.0");
@@ -560,6 +650,37 @@ TEST(Shortcut, WritesReplacesAndRefuses) {
     QDir().mkpath(tmp.path() + "/Favorites");
     setCurrentDir(tmp.path());
     EXPECT_FALSE(CreateShortcut("Favorites", target, QString(), "X", "", tmp.path()));
+}
+
+// The autostart entry's rule holds for the menu entries too: a value with a control
+// character is never written, wherever it stands.
+TEST(Shortcut, AValueNoEntryCanHoldIsRefusedAndNothingIsWritten) {
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/links";
+    const QString target = tmp.path() + "/Program/Orvanta";
+    const QString oddTarget = tmp.path() + QStringLiteral("/Pro\x01gram/Orvanta");
+    writeFile(target, "program");
+    writeFile(oddTarget, "program");
+    QDir().mkpath(folder);
+    const struct {
+        const char* what;
+        QString target, arguments, name, workingFolder;
+    } cases[] = {
+        {"target", oddTarget, QString(), "Orvanta", tmp.path()},
+        {"arguments", target, QStringLiteral("--x\x1b[31m"), "Orvanta", tmp.path()},
+        {"link name", target, QString(), QStringLiteral("Orv\x7f"), tmp.path()},
+        {"working folder", target, QString(), "Orvanta", tmp.path() + QStringLiteral("/\x02")},
+        {"half of a surrogate pair", target, QString(), QStringLiteral("Orvanta") + QChar(0xD800),
+         tmp.path()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(CreateShortcut(folder, c.target, c.arguments, c.name, "", c.workingFolder))
+            << c.what;
+        EXPECT_TRUE(folderEntries(folder).isEmpty()) << c.what;
+    }
+    // A line break and a tab have escapes: such a value is written.
+    EXPECT_TRUE(
+        CreateShortcut(folder, target, QStringLiteral("a\tb\nc"), "Orvanta", "", tmp.path()));
 }
 
 } // namespace

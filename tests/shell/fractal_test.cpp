@@ -1,6 +1,7 @@
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "shell/fractal.h"
+#include "shell/lettering.h"
 #include "shell/navigation.h"
 #include "shell/rasterblit.h"
 #include "shell/view.h"
@@ -8,6 +9,7 @@
 #include "store/state.h"
 #include "tests/support/fixture.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -537,6 +539,36 @@ TEST(Lettering, NamesShowOnTheCentreAndItsNeighboursWithoutPictogramsOnly) {
     root->Name = QStringLiteral("Химия");
     DrawAtRest(again, p, 1, 1, root.get());
     EXPECT_NE(again.copy(centre), lettered.copy(centre));
+}
+
+// A name of megabytes from elsewhere (of words, or one unbroken word) is lettered at once,
+// and as its beginning is: nothing beyond what a sphere can show is measured or laid out.
+TEST(Lettering, NameOfMegabytesIsLetteredAtOnceAsItsBeginningIs) {
+    QString words;
+    while (words.size() < 10'000'000)
+        words += QStringLiteral("Термодинамика ");
+    const struct {
+        const char* what;
+        QString name;
+    } cases[] = {
+        {"words", words},
+        {"one unbroken word", QString(10'000'000, u'ж')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [level, size] : {std::pair{3, QSize(400, 306)}, {2, QSize(133, 102)}}) {
+            QElapsedTimer clock;
+            clock.start();
+            const LetteredName huge = letteredName(c.name, level, size);
+            EXPECT_LT(clock.elapsed(), 1000) << "level " << level;
+            ASSERT_NE(anyLetteredName(c.name, level), nullptr);
+            const LetteredName start = letteredName(c.name.left(2000), level, size);
+            EXPECT_EQ(huge.text, start.text) << "level " << level;
+            EXPECT_EQ(huge.mask, start.mask) << "level " << level;
+            EXPECT_GT(lightPixels(huge.text, huge.text.rect()), 50) << "something is lettered";
+        }
+    }
+    clearLetterings();
 }
 
 } // namespace

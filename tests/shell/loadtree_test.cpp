@@ -16,7 +16,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -191,6 +194,36 @@ TEST_F(LoadTreeTest, RefusedOrFailedRebuildKeepsTheWholeView) {
     }
 }
 
+// Task switchers show the program, the profile and the centre object, whatever changed them.
+TEST_F(LoadTreeTest, TitleNamesTheProfileAndTheCentre) {
+    EXPECT_EQ(shell().windowTitle(), QStringLiteral("Orvanta"));
+    f.open(QSize(1280, 960));
+    const QString profile = State.ProfileName;
+    ASSERT_FALSE(profile.isEmpty());
+    EXPECT_EQ(shell().windowTitle(), QStringLiteral("Orvanta — %1: Корень").arg(profile));
+    moveTo(0);
+    EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
+    EXPECT_EQ(shell().windowTitle(), QStringLiteral("Orvanta — %1: Физика").arg(profile));
+    // renamed where the title cannot show it whole: one line, cut
+    DataSet& t = shell().ADOTable1;
+    ASSERT_TRUE(locateObject(t, QStringLiteral("11")));
+    t.edit();
+    t.setField(col::ObjectName, QStringLiteral("Оптика\nи свет ") + QString(500, u'я'));
+    t.post();
+    ASSERT_TRUE(shell().LoadTree(QStringLiteral("11")));
+    const QString title = shell().windowTitle();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Orvanta — %1: Оптика и свет яя").arg(profile)))
+        << title;
+    EXPECT_TRUE(title.endsWith(u'…')) << title;
+    EXPECT_LT(title.size(), 200);
+    EXPECT_FALSE(title.contains(u'\n'));
+    // a refused rebuild keeps the title of the view that stays
+    EXPECT_FALSE(shell().LoadTree(QStringLiteral("19")));
+    EXPECT_EQ(shell().windowTitle(), title);
+    shell().CloseProfile();
+    EXPECT_EQ(shell().windowTitle(), QStringLiteral("Orvanta"));
+}
+
 TEST_F(LoadTreeTest, FailedProfileChangeFromTheMenuAsksAgainAndKeepsNoStaleTree) {
     f.open(QSize(1280, 960));
     ASSERT_TRUE(shell().LoadTree(QStringLiteral("11")));
@@ -241,6 +274,74 @@ TEST_F(LoadTreeTest, OpeningADamagedProfileOffersTheRepair) {
         EXPECT_TRUE(f.ui.questions[0].contains(QStringLiteral("1122"))) << f.ui.questions[0];
         EXPECT_EQ(folderExists(objectFolder(QStringLiteral("1122"))), repair);
         expectPublishedAt(RootObjectID); // either way the profile opens
+    }
+}
+
+// A fault that leads outside the profile is set right or the profile stays closed: «Нет» to
+// the repair brings the profile choice back with nothing entered or written outside, «Да»
+// sets it right and opens.
+TEST_F(LoadTreeTest, AFaultLeadingOutsideOpensOnlyOnceRepaired) {
+    const QString outside = f.program.path() + QStringLiteral("/Снаружи");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::function<void()> repaired; // what the repair left
+    } cases[] = {
+        {"an object's folder a link to a folder outside",
+         [&] {
+             QDir(objectFolder(QStringLiteral("11"))).removeRecursively();
+             ASSERT_TRUE(QFile::link(outside, objectFolder(QStringLiteral("11"))));
+         },
+         [&] {
+             EXPECT_TRUE(QFileInfo(objectFolder(QStringLiteral("11"))).isDir());
+             EXPECT_FALSE(QFileInfo(objectFolder(QStringLiteral("11"))).isSymLink());
+             EXPECT_TRUE(
+                 QFileInfo(objectFolder(QStringLiteral("11")) + QStringLiteral(" (не папка)"))
+                     .isSymLink());
+         }},
+        {"a journal that is a pipe",
+         [&] {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(joinPath(profileFolder(), ".journal")), 0600), 0);
+         },
+         [&] {
+             EXPECT_FALSE(entryExists(joinPath(profileFolder(), ".journal")));
+             EXPECT_TRUE(entryExists(joinPath(profileFolder(), ".journal.refused")));
+         }},
+    };
+    f.profile().release();
+    shell().resize(1280, 960);
+    shell().ApplySize();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(outside));
+        State.ProfileName = QStringLiteral("Тест");
+        c.plant();
+        shell().CloseProfile();
+        f.ui.shown.clear();
+        f.ui.questions.clear();
+        f.ui.confirmAnswer = false;
+        f.ui.onModal = [&](QDialog*) {
+            if (f.ui.shown.size() == 2) {
+                // Back after «Нет»: nothing of the profile is open or entered.
+                EXPECT_EQ(f.ui.questions.size(), 1);
+                EXPECT_FALSE(shell().ADOTable1.active());
+                EXPECT_EQ(View.RootSphere, nullptr);
+                EXPECT_FALSE(currentDir().startsWith(outside));
+                f.ui.confirmAnswer = true;
+            }
+            State.ProfileName = QStringLiteral("Тест");
+            return int(QDialog::Accepted);
+        };
+        shell().LoadProfile();
+        f.ui.onModal = nullptr;
+        EXPECT_EQ(f.ui.shown.size(), 2u) << "the choice came back once";
+        ASSERT_EQ(f.ui.questions.size(), 2);
+        EXPECT_TRUE(f.ui.questions[0].contains(QStringLiteral("не будет открыт")))
+            << f.ui.questions[0];
+        expectPublishedAt(RootObjectID);
+        c.repaired();
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_FALSE(currentDir().startsWith(outside));
     }
 }
 

@@ -188,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         Command1Case{27, "1", "", 0, 2, "", "1", DLG(FormTestEditor), Before::Rest},
         Command1Case{31, "1", "", 1, 0, "", "1", none, Before::Any},
         Command1Case{32, "1", "11", 1, 3, "11", "1", none, Before::Any},
-        Command1Case{33, "1", "11", 0, 3, "11", "1", none, Before::Any},
+        // the contents change places and the mark goes with the marked contents
+        Command1Case{33, "1", "11", 0, 3, "1", "1", none, Before::Any},
         // the branch exchange opens over the menu; the rebuild after it removes the menu
         Command1Case{34, "1", "11", 0, 3, "11", "1", DLG(FormRePlaceBranch), Before::Menu},
         Command1Case{35, "1", "11", 1, 3, "11", "1", none, Before::Any},

@@ -11,9 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -117,13 +121,27 @@ TEST(StartUp, ProfileThatCannotBeOpenedIsReportedAndTheDialogComesBack) {
     EXPECT_EQ(again.readAll(), QByteArray(2048, '\x5a'));
 }
 
-TEST(StartUp, TrayIgnoresClicksWhileTheShellIsBusy) {
+// While a dialog is open, the tray's menu stays out, but a left click brings the program and
+// its dialog back: a window manager may have minimised both, and nothing else would show them.
+TEST(StartUp, TrayClickWhileADialogIsOpenBringsTheProgramAndTheDialogBack) {
     ShellFixture f;
     f.shell().hide();
+    AboutBox->setWindowModality(Qt::ApplicationModal);
+    AboutBox->show();
+    AboutBox->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(AboutBox->isMinimized());
     View.ShellReady = false;
-    f.shell().TrayIconMessage(513);
+    f.shell().TrayIconMessage(516);
+    EXPECT_FALSE(f.shell().PopupMenu1->isVisible());
     EXPECT_FALSE(f.shell().isVisible());
+    f.shell().TrayIconMessage(513);
+    EXPECT_TRUE(f.shell().isVisible());
+    EXPECT_TRUE(AboutBox->isVisible());
+    EXPECT_FALSE(AboutBox->isMinimized());
+    AboutBox->hide();
+    AboutBox->setWindowModality(Qt::NonModal);
     View.ShellReady = true;
+    f.shell().hide();
     f.shell().TrayIconMessage(513);
     EXPECT_TRUE(f.shell().isVisible());
 }
@@ -188,35 +206,134 @@ QProcessEnvironment copyEnvironment(const QString& runtime, const QString& temp)
     return env;
 }
 
+// A program folder of its own (the program, Data and Save), so that a started copy's lock in
+// its program folder meets no other run of the built program.
+class ProgramCopy {
+public:
+    ProgramCopy() {
+        const QByteArray built = QFile::encodeName(QStringLiteral(ORVANTA_BINARY));
+        if (::link(built.constData(), QFile::encodeName(binary()).constData()) != 0)
+            QFile::copy(QStringLiteral(ORVANTA_BINARY), binary()); // another file system
+        copyTree(generatedDataFolder(), m_dir.filePath(QStringLiteral("Data")));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("Save")));
+    }
+    QString folder() const { return m_dir.path(); }
+    QString binary() const { return m_dir.filePath(QStringLiteral("Orvanta")); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The runtime and temp folders of this test process, pointed into fresh ones for a test.
+class SessionFolders {
+public:
+    SessionFolders() : m_runtime(qgetenv("XDG_RUNTIME_DIR")), m_temp(qgetenv("TMPDIR")) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    }
+    ~SessionFolders() {
+        qputenv("XDG_RUNTIME_DIR", m_runtime);
+        qputenv("TMPDIR", m_temp);
+    }
+    QTemporaryDir runtime, temp;
+
+private:
+    QByteArray m_runtime, m_temp;
+};
+
+// A copy started and waited for; what it wrote on standard error.
+struct Ended {
+    int code;
+    QByteArray said;
+};
+Ended runToItsEnd(const QString& binary, const QProcessEnvironment& env) {
+    QProcess copy;
+    copy.setProcessEnvironment(env);
+    copy.start(binary, {});
+    EXPECT_TRUE(copy.waitForFinished(10000));
+    EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+    return {copy.exitCode(), copy.readAllStandardError()};
+}
+
 TEST(StartUp, SecondInstanceExitsWithCodeOne) {
     // This test process holds the lock, as a running copy would.
-    QTemporaryDir runtime, temp;
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTemp = qgetenv("TMPDIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    SessionFolders session;
     InstanceLock held(QStringLiteral("MySemaphoreName"));
     ASSERT_EQ(held.result(), InstanceLock::Result::Taken);
-    QProcess second;
+    ProgramCopy program;
     // Even started without a runtime folder, it meets the lock in the temp folder.
-    for (const QString& runtimeOfSecond : {runtime.path(), QString()}) {
-        second.setProcessEnvironment(copyEnvironment(runtimeOfSecond, temp.path()));
-        second.start(QStringLiteral(ORVANTA_BINARY), {});
-        ASSERT_TRUE(second.waitForFinished(10000));
-        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second.exitCode(), 1) << runtimeOfSecond.toStdString();
-    }
+    for (const QString& runtimeOfSecond : {session.runtime.path(), QString()})
+        EXPECT_EQ(
+            runToItsEnd(program.binary(), copyEnvironment(runtimeOfSecond, session.temp.path()))
+                .code,
+            1)
+            << runtimeOfSecond.toStdString();
 
     // With its own folders nobody holds the lock: that copy keeps running.
     QTemporaryDir ownRuntime, ownTemp;
     QProcess first;
     first.setProcessEnvironment(copyEnvironment(ownRuntime.path(), ownTemp.path()));
-    first.start(QStringLiteral(ORVANTA_BINARY), {});
+    first.start(program.binary(), {});
     ASSERT_TRUE(first.waitForStarted(5000));
     EXPECT_FALSE(first.waitForFinished(1500));
     first.kill();
     first.waitForFinished(5000);
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
-    qputenv("TMPDIR", savedTemp);
+}
+
+// The second copy still ends with code 1, says on one line that another copy runs, and the
+// running copy is asked to come to the front.
+TEST(StartUp, ASecondStartBringsTheRunningCopyForwardAndSaysSo) {
+    const struct {
+        const char* what;
+        bool listening;
+        QByteArray said;
+    } cases[] = {
+        {"the running copy listens", true,
+         QStringLiteral("Другая копия Orvanta уже запущена; её окно выведено вперёд.\n").toUtf8()},
+        {"nobody listens beside the lock", false,
+         QStringLiteral("Другая копия Orvanta уже запущена.\n").toUtf8()},
+    };
+    ProgramCopy program;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionFolders session;
+        const InstanceLock held(QStringLiteral("MySemaphoreName"));
+        int asked = 0;
+        std::optional<FrontRequests> front;
+        if (c.listening)
+            front.emplace(held, [&asked] { ++asked; });
+        const Ended second = runToItsEnd(
+            program.binary(), copyEnvironment(session.runtime.path(), session.temp.path()));
+        EXPECT_EQ(second.code, 1);
+        EXPECT_EQ(second.said, c.said) << second.said.toStdString();
+        if (c.listening) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 5000));
+        }
+        EXPECT_EQ(asked, c.listening ? 1 : 0);
+    }
+}
+
+// Two sessions with runtime and temp folders of their own start one program folder: the
+// second copy meets the first there, and ends.
+TEST(StartUp, TwoSessionsOnOneProgramFolderRunOneCopy) {
+    ProgramCopy program;
+    QTemporaryDir runtime1, temp1, runtime2, temp2;
+    QProcess first;
+    first.setProcessEnvironment(copyEnvironment(runtime1.path(), temp1.path()));
+    first.start(program.binary(), {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    // Up when it listens beside its lock in the program folder.
+    const QString socket = program.folder() + QStringLiteral("/MySemaphoreName.socket");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 10000));
+    const Ended second =
+        runToItsEnd(program.binary(), copyEnvironment(runtime2.path(), temp2.path()));
+    EXPECT_EQ(second.code, 1);
+    EXPECT_TRUE(
+        second.said.startsWith(QStringLiteral("Другая копия Orvanta уже запущена").toUtf8()))
+        << second.said.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(5000);
 }
 
 // Where no place can hold the lock the copy says so and does not start.
@@ -224,18 +341,40 @@ TEST(StartUp, WithoutAnyLockTheProgramSaysSoAndEnds) {
     QTemporaryDir dir;
     const QString notAFolder = dir.path() + QStringLiteral("/file");
     QFile(notAFolder).open(QIODevice::WriteOnly);
+    ProgramCopy program;
+    QDir().mkdir(program.folder() + QStringLiteral("/MySemaphoreName.lock"));
     QProcess copy;
     copy.setProcessEnvironment(copyEnvironment(notAFolder, notAFolder));
     copy.setReadChannel(QProcess::StandardError);
-    copy.start(QStringLiteral(ORVANTA_BINARY), {});
+    copy.start(program.binary(), {});
     ASSERT_TRUE(copy.waitForStarted(5000));
     QByteArray said;
     while (!said.contains("Программа будет закрыта") && copy.waitForReadyRead(10000))
         said += copy.readAllStandardError();
     EXPECT_TRUE(QString::fromUtf8(said).contains(notAFolder)) << said.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(said).contains(program.folder())) << said.toStdString();
     EXPECT_EQ(copy.state(), QProcess::Running); // waiting on its error box
     copy.kill();
     copy.waitForFinished(5000);
+}
+
+// A second start's request: an open dialog comes back from being minimised and stays on top;
+// otherwise the navigator comes out of the tray, as the tray's click brings it.
+TEST(StartUp, ARequestToComeForwardShowsTheDialogOrTheNavigator) {
+    ShellFixture f;
+    f.shell().hide();
+    View.ShellReady = true;
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.setWindowState(Qt::WindowMinimized);
+    f.shell().BringToFront();
+    EXPECT_FALSE(dialog.isMinimized());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(f.shell().isVisible()); // the dialog is what the user answers first
+    dialog.hide();
+    f.shell().BringToFront();
+    EXPECT_TRUE(f.shell().isVisible());
 }
 
 } // namespace

@@ -1,9 +1,12 @@
+#include "editing/profilecheck.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "store/check.h"
 #include "store/database.h"
 #include "store/dataset.h"
+#include "store/folders.h"
 #include "store/identifiers.h"
+#include "store/journal.h"
 #include "store/layout.h"
 #include "store/objects.h"
 #include "store/state.h"
@@ -11,8 +14,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -39,6 +49,22 @@ public:
         Statement st(*db, text);
         st.step();
         return int(st.integer(0));
+    }
+    // The lost-and-found object is under the root and holds that many terms and questions.
+    void expectLostAndFoundHolds(int terms, int questions) {
+        const QString lost = idOf(lostAndFoundName());
+        EXPECT_EQ(lost.left(1), RootObjectID);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AlphabeticalaIndex WHERE ObjectID = '" + lost + "'"),
+                  terms);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Questions WHERE ObjectID = '" + lost + "'"),
+                  questions);
+    }
+    // The identifier of the row with that name, or "-".
+    QString idOf(const QString& name) {
+        DataSet t;
+        t.setConnection(profile->database());
+        t.openTable();
+        return t.locate(col::ObjectName, name) ? t.fieldText(col::ObjectID) : QStringLiteral("-");
     }
     QString link(const QString& id, int k) {
         DataSet t;
@@ -68,6 +94,63 @@ TEST_F(CheckTest, SetAsideEntriesAreFoundApartAndAreNoFault) {
     EXPECT_EQ(found, QStringList({aside, aside + QStringLiteral("2"), file.fileName()}));
 }
 
+// A file that this process cannot delete: its folder made read-only, or, since permissions do
+// not stop root, the file itself made immutable. Undone when it goes, wherever it was moved.
+class Undeletable {
+public:
+    Undeletable(const QString& file, const QString& movedTo) : m_places{file, movedTo} {
+        if (::geteuid() != 0) {
+            m_locked = ::chmod(QFile::encodeName(QFileInfo(file).path()).constData(), 0555) == 0;
+            return;
+        }
+        m_immutable = m_locked = setImmutable(file, true);
+    }
+    ~Undeletable() {
+        for (const QString& file : m_places) {
+            if (m_immutable)
+                setImmutable(file, false);
+            else
+                ::chmod(QFile::encodeName(QFileInfo(file).path()).constData(), 0755);
+        }
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    static bool setImmutable(const QString& file, bool on) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                          (flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL,
+                           ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+    std::array<QString, 2> m_places;
+    bool m_immutable = false, m_locked = false;
+};
+
+TEST_F(CheckTest, SetAsideFolderThatCannotBeRemovedIsToldOnceAndKept) {
+    const QString aside = joinPath(profileFolder(), QStringLiteral("124.§DEL§"));
+    ASSERT_TRUE(QDir().mkpath(aside + QStringLiteral("/Рисунки")));
+    QFile picture(aside + QStringLiteral("/Рисунки/a.jpg"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    const QString kept = joinPath(profileFolder(), QStringLiteral("124 (не удалено)"));
+    const Undeletable lock(picture.fileName(), kept + QStringLiteral("/Рисунки/a.jpg"));
+    if (!lock.locked())
+        GTEST_SKIP() << "this file system lets every file be deleted";
+    UiRecorder ui;
+    EXPECT_EQ(CheckAndOfferRepair(open(), profileFolder()), CheckResult::Sound);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].contains(kept)) << ui.messages[0];
+    EXPECT_FALSE(entryExists(aside));
+    EXPECT_TRUE(entryExists(kept + QStringLiteral("/Рисунки/a.jpg")));
+    ui.messages.clear();
+    EXPECT_EQ(CheckAndOfferRepair(table, profileFolder()), CheckResult::Sound);
+    EXPECT_TRUE(ui.messages.isEmpty()) << "told once: " << ui.messages.join(u'\n');
+}
+
 struct Damage {
     const char* what;
     std::function<void(CheckTest&)> damage;
@@ -76,6 +159,24 @@ struct Damage {
 };
 
 TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
+    // Somewhere outside the profile, which a link in it may name.
+    const QString outside = program.path() + QStringLiteral("/Снаружи");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto linkOutside = [&](const QString& id) {
+        QDir(objectFolder(id)).removeRecursively();
+        ASSERT_TRUE(QFile::link(outside, objectFolder(id)));
+    };
+    // Nothing outside was written or moved, and the link the repair set aside still names it.
+    const auto outsideAndLinkKept = [&](const QString& id) {
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_EQ(QFileInfo(objectFolder(id) + QStringLiteral(" (не папка)")).symLinkTarget(),
+                  outside);
+    };
     const Damage cases[] = {
         {"a row without its folder",
          [](CheckTest& t) { QDir(objectFolder(QStringLiteral("14"))).removeRecursively(); },
@@ -95,7 +196,7 @@ TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
          [](CheckTest& t) { t.sql("UPDATE Main SET ConnectObject4 = '0' WHERE ObjectID = '1'"); },
          [](const ProfileProblems& p) { return p.oneSided.size() == 1; },
          [](CheckTest& t) { EXPECT_EQ(t.link(RootObjectID, 4), QStringLiteral("14")); }},
-        {"terms and questions of an object that has no row",
+        {"terms and questions of an object that has no row, its folder left empty",
          [](CheckTest& t) {
              t.sql("DELETE FROM Main WHERE ObjectID = '123'");
              t.sql("UPDATE Main SET ConnectObject3 = '0' WHERE ObjectID = '12'");
@@ -103,22 +204,94 @@ TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
          [](const ProfileProblems& p) {
              return p.strayTermObjects == QStringList{"123"} &&
                     p.strayQuestionObjects == QStringList{"123"} &&
-                    p.foldersWithoutRows == QStringList{"123"};
+                    p.emptyFoldersWithoutRows == QStringList{"123"};
          },
          [](CheckTest& t) {
-             DataSet m;
-             m.setConnection(t.profile->database());
-             m.openTable();
-             ASSERT_TRUE(m.locate(col::ObjectName, lostAndFoundName()));
-             const QString lost = m.fieldText(col::ObjectID);
-             EXPECT_EQ(lost.left(1), RootObjectID);
-             EXPECT_EQ(
-                 t.count("SELECT COUNT(*) FROM AlphabeticalaIndex WHERE ObjectID = '" + lost + "'"),
-                 1);
-             EXPECT_EQ(t.count("SELECT COUNT(*) FROM Questions WHERE ObjectID = '" + lost + "'"),
-                       2);
-             // The folder without row is the user's: it stays, untouched.
-             EXPECT_TRUE(folderExists(objectFolder(QStringLiteral("123"))));
+             t.expectLostAndFoundHolds(1, 2);
+             EXPECT_FALSE(entryExists(objectFolder(QStringLiteral("123"))));
+         }},
+        {"terms and questions with no object at all (null)",
+         [](CheckTest& t) {
+             t.sql("UPDATE AlphabeticalaIndex SET ObjectID = NULL WHERE ObjectID = '12'");
+             t.sql("UPDATE Questions SET ObjectID = NULL");
+         },
+         [](const ProfileProblems& p) {
+             return p.strayTermObjects == QStringList{""} &&
+                    p.strayQuestionObjects == QStringList{""};
+         },
+         [](CheckTest& t) { t.expectLostAndFoundHolds(1, 2); }},
+        {"rows whose identifier is null, empty, too long or not digits",
+         [&](CheckTest& t) {
+             t.sql("UPDATE Main SET ConnectObject4 = '0' WHERE ObjectID = '1'");
+             t.sql("UPDATE Main SET ObjectID = NULL WHERE ObjectID = '14'");
+             t.sql("INSERT INTO Main (ObjectID, ObjectName) VALUES ('', 'Пустой'), ('" +
+                   QString(300, u'2') + "', 'Длинный'), ('12а', 'Буквы')");
+             ASSERT_TRUE(QDir().mkdir(joinPath(profileFolder(), QStringLiteral("12а"))));
+             writeFile(joinPath(profileFolder(), QStringLiteral("12а/notes.txt")), "буквы");
+         },
+         [](const ProfileProblems& p) {
+             QStringList names;
+             for (const BadIdRow& b : p.badIds)
+                 names << b.name;
+             return names == QStringList({"Астрономия", "Пустой", "Длинный", "Буквы"}) &&
+                    p.emptyFoldersWithoutRows == QStringList{"14"} && p.missingFolders.isEmpty();
+         },
+         [](CheckTest& t) {
+             const QString lost = t.idOf(lostAndFoundName());
+             for (const char* name : {"Астрономия", "Пустой", "Длинный", "Буквы"}) {
+                 const QString id = t.idOf(QString::fromUtf8(name));
+                 EXPECT_TRUE(id.startsWith(lost) && id.size() > lost.size()) << name;
+                 EXPECT_TRUE(folderExists(objectFolder(id))) << name;
+             }
+             EXPECT_EQ(readFile(joinPath(objectFolder(t.idOf(QStringLiteral("Буквы"))),
+                                         QStringLiteral("notes.txt"))),
+                       QByteArray("буквы"));
+             EXPECT_FALSE(entryExists(joinPath(profileFolder(), QStringLiteral("12а"))));
+         }},
+        {"a link to a folder outside in a row's folder's place",
+         [&](CheckTest&) { linkOutside(QStringLiteral("14")); },
+         [](const ProfileProblems& p) {
+             return p.linkedFolders == QStringList{"14"} && p.missingFolders == QStringList{"14"} &&
+                    p.leadsOutside();
+         },
+         [&](CheckTest&) {
+             EXPECT_EQ(entryKind(objectFolder(QStringLiteral("14"))), EntryKind::Folder);
+             outsideAndLinkKept(QStringLiteral("14"));
+         }},
+        {"a link to a folder outside under an identifier no row has",
+         [&](CheckTest&) { ASSERT_TRUE(QFile::link(outside, objectFolder(QStringLiteral("16")))); },
+         [](const ProfileProblems& p) {
+             return p.linkedFolders == QStringList{"16"} && p.missingFolders.isEmpty();
+         },
+         [&](CheckTest&) {
+             EXPECT_FALSE(entryExists(objectFolder(QStringLiteral("16"))));
+             outsideAndLinkKept(QStringLiteral("16"));
+         }},
+        {"a file in a row's folder's place",
+         [&](CheckTest&) {
+             QDir(objectFolder(QStringLiteral("14"))).removeRecursively();
+             writeFile(objectFolder(QStringLiteral("14")), "файл");
+         },
+         [](const ProfileProblems& p) {
+             return p.blockedFolders == QStringList{"14"} && !p.leadsOutside();
+         },
+         [](CheckTest&) {
+             EXPECT_EQ(entryKind(objectFolder(QStringLiteral("14"))), EntryKind::Folder);
+             EXPECT_EQ(readFile(objectFolder(QStringLiteral("14")) + QStringLiteral(" (не папка)")),
+                       QByteArray("файл"));
+         }},
+        {"a folder without a row that holds files",
+         [&](CheckTest&) {
+             ASSERT_TRUE(QDir().mkdir(objectFolder(QStringLiteral("15"))));
+             writeFile(objectFolder(QStringLiteral("15")) + QStringLiteral("/notes.txt"), "пятый");
+         },
+         [](const ProfileProblems& p) { return p.foldersWithoutRows == QStringList{"15"}; },
+         [](CheckTest& t) {
+             const QString id = t.idOf(QStringLiteral("Папка «15»"));
+             EXPECT_TRUE(id.startsWith(t.idOf(lostAndFoundName()))) << id.toStdString();
+             EXPECT_EQ(readFile(objectFolder(id) + QStringLiteral("/notes.txt")),
+                       QByteArray("пятый"));
+             EXPECT_FALSE(entryExists(objectFolder(QStringLiteral("15"))));
          }},
     };
     for (const Damage& c : cases) {
@@ -132,6 +305,7 @@ TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
                              .constData()),
                   0);
         c.damage(t);
+        const int rows = count(QStringLiteral("SELECT COUNT(*) FROM Main"));
         const int terms = count(QStringLiteral("SELECT COUNT(*) FROM AlphabeticalaIndex"));
         const int questions = count(QStringLiteral("SELECT COUNT(*) FROM Questions"));
         const ProfileProblems found = CheckProfile(open(), profileFolder());
@@ -139,12 +313,11 @@ TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
         ASSERT_TRUE(found.repairable());
         RepairProfile(table, profileFolder(), found);
         const ProfileProblems left = CheckProfile(table, profileFolder());
-        EXPECT_TRUE(left.danglingLinks.empty() && left.oneSided.empty() &&
-                    left.missingFolders.isEmpty() && left.strayTermObjects.isEmpty() &&
-                    left.strayQuestionObjects.isEmpty())
-            << left.describe().toStdString();
+        EXPECT_TRUE(left.empty()) << left.describe().toStdString();
+        EXPECT_GE(count(QStringLiteral("SELECT COUNT(*) FROM Main")), rows);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AlphabeticalaIndex")), terms);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Questions")), questions);
+        EXPECT_FALSE(entryExists(journalFile(profileFolder())));
         table.close();
         table.setConnection(QString());
         c.afterRepair(t);
@@ -156,8 +329,9 @@ TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
 TEST_F(CheckTest, RepairThatFailsLeavesRowsAndFoldersAsTheyWere) {
     QDir(objectFolder(QStringLiteral("14"))).removeRecursively();
     sql(QStringLiteral("UPDATE Main SET ConnectObject5 = '15' WHERE ObjectID = '1'"));
-    sql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Main "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const RefusingTrigger refuse(
+        profile->database(),
+        QStringLiteral("BEFORE UPDATE ON Main BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const ProfileProblems found = CheckProfile(open(), profileFolder());
     EXPECT_THROW(RepairProfile(table, profileFolder(), found), DatabaseError);
     EXPECT_FALSE(QFileInfo::exists(objectFolder(QStringLiteral("14"))));

@@ -14,11 +14,14 @@
 #include "tests/support/killed.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -113,6 +116,118 @@ TEST_F(JournalTest, UntrustedJournalIsRefusedAndTouchesNothing) {
     EXPECT_EQ(side().left(4), QStringLiteral("half")) << "the journal itself stays";
     QFile::remove(journalFile(profileFolder()));
     EXPECT_EQ(side(), QStringLiteral("a"));
+}
+
+// A journal is input like any other file of a profile: one that is not a regular file, is too
+// long, or would make the open delete what its change did not make is refused before anything
+// is touched, and quickly; one that a kill cut short is read as far as it is whole.
+TEST_F(JournalTest, EachJournalIsReadWithinBoundsAndAppliedOnlyWhenItCanBe) {
+    const QString file = journalFile(profileFolder());
+    const QString outside = program.path() + QStringLiteral("/elsewhere.journal");
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    };
+    const QByteArray valid = "orvanta-journal 2\nstamp\t1\nwhat\tx\nrename\ta1\tb1\nend\ndone\n";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool refused; // else recovered: the state is "a" afterwards, the journal gone
+    } cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); },
+         true},
+        {"a link to /dev/zero",
+         [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file)); }, true},
+        {"a link to a journal elsewhere",
+         [&] {
+             write(outside, valid);
+             ASSERT_TRUE(QFile::link(outside, file));
+             RenameFolder(folder(QStringLiteral("a"), 1), folder(QStringLiteral("b"), 1));
+         },
+         true},
+        {"longer than 64 MB",
+         [&] {
+             write(file, valid);
+             ASSERT_TRUE(QFile::resize(file, (64ll << 20) + 1));
+         },
+         true},
+        {"a committed removal that names the root's folder",
+         [&] { write(file, "orvanta-journal 2\nstamp\t0\nwhat\tx\nremove\ta1\t1\nend\n"); }, true},
+        {"a copy onto an object's folder, not committed",
+         [&] { write(file, "orvanta-journal 2\nstamp\t1\nwhat\tx\ncopy\tЖурнал/a2\t1\nend\n"); },
+         true},
+        {"cut short before its end line: nothing began",
+         [&] { write(file, "orvanta-journal 2\nstamp\t1\nwhat\tx\nrename\ta1\tb1\n"); }, false},
+        {"of the earlier format, written whole and renamed into place",
+         [&] {
+             write(file, "orvanta-journal 1\nstamp\t1\nwhat\tx\nrename\ta1\tb1\ndone\n");
+             RenameFolder(folder(QStringLiteral("a"), 1), folder(QStringLiteral("b"), 1));
+         },
+         false},
+        {"a progress line cut short",
+         [&] {
+             write(file, valid + "do");
+             RenameFolder(folder(QStringLiteral("a"), 1), folder(QStringLiteral("b"), 1));
+         },
+         false},
+    };
+    auto db = Database::open(profile->database());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            RecoverInterruptedChange(*db, profileFolder());
+            EXPECT_FALSE(c.refused) << "the journal was applied";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(c.refused) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+            EXPECT_TRUE(entryExists(file)) << "the refused journal stays";
+        }
+        EXPECT_LT(clock.elapsed(), 2000) << "ms";
+        QFile::remove(file);
+        if (c.refused && folderExists(folder(QStringLiteral("b"), 1)))
+            RenameFolder(folder(QStringLiteral("b"), 1), folder(QStringLiteral("a"), 1));
+        EXPECT_EQ(side(), QStringLiteral("a"));
+        if (QFile::exists(outside)) {
+            EXPECT_EQ(readFile(outside), valid) << "a file the link named is never written";
+        }
+    }
+}
+
+// A link planted where the journal is written (or where an earlier version wrote it first) is
+// never written through; the file it names stays as it was.
+TEST_F(JournalTest, LinksWhereTheJournalIsWrittenAreNeverWrittenThrough) {
+    const QString outside = program.path() + QStringLiteral("/precious.txt");
+    for (const char* name : {".journal.new", ".journal"}) {
+        SCOPED_TRACE(name);
+        {
+            QFile f(outside);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("precious");
+        }
+        const QString link = joinPath(profileFolder(), QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::link(outside, link));
+        auto db = Database::open(profile->database());
+        try {
+            change(*db);
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.message().contains(link)) << e.message().toStdString();
+        }
+        EXPECT_EQ(readFile(outside), QByteArray("precious"));
+        QFile::remove(link);
+        RecoverInterruptedChange(*db, profileFolder());
+        const QString end = side();
+        EXPECT_TRUE(end == u"a" || end == u"b") << end.toStdString();
+        if (end == u"b") {
+            db->exec(QStringLiteral("UPDATE Main SET ObjectName = 'a' WHERE ObjectID <> '1'"));
+            for (int n = 0; n < Objects; ++n)
+                RenameFolder(folder(QStringLiteral("b"), n), folder(QStringLiteral("a"), n));
+            QDir().mkdir(objectFolder(RootObjectID));
+        }
+    }
 }
 
 // The change in a child process, killed with SIGKILL: by this process after `delay`, or by

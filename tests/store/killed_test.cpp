@@ -1,8 +1,11 @@
-// Branch operations and the integration killed with SIGKILL at random points of a 1,000-object
-// branch: after the next open, rows, links, terms, questions and folders agree, and the profile is
-// as it was before the operation or as it is after it.
+// Branch operations, the integration and the creation of an object killed with SIGKILL at random
+// points, on a profile with a 1,000-object branch; then the recovery that follows a kill, and the
+// undo that follows a failure, killed or stopped after so many of their steps. After the next
+// open, rows, links, terms, questions and folders agree, and the profile is as it was before the
+// operation or as it is after it.
 
 #include "editing/profilecheck.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "store/branches.h"
 #include "store/check.h"
@@ -23,6 +26,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <chrono>
+#include <csignal>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -96,6 +100,7 @@ void buildProfile(ProfileBuilder& profile) {
 struct Operation {
     const char* what;
     std::function<void(DataSet& main)> run; // as the dialog runs it, on the open table
+    int runs = Runs;                        // kills to try
 };
 
 void PrintTo(const Operation& o, std::ostream* os) {
@@ -129,9 +134,10 @@ void integrate(DataSet& main) {
     CarryOutIntegration(main, plan);
 }
 
-class KilledTest : public ::testing::TestWithParam<Operation> {
+// The profile of the killed runs and the ways to run, kill and open it.
+class KilledProfile {
 protected:
-    KilledTest() : program(TempProgramFolder::InMemory{}), profile(QStringLiteral("Убитый")) {
+    KilledProfile() : program(TempProgramFolder::InMemory{}), profile(QStringLiteral("Убитый")) {
         State.ProfileName = QStringLiteral("Убитый");
         State.DatabasePath = databasePathOf(State.ProfileName);
         buildProfile(profile);
@@ -151,29 +157,34 @@ protected:
         DeleteDirectory(profile.folder());
         copyFolder(pristine, profile.folder());
     }
-    void runOperation() {
+    static void runOperation(const Operation& operation) {
         DataSet main;
         main.setConnection(connectionString());
         main.openTable();
-        GetParam().run(main);
-    }
-    bool runKilled(std::chrono::microseconds delay, int atPoint) {
-        return test::runKilled([this] { runOperation(); }, delay, atPoint);
+        operation.run(main);
     }
     // The next open of the profile, as the navigator does it.
     void reopen() {
         DataSet main;
         main.setConnection(connectionString());
         UiRecorder ui;
-        RecoverProfile(main, profileFolder());
+        EXPECT_TRUE(RecoverProfile(main, profileFolder()));
         main.openTable();
-        EXPECT_TRUE(CheckAndOfferRepair(main, profileFolder()));
+        EXPECT_EQ(CheckAndOfferRepair(main, profileFolder()), CheckResult::Sound);
         EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join(u'\n').toStdString();
         EXPECT_TRUE(ui.questions.isEmpty()) << ui.questions.join(u'\n').toStdString();
     }
     TempProgramFolder program;
     ProfileBuilder profile;
     QString pristine;
+};
+
+class KilledTest : public ::testing::TestWithParam<Operation>, protected KilledProfile {
+protected:
+    void runOperation() { KilledProfile::runOperation(GetParam()); }
+    bool runKilled(std::chrono::microseconds delay, int atPoint) {
+        return test::runKilled([this] { runOperation(); }, delay, atPoint);
+    }
 };
 
 TEST_P(KilledTest, LeavesAWholeProfileAfterTheNextOpen) {
@@ -191,7 +202,7 @@ TEST_P(KilledTest, LeavesAWholeProfileAfterTheNextOpen) {
     ASSERT_GT(points, 2);
 
     QRandomGenerator random(20261220);
-    for (int run = 0; run < Runs; ++run) {
+    for (int run = 0; run < GetParam().runs; ++run) {
         reset();
         // Half the kills at a point between two steps, which always falls inside the
         // operation; half at any moment, inside a step too, which on a slow machine may
@@ -241,7 +252,142 @@ INSTANTIATE_TEST_SUITE_P(
                                                             QStringLiteral("12"),
                                                             QStringLiteral("13"));
                                 })},
-                      Operation{"integration", integrate}),
+                      Operation{"integration", integrate},
+                      Operation{"creation",
+                                [](DataSet& m) {
+                                    ASSERT_EQ(CreateChild(m, profileFolder(), QStringLiteral("14"),
+                                                          2, QStringLiteral("Новый")),
+                                              Creation::Created);
+                                },
+                                100}),
     [](const ::testing::TestParamInfo<Operation>& info) { return std::string(info.param.what); });
+
+// How an undo is interrupted: the swap of the 1,000-object branch with "13" (1,006 renames,
+// through the free names "_…") is killed at a point of its own, or fails at a folder step
+// whose target is taken; then each undo, the one after the failure and the recoveries of the
+// next opens, is killed (or stopped by a folder in its way) after so many of its steps.
+struct Interruption {
+    const char* what;
+    int changeKilledAt = -1;    // journal point at which the swap is killed
+    int failingStep = -1;       // a folder step whose target is taken: the swap fails there
+    std::vector<int> undoKills; // each undo in turn killed after that many of its steps
+    int undoStoppedAt = -1;     // the undo after the failure meets a folder after this many
+};
+
+void PrintTo(const Interruption& i, std::ostream* os) {
+    *os << i.what;
+}
+
+// The swap's journal points: 0 journal written, 1 database changed, 2 + i after folder step
+// i, 1008 committed, 1009 finished. So 1007 is the last point before the commit.
+constexpr int SwapSteps = 1006;
+constexpr int LastBeforeCommit = 1 + SwapSteps;
+
+class InterruptedUndoTest : public ::testing::TestWithParam<Interruption>, protected KilledProfile {
+protected:
+    static Operation swap() {
+        return {"swap", branch([](DataSet& m) {
+                    return PlanSwapBranches(m, profileFolder(), QStringLiteral("13"),
+                                            QStringLiteral("12"));
+                })};
+    }
+    static std::vector<FolderRename> swapRenames() {
+        DataSet main;
+        main.setConnection(connectionString());
+        main.openTable();
+        return PlanSwapBranches(main, profileFolder(), QStringLiteral("13"), QStringLiteral("12"))
+            .folders;
+    }
+    // The open of the profile as far as the recovery, in a process killed at that point.
+    static void recoverKilledAt(int point) {
+        EXPECT_TRUE(test::runKilled(
+            [] {
+                UiRecorder ui;
+                DataSet main;
+                main.setConnection(connectionString());
+                RecoverProfile(main, profileFolder());
+            },
+            std::chrono::microseconds(-1), point));
+    }
+};
+
+TEST_P(InterruptedUndoTest, TheNextOpenFinishesTheUndoAndTheProfileIsWhole) {
+    const Interruption& c = GetParam();
+    const ProfileContent before = contentOf(profileFolder());
+    const std::vector<FolderRename> renames = swapRenames();
+    ASSERT_EQ(int(renames.size()), SwapSteps);
+    // The failing step's target stays taken through every undo: that step never happened.
+    const QString taken = c.failingStep >= 0 ? renames[size_t(c.failingStep)].to : QString();
+    if (!taken.isEmpty()) {
+        ASSERT_TRUE(QDir().mkdir(taken));
+    }
+    size_t recoveryKills = 0;
+    if (c.undoStoppedAt >= 0) {
+        // Undo step n + 1 puts back rename failingStep - 1 - n, whose old name is now taken.
+        const QString blocker = renames[size_t(c.failingStep - 1 - c.undoStoppedAt)].from;
+        int undone = 0;
+        JournaledChange::pointHook() = [&](const char* where) {
+            if (std::string_view(where) == "folder step undone" && undone++ == c.undoStoppedAt)
+                QDir().mkdir(blocker);
+        };
+        EXPECT_THROW(runOperation(swap()), FileError);
+        JournaledChange::pointHook() = nullptr;
+        ASSERT_TRUE(entryExists(journalFile(profileFolder()))) << "the undo stopped half-way";
+        ASSERT_TRUE(QDir().rmdir(blocker)); // the user takes the folder away
+    } else if (c.failingStep >= 0) {
+        // Killed in the undo that the failure starts.
+        const int killAt = c.undoKills[recoveryKills++];
+        EXPECT_TRUE(test::runKilled(
+            [&] {
+                int undone = 0;
+                JournaledChange::pointHook() = [&](const char* where) {
+                    if (std::string_view(where) == "folder step undone" && undone++ == killAt)
+                        ::raise(SIGKILL);
+                };
+                runOperation(swap());
+            },
+            std::chrono::microseconds(-1), -1));
+    } else {
+        EXPECT_TRUE(test::runKilled([] { runOperation(swap()); }, std::chrono::microseconds(-1),
+                                    c.changeKilledAt));
+    }
+    for (; recoveryKills < c.undoKills.size(); ++recoveryKills)
+        recoverKilledAt(c.undoKills[recoveryKills]);
+    // The folder in the failing step's way is the user's, no object's: it goes before the
+    // last open, whose check would find it.
+    if (!taken.isEmpty()) {
+        ASSERT_TRUE(QDir().rmdir(taken));
+    }
+    reopen();
+    EXPECT_FALSE(entryExists(journalFile(profileFolder())));
+    DataSet main;
+    main.setConnection(connectionString());
+    main.openTable();
+    const ProfileProblems problems = CheckProfile(main, profileFolder());
+    EXPECT_TRUE(problems.empty()) << problems.describe().toStdString();
+    main.close();
+    main.setConnection(QString());
+    EXPECT_EQ(contentOf(profileFolder()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swap, InterruptedUndoTest,
+    ::testing::Values(
+        Interruption{"RecoveryKilledAtItsFirstStep", LastBeforeCommit, -1, {0}},
+        Interruption{"RecoveryKilledAfter2StepsOfTheParkedBranch", LastBeforeCommit, -1, {2}},
+        Interruption{"RecoveryKilledAfterTheParkedBranch", LastBeforeCommit, -1, {3}},
+        Interruption{"RecoveryKilledInTheLargeBranch", LastBeforeCommit, -1, {500}},
+        Interruption{"RecoveryKilledAfterTheLargeBranch", LastBeforeCommit, -1, {1003}},
+        Interruption{"RecoveryKilledAtItsLastStep", LastBeforeCommit, -1, {SwapSteps - 1}},
+        Interruption{"RecoveryKilledTwice", LastBeforeCommit, -1, {1, 700}},
+        Interruption{"RecoveryKilledThreeTimesAtTheSameStep", LastBeforeCommit, -1, {0, 0, 0}},
+        Interruption{"ChangeKilledMidwayAndItsRecoveryToo", 402, -1, {100}},
+        Interruption{"UndoAfterAFailureKilledAtItsFirstStep", -1, 600, {0}},
+        Interruption{"UndoAfterAFailureKilledMidwayThenTheRecoveryToo", -1, 600, {300, 100}},
+        Interruption{"UndoAfterAFailureStoppedByAFolderInItsWay", -1, 600, {}, 200},
+        Interruption{"UndoAfterAFailureStoppedThenTheRecoveryKilled", -1, 600, {50}, 200}),
+    [](const ::testing::TestParamInfo<Interruption>& info) {
+        return std::string(info.param.what);
+    });
 
 } // namespace

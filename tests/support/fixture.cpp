@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "shell/view.h"
+#include "store/database.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -168,13 +170,32 @@ UiRecorder::UiRecorder() {
         shown.push_back(d);
         return onModal ? onModal(d) : int(QDialog::Rejected);
     };
-    h.shellOpen = [this](const QString& t) { opened << t; };
-    h.shellStart = [this](const QString& p, const QString&) { started << p; };
+    h.shellOpen = [this](const QString& t) {
+        opened << t;
+        return openFailure;
+    };
+    h.shellStart = [this](const QString& p, const QString&) {
+        started << p;
+        return startSucceeds;
+    };
     h.setCursorPos = [this](const QPoint& p) { cursorMoves.push_back(p); };
 }
 
 UiRecorder::~UiRecorder() {
     uiHooks() = UiHooks{};
+}
+
+RefusingTrigger::RefusingTrigger(const QString& databaseFile, const QString& trigger)
+    : m_file(databaseFile) {
+    const QString sql = QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS refuse ") + trigger;
+    Database::openHook() = [sql](Database& db) { db.exec(sql); };
+    Database::open(databaseFile)->exec(sql);
+}
+
+RefusingTrigger::~RefusingTrigger() {
+    Database::openHook() = nullptr;
+    if (QFileInfo::exists(m_file))
+        Database::open(m_file)->exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.refuse"));
 }
 
 CwdGuard::CwdGuard() : m_dir(currentDir()) {}

@@ -96,11 +96,28 @@ public:
     QStringList questions;
     bool confirmAnswer = false; // the answer to every question: "Нет" unless a test says
     QStringList opened;
+    QString openFailure; // why the desktop's opener fails, empty: it opens everything
     QStringList started;
+    bool startSucceeds = true;
     std::vector<QPoint> cursorMoves;
     // Called for a modal show; the default answers by rejecting the dialog.
     std::function<int(QDialog*)> onModal;
     std::vector<QDialog*> shown;
+};
+
+// Makes the database refuse chosen writes, as a failure in the middle of a change would: a
+// temporary trigger "refuse" (no file may hold a trigger) on the connection of the file open
+// now and on every connection opened while this lives. `trigger` is what follows the name:
+// "BEFORE UPDATE ON Main BEGIN SELECT RAISE(ABORT, 'refused'); END".
+class RefusingTrigger {
+public:
+    RefusingTrigger(const QString& databaseFile, const QString& trigger);
+    ~RefusingTrigger();
+    RefusingTrigger(const RefusingTrigger&) = delete;
+    RefusingTrigger& operator=(const RefusingTrigger&) = delete;
+
+private:
+    QString m_file;
 };
 
 // Sets the current directory back when it goes.

@@ -205,13 +205,57 @@ TEST_F(Uninstaller, LinksAreRemovedNeverFollowed) {
     QFile::remove(menuFolder());
 }
 
-TEST_F(Uninstaller, MissingOwnFolderOnlyCloses) {
-    uninstallHooks().programFolder = [this] { return tmp.path() + "/gone"; };
+// Outside an installation (the uninstaller beside a Save folder) nothing is removed: not the
+// folder's files, and not the menu and autostart entries of the real installation.
+TEST_F(Uninstaller, OutsideAnInstallationRefusesWithAMessage) {
+    const struct {
+        const char* what;
+        QString folder;
+        const char* missing;
+    } cases[] = {
+        // The archive's own Data: both programs and the resources, but no Save.
+        {"the archive's Data", tmp.path() + "/orvanta-1.0/Data", "«Save»"},
+        {"a folder without the uninstaller", tmp.path() + "/other", "«UnInstall»"},
+        {"a folder that is gone", tmp.path() + "/gone", "«UnInstall»"},
+    };
+    writeFile(tmp.path() + "/orvanta-1.0/Data/Orvanta", "program");
+    writeFile(tmp.path() + "/orvanta-1.0/Data/UnInstall", "uninstaller");
+    writeFile(tmp.path() + "/orvanta-1.0/Data/Menu1/mnubt11b.jpg", "picture");
+    writeFile(tmp.path() + "/other/Orvanta", "program");
+    QDir().mkpath(tmp.path() + "/other/Data");
+    QDir().mkpath(tmp.path() + "/other/Save");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.messages.clear();
+        uninstallHooks().programFolder = [&c] { return c.folder; };
+        form->show();
+        form->Button1Click();
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("Удаление невозможно: папка «") +
+                                              c.folder + QStringLiteral("»")))
+            << ui.messages[0];
+        EXPECT_TRUE(ui.messages[0].contains(QString::fromUtf8(c.missing))) << ui.messages[0];
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(fileExists(menuFolder() + "/Orvanta.desktop"));
+        EXPECT_TRUE(RunValueExists(RunValueName));
+        EXPECT_TRUE(scriptsStarted.isEmpty());
+    }
+    EXPECT_TRUE(fileExists(tmp.path() + "/orvanta-1.0/Data/Orvanta"));
+    EXPECT_TRUE(fileExists(tmp.path() + "/orvanta-1.0/Data/Menu1/mnubt11b.jpg"));
+    EXPECT_TRUE(fileExists(tmp.path() + "/other/Orvanta"));
+    EXPECT_TRUE(fileExists(install + "/Orvanta"));
+}
+
+// What marks an installation outlasts a removal that was stopped: it can be finished.
+TEST_F(Uninstaller, AnInterruptedRemovalCanBeFinished) {
+    QFile::remove(install + "/Orvanta");
+    QDir(install + "/Data").removeRecursively();
     form->Button1Click();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(fileExists(menuFolder() + "/Orvanta.desktop"));
-    EXPECT_TRUE(RunValueExists(RunValueName));
-    EXPECT_TRUE(scriptsStarted.isEmpty());
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'|');
+    EXPECT_FALSE(entryExists(menuFolder()));
+    EXPECT_FALSE(RunValueExists(RunValueName));
+    EXPECT_EQ(scriptsStarted, QStringList{install});
+    EXPECT_EQ(readFile(install + "/Save/Профиль/index.mdb"), "the user's profile");
 }
 
 TEST_F(Uninstaller, UnwritableScriptIsReportedAndTheWindowStays) {

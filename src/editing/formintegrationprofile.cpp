@@ -2,6 +2,7 @@
 
 #include "editing/folders.h"
 #include "editing/savelist.h"
+#include "platform/errors.h"
 #include "platform/guard.h"
 #include "platform/ui.h"
 #include "platform/window.h"
@@ -182,7 +183,14 @@ void TFormIntegrationProfile::BitBtn1Click() {
             shell.LoadTree(current);
         } catch (...) {
         }
-        std::rethrow_exception(original);
+        try {
+            std::rethrow_exception(original);
+        } catch (const Error& e) {
+            // The file and the reason follow the news that nothing of the copy stayed.
+            throw Error(QStringLiteral("Интеграция профиля «%1» не выполнена, открытый профиль "
+                                       "остался как был.\n%2")
+                            .arg(SourceProfile, e.message()));
+        }
     }
     shell.LoadTree(current);
     if (!plan.leftOutLinks.isEmpty())

@@ -163,6 +163,9 @@ TEST_F(IntegrationDialogTest, FailureIsShownAndTheViewShowsTheProfileAsItWas) {
     showAndPick(3, Source);
     dialog().BitBtn1->click();
     ASSERT_EQ(f.ui.errors.size(), 1);
+    EXPECT_TRUE(f.ui.errors[0].startsWith(QStringLiteral(
+        "Интеграция профиля «Источник» не выполнена, открытый профиль остался как был.\n")))
+        << f.ui.errors[0];
     EXPECT_TRUE(f.ui.errors[0].contains(QStringLiteral("refused"))) << f.ui.errors[0];
     EXPECT_TRUE(dialog().isVisible());
     EXPECT_EQ(rowCount(), 2);

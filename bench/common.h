@@ -98,7 +98,7 @@ inline void ensureProfile(const QString& name, int objects) {
             if (id.size() <= 3) {
                 QDir().mkpath(pictogramFolder(objFolder));
                 for (int level = 1; level <= 3; ++level)
-                    writeJpeg(pictures[level], pictogramFile(objFolder, level));
+                    writeJpeg(pictures[level], objFolder, pictogramFile(objFolder, level));
             }
             ++made;
         }

@@ -92,7 +92,7 @@ void writeSourceProfile(int count) {
         if (id.size() <= 3)
             for (int level = 1; level <= 3; ++level) {
                 QDir().mkpath(pictogramFolder(objectFolder));
-                writeJpeg(pictures[level], pictogramFile(objectFolder, level));
+                writeJpeg(pictures[level], folder, pictogramFile(objectFolder, level));
             }
         ++made;
     }

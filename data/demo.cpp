@@ -3,6 +3,8 @@
 #include "data/pictures.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/filewriter.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "store/database.h"
@@ -10,9 +12,9 @@
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
+#include "store/schema.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <array>
 #include <map>
@@ -212,7 +214,7 @@ void writePictograms(const QString& objectFolder, Motif motif, const QImage& mas
         const QImage picture = level == 3 ? work
                                           : work.scaled(pictogramSize(level), Qt::IgnoreAspectRatio,
                                                         Qt::SmoothTransformation);
-        writeJpeg(picture, pictogramFile(objectFolder, level));
+        writeJpeg(picture, objectFolder, pictogramFile(objectFolder, level));
     }
 }
 
@@ -306,9 +308,7 @@ bool writeDemoProfile(const QString& saveFolder, const QString& dataFolder) {
 
     const QString database = joinPath(partial, DatabaseFileName);
     const QString templateFile = joinPath(dataFolder, QStringLiteral("New.bas"));
-    if (!QFile::copy(templateFile, database))
-        throw FileError(
-            QStringLiteral("Не удаётся скопировать «%1» в «%2».").arg(templateFile, database));
+    writeFileInside(partial, database, readFile(templateFile, {MaxTemplateDatabaseBytes}));
 
     const auto& tree = demoTree();
     std::vector<QString> ids;

@@ -1,20 +1,18 @@
 #include "data/generator.h"
 
 #include "data/pictures.h"
-#include "platform/errors.h"
+#include "platform/filewriter.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "store/schema.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 namespace orv::data {
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw FileError(QStringLiteral("Не удаётся записать файл «%1».").arg(path));
+    writeFileInside(QFileInfo(path).path(), path, bytes);
 }
 
 void writeDataFolder(const QString& folder) {

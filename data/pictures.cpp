@@ -157,7 +157,7 @@ QImage skullPicture() {
 } // namespace
 
 void savePicture(const QImage& image, const QString& folder, const QString& name) {
-    writeJpeg(image, joinPath(folder, name), 92);
+    writeJpeg(image, folder, joinPath(folder, name), 92);
 }
 
 QSize frameSize(int level) {

@@ -15,6 +15,7 @@ class QPainter;
 
 namespace orv::data {
 
+// A link at the file's name is replaced, never written through.
 void writeBytes(const QString& path, const QByteArray& bytes);
 // Pictures are stored at a better quality than pictograms: they are drawn at every start.
 void savePicture(const QImage& image, const QString& folder, const QString& name);

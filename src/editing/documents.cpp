@@ -1,6 +1,9 @@
 #include "editing/documents.h"
 
+#include "platform/files.h"
+#include "platform/filewriter.h"
 #include "platform/paths.h"
+#include "store/layout.h"
 #include "store/names.h"
 
 #include <QDir>
@@ -39,6 +42,10 @@ DocumentAction documentAction(bool newEmpty, bool newExists, bool oldExists) {
     if (newEmpty || newExists)
         return DocumentAction::None;
     return oldExists ? DocumentAction::Rename : DocumentAction::CopyTemplate;
+}
+
+void copyTemplate(const QString& templateFile, const QString& document) {
+    writeFileInside(profileFolder(), document, readFile(templateFile, {MaxDocumentTemplateBytes}));
 }
 
 } // namespace orv

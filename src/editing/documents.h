@@ -25,4 +25,11 @@ enum class DocumentAction {
 };
 DocumentAction documentAction(bool newEmpty, bool newExists, bool oldExists);
 
+// The largest template a new document is made from.
+inline constexpr qint64 MaxDocumentTemplateBytes = 64ll << 20;
+// A new document, the user's to edit, with the template's content. Read by the bounded reader
+// and written by the one writer inside the profile folder, so a link at its name is replaced
+// and one among the folders refused. Raises FileError naming the file and the reason.
+void copyTemplate(const QString& templateFile, const QString& document);
+
 } // namespace orv

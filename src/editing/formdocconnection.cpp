@@ -35,12 +35,7 @@ struct DocumentStep {
 
 void runStep(const DocumentStep& step) {
     if (step.action == DocumentAction::CopyTemplate) {
-        if (!QFile::copy(step.from, step.to))
-            throw FileError(QStringLiteral("Не удаётся создать документ «%1» из шаблона «%2».")
-                                .arg(step.to, step.from));
-        // An installed template may be read-only; the new document is the user's to edit.
-        QFile::setPermissions(step.to, QFile::permissions(step.to) | QFileDevice::WriteOwner |
-                                           QFileDevice::ReadOwner);
+        copyTemplate(step.from, step.to);
     } else if (step.action == DocumentAction::Rename) {
         if (!QFile::rename(step.from, step.to))
             throw FileError(QStringLiteral("Не удаётся переименовать документ «%1» в «%2».")

@@ -2,6 +2,7 @@
 
 #include "editing/folders.h"
 #include "editing/savelist.h"
+#include "platform/errors.h"
 #include "platform/guard.h"
 #include "platform/ui.h"
 #include "platform/window.h"
@@ -13,8 +14,10 @@
 #include "store/profiles.h"
 #include "store/state.h"
 
+#include <QDir>
 #include <QFileIconProvider>
 #include <QStandardItemModel>
+#include <algorithm>
 
 namespace orv {
 
@@ -33,16 +36,36 @@ QString refusalMessage(const IntegrationPlan& plan, const QString& source) {
         return QStringLiteral("Объект с идентификатором «%1» уже существует.").arg(plan.offending);
     case Integration::FolderInTheWay:
         return QStringLiteral("На месте папки нового объекта уже есть «%1».").arg(plan.offending);
+    case Integration::SourceUnfinished:
+        return QStringLiteral("В профиле «%1» осталось незавершённое изменение.\nОткройте "
+                              "этот профиль, чтобы оно было завершено или отменено, и повторите "
+                              "интеграцию.")
+            .arg(source);
     case Integration::Ready:
         break;
     }
     return QString();
 }
 
-QString leftOutMessage(const QStringList& leftOut) {
-    return QStringLiteral("Ветвь «%1» на первой связи корня не скопирована:\nу копии корня "
-                          "первая связь ведёт к родителю.")
-        .arg(leftOut.join(QStringLiteral("», «")));
+QString leftOutQuestion(const LeftOutBranch& branch, const QString& source) {
+    return QStringLiteral("Ветку «%1» (объектов: %2) на первой связи корня профиля «%3» нельзя "
+                          "поместить: первая связь нового объекта ведёт к его родителю.\n"
+                          "Интегрировать профиль без этой ветки?")
+        .arg(branch.name, QString::number(branch.objects), source);
+}
+
+// The links as paths in the other profile's folder.
+QString leftOutLinksMessage(const QStringList& links, const QString& sourceFolder) {
+    constexpr int Shown = 5;
+    const QDir source(sourceFolder);
+    QString text = QStringLiteral("Символические ссылки, ведущие за пределы папки своего "
+                                  "объекта, не скопированы (%1):")
+                       .arg(links.size());
+    for (int i = 0; i < std::min<int>(Shown, links.size()); ++i)
+        text += QStringLiteral("\n«%1»").arg(source.relativeFilePath(links[i]));
+    if (links.size() > Shown)
+        text += QStringLiteral("\n…");
+    return text;
 }
 
 // However OK ends, neither profile's database stays held by these data sets.
@@ -147,6 +170,9 @@ void TFormIntegrationProfile::BitBtn1Click() {
         messageBox(refusalMessage(plan, SourceProfile));
         return;
     }
+    // Asked before anything is copied; without a "Да" nothing is.
+    if (plan.leftOut && !confirmBox(leftOutQuestion(*plan.leftOut, SourceProfile)))
+        return;
 
     try {
         CarryOutIntegration(shell.table(), plan);
@@ -157,11 +183,18 @@ void TFormIntegrationProfile::BitBtn1Click() {
             shell.LoadTree(current);
         } catch (...) {
         }
-        std::rethrow_exception(original);
+        try {
+            std::rethrow_exception(original);
+        } catch (const Error& e) {
+            // The file and the reason follow the news that nothing of the copy stayed.
+            throw Error(QStringLiteral("Интеграция профиля «%1» не выполнена, открытый профиль "
+                                       "остался как был.\n%2")
+                            .arg(SourceProfile, e.message()));
+        }
     }
     shell.LoadTree(current);
-    if (!plan.leftOut.isEmpty())
-        messageBox(leftOutMessage(plan.leftOut));
+    if (!plan.leftOutLinks.isEmpty())
+        messageBox(leftOutLinksMessage(plan.leftOutLinks, plan.sourceFolder));
     accept();
 }
 

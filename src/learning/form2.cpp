@@ -1,18 +1,18 @@
 #include "learning/form2.h"
 
 #include "platform/errors.h"
+#include "platform/filewriter.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "platform/window.h"
+#include "store/folders.h"
 #include "store/layout.h"
 #include "store/state.h"
 
-#include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace orv {
@@ -68,7 +68,9 @@ QImage MaskedPicture(const QImage& drawing, const QImage& mask) {
 namespace {
 
 // Every picture is encoded before any file is touched, and each file is replaced whole,
-// so a failure never leaves a pictogram half written or its sizes from two drawings.
+// so a failure never leaves a pictogram half written or its sizes from two drawings. A link
+// at a file's name is replaced; a link in the pictogram folder's place, or in the object
+// folder's, is refused, so nothing is written outside the profile.
 void storePictogram(const QString& objectFolder, const QImage& picture, int quality) {
     QByteArray files[4];
     for (int level = 3; level >= 1; --level) {
@@ -79,19 +81,14 @@ void storePictogram(const QString& objectFolder, const QImage& picture, int qual
         files[level] = encodeJpeg(sized, quality);
     }
     const QString folder = pictogramFolder(objectFolder);
-    const bool made = !folderExists(folder) && QDir().mkdir(folder);
-    if (!folderExists(folder))
-        throw FileError(QStringLiteral("Не удаётся создать папку «%1».").arg(folder));
-    for (int level = 3; level >= 1; --level) {
-        const QString path = pictogramFile(objectFolder, level);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(files[level]) != files[level].size() ||
-            !file.commit()) {
-            const QString why = file.errorString();
-            if (made)
-                QDir(folder).removeRecursively();
-            throw FileError(QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, why));
-        }
+    const bool made = makeFolderInside(profileFolder(), folder);
+    try {
+        for (int level = 3; level >= 1; --level)
+            writeFileInside(profileFolder(), pictogramFile(objectFolder, level), files[level]);
+    } catch (...) {
+        if (made)
+            DeleteDirectory(folder);
+        throw;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "learning/formtesting.h"
 
 #include "platform/errors.h"
+#include "platform/filewriter.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
@@ -12,7 +13,6 @@
 #include "store/questions.h"
 #include "store/state.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTextLayout>
@@ -81,12 +81,9 @@ QString asText(const QString& typed) {
     return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
+// A link at "f.htm" is replaced, and one among the folders from the profile's down refused.
 void writePage(const QString& path, const QString& page) {
-    QFile file(path);
-    const QByteArray bytes = page.toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw InOutError(
-            QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, file.errorString()));
+    writeFileInside(profileFolder(), path, page.toUtf8());
 }
 
 // The caption in its colour; while the button is disabled, the colour faded two thirds of

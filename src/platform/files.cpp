@@ -14,7 +14,7 @@ namespace orv {
 namespace {
 
 [[noreturn]] void refuse(const QString& path, const QString& why) {
-    throw FileError(QStringLiteral("Не удаётся прочитать файл «%1»: %2.").arg(path, why));
+    throw readError(path, why);
 }
 
 void needRegular(const QString& path, const struct stat& st) {
@@ -87,6 +87,10 @@ std::optional<QByteArray> readBounded(const QString& path, FileLimit limit, bool
 }
 
 } // namespace
+
+FileError readError(const QString& path, const QString& why) {
+    return FileError(QStringLiteral("Не удаётся прочитать файл «%1»: %2.").arg(path, why));
+}
 
 QByteArray readFile(const QString& path, FileLimit limit) {
     return *readBounded(path, limit, true);

@@ -3,6 +3,8 @@
 // (a pipe, a device or a folder is refused, never waited on or read without end), opened
 // without blocking, and never more than the limit the caller gives for that kind of file.
 
+#include "platform/errors.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -19,5 +21,8 @@ struct FileLimit {
 QByteArray readFile(const QString& path, FileLimit limit);
 // The same, but nothing at all at the path gives no value instead of an error.
 std::optional<QByteArray> readFileIfPresent(const QString& path, FileLimit limit);
+
+// The error of a file that cannot be read, naming it and the reason.
+FileError readError(const QString& path, const QString& why);
 
 } // namespace orv

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/filewriter.h"
 
 #include <QFile>
 #include <QHash>
@@ -231,19 +232,15 @@ QByteArray encodeJpeg(const QImage& image, int quality) {
     return bytes;
 }
 
-void writeJpeg(const QImage& image, const QString& path, int quality) {
-    const QByteArray bytes = encodeJpeg(image, quality);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush())
-        throw FileError(
-            QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, file.errorString()));
+void writeJpeg(const QImage& image, const QString& bound, const QString& path, int quality) {
+    writeFileInside(bound, path, encodeJpeg(image, quality));
 }
 
 namespace {
 struct CachedPicture {
     qint64 size = 0;
     qint64 mtimeNs = 0;
+    quint64 inode = 0;
     QSize cover;
     QImage image;
     std::exception_ptr error; // a file that could not be read stays refused until it changes
@@ -262,14 +259,17 @@ qint64 mtimeNsOf(const struct stat& st) {
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// A file as the cache tells its versions apart.
+// A file as the cache tells its versions apart. A file is replaced whole (written beside and
+// renamed over), so a new version is a new inode, told apart even when it has the old size
+// and was written within the same tick of the file system's clock.
 struct FileVersion {
     qint64 size = 0;
     qint64 mtimeNs = 0;
+    quint64 inode = 0;
 };
 
 FileVersion versionOf(const struct stat& st) {
-    return {qint64(st.st_size), mtimeNsOf(st)};
+    return {qint64(st.st_size), mtimeNsOf(st), quint64(st.st_ino)};
 }
 
 // The cached decoding of the file as it is on disk now, if any.
@@ -278,7 +278,7 @@ std::optional<CachedPicture> cachedFor(const QString& path, FileVersion file, QS
     const auto& cache = pictureCache();
     const auto it = cache.constFind(path);
     if (it != cache.constEnd() && it->size == file.size && it->mtimeNs == file.mtimeNs &&
-        it->cover == cover)
+        it->inode == file.inode && it->cover == cover)
         return *it;
     return std::nullopt;
 }
@@ -294,8 +294,8 @@ void remember(const QString& path, FileVersion file, QSize cover, const QImage& 
     if (cachedBytes > cacheLimit)
         clearCacheLocked();
     cachedBytes += image.sizeInBytes();
-    pictureCache().insert(path,
-                          CachedPicture{file.size, file.mtimeNs, cover, image, std::move(error)});
+    pictureCache().insert(
+        path, CachedPicture{file.size, file.mtimeNs, file.inode, cover, image, std::move(error)});
 }
 
 // Refused as it is on disk now (a pipe, a file too large, a damaged picture): the error is
@@ -335,12 +335,13 @@ bool lookUpPicture(PictureLoad& load) {
     }
     load.fileSize = qint64(st.st_size);
     load.mtimeNs = mtimeNsOf(st);
+    load.inode = quint64(st.st_ino);
     return false;
 }
 
 void decodePicture(PictureLoad& load) {
-    load.image =
-        decodeAndRemember(load.path, {load.fileSize, load.mtimeNs}, load.cover, load.error);
+    load.image = decodeAndRemember(load.path, {load.fileSize, load.mtimeNs, load.inode}, load.cover,
+                                   load.error);
 }
 
 void loadPictureIfPresent(PictureLoad& load) {

@@ -24,7 +24,8 @@ QImage decodeJpeg(const QByteArray& data, const QString& nameForErrors, QSize co
 QImage readJpeg(const QString& path, QSize cover = {});
 
 QByteArray encodeJpeg(const QImage& image, int quality = 80);
-void writeJpeg(const QImage& image, const QString& path, int quality = 80);
+// Written by the one file writer, whose bound is the folder no link may lie in below.
+void writeJpeg(const QImage& image, const QString& bound, const QString& path, int quality = 80);
 
 // Decoded pictures, keyed by path, size and modification time (and the size to cover), so
 // a picture changed on disk is read again while an unchanged one is decoded only once; a file
@@ -43,6 +44,7 @@ struct PictureLoad {
     std::exception_ptr error; // why it could not be decoded
     qint64 fileSize = -1;     // the file as lookUpPicture saw it
     qint64 mtimeNs = 0;
+    quint64 inode = 0;
 };
 bool lookUpPicture(PictureLoad& load);
 void decodePicture(PictureLoad& load); // may run on several threads at once

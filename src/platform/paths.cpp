@@ -35,9 +35,16 @@ QString joinPath(std::initializer_list<QString> parts) {
     return out;
 }
 
+EntryKind entryKindOfMode(unsigned mode) {
+    return S_ISDIR(mode)   ? EntryKind::Folder
+           : S_ISREG(mode) ? EntryKind::File
+           : S_ISLNK(mode) ? EntryKind::Link
+                           : EntryKind::Other;
+}
+
 // stat() directly: these run hundreds of times per view rebuild.
-bool visitEntriesOf(int folderFd,
-                    const std::function<void(const char* name, bool isFolder)>& visit) {
+bool visitEntryKindsOf(int folderFd,
+                       const std::function<void(const char* name, EntryKind kind)>& visit) {
     // A descriptor of its own: closedir closes it, the caller's stays open.
     const int own = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* d = own < 0 ? nullptr : ::fdopendir(own);
@@ -54,15 +61,26 @@ bool visitEntriesOf(int folderFd,
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        bool isFolder = e->d_type == DT_DIR;
+        EntryKind kind = e->d_type == DT_DIR   ? EntryKind::Folder
+                         : e->d_type == DT_REG ? EntryKind::File
+                         : e->d_type == DT_LNK ? EntryKind::Link
+                                               : EntryKind::Other;
         if (e->d_type == DT_UNKNOWN) {
             struct stat st;
-            isFolder =
-                ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            kind = ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                       ? entryKindOfMode(st.st_mode)
+                       : EntryKind::Other;
         }
-        visit(name, isFolder);
+        visit(name, kind);
     }
     return true;
+}
+
+bool visitEntriesOf(int folderFd,
+                    const std::function<void(const char* name, bool isFolder)>& visit) {
+    return visitEntryKindsOf(folderFd, [&](const char* name, EntryKind kind) {
+        visit(name, kind == EntryKind::Folder);
+    });
 }
 
 bool visitEntries(const char* folder,

@@ -34,6 +34,13 @@ bool fileExists(const QString& path);
 // kind); false when the folder cannot be read. The descriptor stays open.
 bool visitEntriesOf(int folderFd,
                     const std::function<void(const char* name, bool isFolder)>& visit);
+// What stands at a path or in a folder's listing; a link is never followed.
+enum class EntryKind { None, Folder, File, Link, Other };
+// The kind that an lstat's st_mode tells.
+EntryKind entryKindOfMode(unsigned mode);
+// visitEntriesOf with the kind of each entry (never None), a link told apart.
+bool visitEntryKindsOf(int folderFd,
+                       const std::function<void(const char* name, EntryKind kind)>& visit);
 // The same for a folder given by its path in the file system's bytes.
 bool visitEntries(const char* folder,
                   const std::function<void(const char* name, bool isFolder)>& visit);

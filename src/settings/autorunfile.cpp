@@ -2,8 +2,9 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/filewriter.h"
 
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace orv {
 
@@ -44,14 +45,8 @@ void WriteAutorunFile(const QString& path, bool on, const QString& profileName, 
     const QString text =
         on ? QStringLiteral("True\r\n%1\r\n%2\r\n").arg(profileName, QString::number(index))
            : QStringLiteral("False\r\n");
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(text.toUtf8());
-        if (file.commit())
-            return;
-    }
-    throw InOutError(
-        QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, file.errorString()));
+    // Bound: the Data folder that holds it; a link at its name is replaced.
+    writeFileInside(QFileInfo(path).path(), path, text.toUtf8());
 }
 
 } // namespace orv

@@ -12,7 +12,7 @@ namespace orv {
 // autorun off.
 TAutorun ReadAutorunFile(const QString& path);
 // Writes the on form ("True", name, index) when on, else the off form ("False").
-// Raises InOutError when the file cannot be written.
+// Raises FileError when the file cannot be written.
 void WriteAutorunFile(const QString& path, bool on, const QString& profileName, int index);
 
 } // namespace orv

@@ -2,11 +2,10 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/filewriter.h"
 #include "platform/guard.h"
 #include "platform/window.h"
 #include "store/layout.h"
-
-#include <QSaveFile>
 
 namespace orv {
 
@@ -101,12 +100,8 @@ void TFormAdjustment::Button1Click() {
     for (int i = 0; i < 7; ++i)
         if (boxes[i]->isChecked())
             bits |= BoxBits[i];
-    const QString path = settingsFile();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(&bits), 1) != 1 || !file.commit())
-        throw InOutError(
-            QStringLiteral("Не удаётся записать файл «%1»: %2.").arg(path, file.errorString()));
+    // Bound: the Data folder; a link at the file's name is replaced.
+    writeFileInside(dataFolder(), settingsFile(), QByteArray(1, char(bits)));
     accept();
 }
 

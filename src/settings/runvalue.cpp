@@ -1,11 +1,11 @@
 #include "settings/runvalue.h"
 
 #include "platform/errors.h"
+#include "platform/filewriter.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace orv {
 
@@ -72,17 +72,11 @@ void WriteRunValue(const QString& valueName, const QString& executablePath) {
                                        "может хранить.")
                             .arg(valueName, file));
     QDir().mkpath(autostartFolder());
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly)) {
-        const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Orvanta\n"
-                                            "Exec=%1\nX-GNOME-Autostart-enabled=true\n")
-                                 .arg(desktopExecValue(executablePath));
-        out.write(text.toUtf8());
-        if (out.commit())
-            return;
-    }
-    throw FileError(QStringLiteral("Не удаётся записать значение автозапуска «%1» (%2): %3.")
-                        .arg(valueName, file, out.errorString()));
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Orvanta\n"
+                                        "Exec=%1\nX-GNOME-Autostart-enabled=true\n")
+                             .arg(desktopExecValue(executablePath));
+    // Bound: the autostart folder, the user's own; a link at the entry's name is replaced.
+    writeFileInside(autostartFolder(), file, text.toUtf8());
 }
 
 bool RunValueExists(const QString& valueName) {

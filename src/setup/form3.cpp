@@ -1,6 +1,7 @@
 #include "setup/form3.h"
 
 #include "platform/errors.h"
+#include "platform/filewriter.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/systemerror.h"
@@ -64,21 +65,6 @@ void makeUserFolder(const QString& path) {
     }
 }
 
-bool writeAll(int out, const char* data, ssize_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(out, data, size_t(n));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        data += w;
-        n -= w;
-    }
-    return true;
-}
-
-// The content and the permission bits; true only when every byte has reached the target.
-// A half-written target is removed, so it cannot pass for an installed file.
 // The path with its links resolved as far as it exists; the rest as given.
 QString resolvedPath(const QString& path) {
     QString existing = QDir::cleanPath(path);
@@ -101,51 +87,26 @@ bool sameTree(const QString& source, const QString& target) {
     return within(a, b) || within(b, a);
 }
 
-bool copyFileContent(const QString& from, const QString& to) {
-    const QByteArray target = QFile::encodeName(to);
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+// The content and the permission bits; false when the source cannot be read. A write that
+// fails raises the writer's FileError with the reason, and no half-written file passes for an
+// installed one. A link among the folders below bound (the installation folder) is refused.
+bool copyFileContent(const QString& bound, const QString& from, const QString& to) {
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return false;
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{in};
     struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    }
-    const int out =
-        ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    bool kernelCopy = true; // copy_file_range where the file systems allow it
-    for (;;) {
-        ssize_t n;
-        if (kernelCopy) {
-            n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-            if (n < 0 &&
-                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                kernelCopy = false;
-                continue;
-            }
-        } else {
-            char buf[1 << 16];
-            n = ::read(in, buf, sizeof buf);
-            if (n > 0 && !writeAll(out, buf, n))
-                n = -1;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-    }
-    ok = ::close(out) == 0 && ok;
-    ::close(in);
-    if (!ok)
-        ::unlink(target.constData());
-    return ok;
+    // The name was cleared for the copy: a link put there since is not written through.
+    FileWriter out(bound, to, st.st_mode & 0777, FileWriter::Naming::New);
+    out.writeFrom(in, from);
+    // Like the rest of an installation, left to the system to write back.
+    out.commit(FileWriter::Flush::Later);
+    return true;
 }
 
 } // namespace
@@ -272,7 +233,7 @@ void TForm3::CopyFileShown(const QString& from, const QString& to, const QString
     StopIfCancelled(installFolderOf(SetupState.TargetParent));
     replaceable(to);
     m_progress->working(QStringLiteral("Копирую ") + name + QStringLiteral("..."));
-    const bool ok = copyFileContent(from, to);
+    const bool ok = copyFileContent(installFolderOf(SetupState.TargetParent), from, to);
     m_progress->fileDone(fileSizeOf(from));
     if (!ok)
         fail(QStringLiteral("Не удаётся скопировать файл «%1» в «%2».").arg(from, to));

@@ -1,12 +1,13 @@
 #include "setup/shortcut.h"
 
+#include "platform/errors.h"
+#include "platform/filewriter.h"
 #include "platform/paths.h"
 #include "settings/runvalue.h"
 #include "setup/installparts.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace orv::setup {
 
@@ -61,12 +62,15 @@ bool CreateShortcut(const QString& location, const QString& target, const QStrin
         entry += QStringLiteral("Icon=%1\n").arg(desktopStringValue(icon));
     entry += QStringLiteral("Terminal=false\n");
 
-    // The save replaces a shortcut of the same name in one step.
-    QSaveFile out(joinPath(folder, name));
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(entry.toUtf8());
-    return out.commit();
+    // The write replaces a shortcut of the same name, or a link in its place, in one step.
+    // Bound: the location's folder, so a link in the menu folder's place is refused.
+    const QString bound = folder == location ? location : shellFolder(location);
+    try {
+        writeFileInside(bound, joinPath(folder, name), entry.toUtf8());
+    } catch (const FileError&) {
+        return false; // the caller's rule: false when the entry cannot be written
+    }
+    return true;
 }
 
 } // namespace orv::setup

@@ -1,6 +1,8 @@
 #include "store/folders.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/filewriter.h"
 #include "platform/paths.h"
 #include "platform/systemerror.h"
 #include "store/layout.h"
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -201,77 +204,149 @@ void removeContent(int folder) {
     }
 }
 
+// --- copy: every file that cannot be read or written stops it with a FileError ----------
+
+// Raises FileError: the text with the path for %1 and the system's reason for %2.
+[[noreturn]] void failOn(const QString& text, const std::string& path, int error) {
+    throw FileError(text.arg(shown(path), systemErrorText(error)));
+}
+
+[[noreturn]] void cannotRead(const std::string& path, int error) {
+    throw readError(shown(path), systemErrorText(error));
+}
+
+[[noreturn]] void cannotReadFolder(const std::string& path, int error) {
+    failOn(QStringLiteral("Не удаётся прочитать папку «%1»: %2."), path, error);
+}
+
+[[noreturn]] void cannotMakeFolder(const std::string& path, int error) {
+    failOn(QStringLiteral("Не удаётся создать папку «%1»: %2."), path, error);
+}
+
+std::vector<std::string> listedEntries(int folder, const std::string& path) {
+    std::vector<std::string> names;
+    if (!entriesOfFolder(folder, names))
+        cannotReadFolder(path, errno);
+    return names;
+}
+
+// Whether a link copied as it stands still leads into the copied tree: a relative target that
+// climbs ("..") only at its start, and no higher than the top of the tree (depth: how far below
+// the top the link's folder lies). Each climb then starts in a real folder of the copy and every
+// other step goes down, so no chain of kept links can lead out either.
+bool linkStaysInside(std::string_view target, size_t depth) {
+    if (target.empty() || target.front() == '/')
+        return false;
+    bool descended = false;
+    size_t climbs = 0;
+    for (const std::string& part : pathParts(target)) {
+        if (part == "..") {
+            if (descended || ++climbs > depth)
+                return false;
+        } else if (part != ".") {
+            descended = true;
+        }
+    }
+    return true;
+}
+
+// The link's target, or nothing when the copy leaves the link out.
+std::optional<std::string> keptLinkTarget(int folder, const char* name, size_t depth,
+                                          const std::string& path) {
+    char link[PATH_MAX];
+    const ssize_t n = ::readlinkat(folder, name, link, sizeof link);
+    if (n < 0)
+        failOn(QStringLiteral("Не удаётся прочитать ссылку «%1»: %2."), path, errno);
+    const std::string_view target(link, size_t(n));
+    if (size_t(n) == sizeof link || !linkStaysInside(target, depth))
+        return std::nullopt;
+    return std::string(target);
+}
+
 // A new file with the source's content, mode and times; an existing target entry is kept.
-void copyFile(int fromFolder, int toFolder, const char* name) {
+void copyFile(int fromFolder, int toFolder, const char* name, const std::string& from,
+              const std::string& to) {
+    struct stat st;
+    if (::fstatat(toFolder, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return;
     // Not blocking and checked again once open: a pipe put in its place is never read.
     const Descriptor in(::openat(fromFolder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st;
-    if (!in.open() || ::fstat(in.fd(), &st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    const int out = ::openat(toFolder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             st.st_mode & 07777);
-    if (out < 0)
-        return;
-    bool ok = true;
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.fd(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; done < n && ok;) {
-            const ssize_t w = ::write(out, buf + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            ok = w > 0;
-            done += w > 0 ? w : 0;
-        }
-        if (!ok)
-            break;
-    }
+    if (!in.open() || ::fstat(in.fd(), &st) != 0)
+        cannotRead(from, errno);
+    if (!S_ISREG(st.st_mode))
+        return; // a pipe or device is not copied
+    FileWriter out(toFolder, QByteArray::fromStdString(name), shown(to), st.st_mode & 07777,
+                   FileWriter::Naming::New);
+    out.writeFrom(in.fd(), shown(from));
+    // The copy is a whole once its caller puts the folder in place, not file by file.
+    out.commit(FileWriter::Flush::Later);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out, times);
-    ok = ::close(out) == 0 && ok;
-    if (!ok)
-        ::unlinkat(toFolder, name, 0); // no half copy stays behind
+    ::utimensat(toFolder, name, times, AT_SYMLINK_NOFOLLOW); // kept where the system keeps them
 }
 
-// The link itself, never the folder or file it points to; an existing entry stays.
-void copyLink(int fromFolder, int toFolder, const char* name) {
-    char link[PATH_MAX];
-    const ssize_t n = ::readlinkat(fromFolder, name, link, sizeof link - 1);
-    if (n <= 0)
-        return;
-    link[n] = 0;
-    ::symlinkat(link, toFolder, name);
+// A link that stays inside the copied tree, as the link; an existing target entry is kept.
+void copyLink(int fromFolder, int toFolder, const char* name, size_t depth, const std::string& from,
+              const std::string& to) {
+    const std::optional<std::string> target = keptLinkTarget(fromFolder, name, depth, from);
+    if (target && ::symlinkat(target->c_str(), toFolder, name) != 0 && errno != EEXIST)
+        failOn(QStringLiteral("Не удаётся создать ссылку «%1»: %2."), to, errno);
 }
 
-// Copies into an existing target. The top target folder (stopDev, stopIno) is never
-// copied into itself when it lies inside the source; a link in the target is not entered.
-void copyContent(int source, int target, dev_t stopDev, ino_t stopIno) {
-    for (const std::string& entry : entriesOf(source)) {
+struct CopyTop {
+    dev_t dev; // the top target folder, never copied into itself when it lies in the source
+    ino_t ino;
+};
+
+// Copies into an existing target, depth levels below the top; a link or a file in the target
+// where a folder goes stays, and is not entered.
+void copyContent(int source, int target, const CopyTop& top, size_t depth, const std::string& from,
+                 const std::string& to) {
+    for (const std::string& entry : listedEntries(source, from)) {
         const char* name = entry.c_str();
+        const std::string fromPath = from + '/' + entry;
+        const std::string toPath = to + '/' + entry;
         struct stat st;
-        if (::fstatat(source, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+        if (::fstatat(source, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue; // gone since the listing
+            cannotRead(fromPath, errno);
+        }
         if (S_ISDIR(st.st_mode)) {
-            if (st.st_dev == stopDev && st.st_ino == stopIno)
+            if (st.st_dev == top.dev && st.st_ino == top.ino)
                 continue;
-            ::mkdirat(target, name, 0777);
-            const Descriptor from(openFolderIn(source, name));
-            const Descriptor to(openFolderIn(target, name));
-            if (from.open() && to.open())
-                copyContent(from.fd(), to.fd(), stopDev, stopIno);
+            if (::mkdirat(target, name, 0777) != 0 && errno != EEXIST)
+                cannotMakeFolder(toPath, errno);
+            const Descriptor in(openFolderIn(source, name));
+            if (!in.open())
+                cannotReadFolder(fromPath, errno);
+            const Descriptor out(openFolderIn(target, name));
+            if (out.open())
+                copyContent(in.fd(), out.fd(), top, depth + 1, fromPath, toPath);
         } else if (S_ISREG(st.st_mode)) {
-            copyFile(source, target, name);
+            copyFile(source, target, name, fromPath, toPath);
         } else if (S_ISLNK(st.st_mode)) {
-            copyLink(source, target, name);
+            copyLink(source, target, name, depth, fromPath, toPath);
         }
         // Pipes, sockets and devices are not copied: reading one could block for ever.
     }
+}
+
+// What the copy of an open folder would leave out, told by the listing's entry kinds so that
+// only links are looked at.
+void collectLeftOutLinks(int folder, size_t depth, const std::string& path, QStringList& out) {
+    const bool listed = visitEntryKindsOf(folder, [&](const char* name, EntryKind kind) {
+        const std::string entryPath = path + '/' + name;
+        if (kind == EntryKind::Folder) {
+            const Descriptor sub(openFolderIn(folder, name));
+            if (!sub.open())
+                cannotReadFolder(entryPath, errno);
+            collectLeftOutLinks(sub.fd(), depth + 1, entryPath, out);
+        } else if (kind == EntryKind::Link && !keptLinkTarget(folder, name, depth, entryPath)) {
+            out << shown(entryPath);
+        }
+    });
+    if (!listed)
+        cannotReadFolder(path, errno);
 }
 
 // A folder that cannot be entered leaves the current directory as it was.
@@ -285,10 +360,7 @@ EntryKind entryKind(const QString& path) {
     struct stat st;
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return EntryKind::None;
-    return S_ISDIR(st.st_mode)   ? EntryKind::Folder
-           : S_ISREG(st.st_mode) ? EntryKind::File
-           : S_ISLNK(st.st_mode) ? EntryKind::Link
-                                 : EntryKind::Other;
+    return entryKindOfMode(st.st_mode);
 }
 
 bool PossibleRename(const QString& folder) {
@@ -343,16 +415,42 @@ void CopyDirectory(const QString& source, const QString& target) {
     if (isLinkIn(fromParent.fd(), fromName))
         refuseLink(from, from.below.size() - 1);
     const Descriptor in(openFolderIn(fromParent.fd(), fromName));
-    if (!in.open())
-        return; // no source folder: nothing happens
-    if (toParent.open()) {
-        ::mkdirat(toParent.fd(), toName, 0777);
-        const Descriptor out(openFolderIn(toParent.fd(), toName));
-        struct stat st;
-        if (out.open() && ::fstat(out.fd(), &st) == 0)
-            copyContent(in.fd(), out.fd(), st.st_dev, st.st_ino);
+    if (!in.open()) {
+        if (errno == ENOENT)
+            return; // no source folder: nothing happens
+        cannotReadFolder(from.path, errno);
     }
+    if (!toParent.open())
+        cannotMakeFolder(to.path, ENOENT); // a folder on the way is missing
+    if (::mkdirat(toParent.fd(), toName, 0777) != 0 && errno != EEXIST)
+        cannotMakeFolder(to.path, errno);
+    const Descriptor out(openFolderIn(toParent.fd(), toName));
+    struct stat st;
+    if (!out.open() || ::fstat(out.fd(), &st) != 0)
+        cannotMakeFolder(to.path, errno);
+    copyContent(in.fd(), out.fd(), {st.st_dev, st.st_ino}, 0, from.path, to.path);
     ::fchdir(fromParent.fd()); // afterwards the source's parent is current
+}
+
+QStringList LinksLeftOutOfCopy(const QString& folder, const QStringList& names) {
+    const Place place = placeOf(folder, saveFolder());
+    const Descriptor parent(openParent(place));
+    QStringList links;
+    if (!parent.open())
+        return links;
+    const Descriptor self(openFolderIn(parent.fd(), place.below.back().c_str()));
+    if (!self.open())
+        return links;
+    for (const QString& name : names) {
+        const QByteArray entry = QFile::encodeName(name);
+        if (entry.isEmpty() || entry == "." || entry == ".." || entry.contains('/') ||
+            entry.contains('\0'))
+            throw FileError(QStringLiteral("«%1» — не имя папки в «%2».").arg(name, folder));
+        const Descriptor sub(openFolderIn(self.fd(), entry.constData()));
+        if (sub.open()) // only a folder is copied: nothing there, a file or a link is none
+            collectLeftOutLinks(sub.fd(), 0, place.path + '/' + entry.toStdString(), links);
+    }
+    return links;
 }
 
 namespace {

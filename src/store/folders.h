@@ -2,12 +2,14 @@
 // The folder operations of a profile. None of them shows a message; the callers decide what
 // to tell the user.
 
+#include "platform/paths.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace orv {
 
 // What stands at a path, a link at it not followed.
-enum class EntryKind { None, Folder, File, Link, Other };
 EntryKind entryKind(const QString& path);
 
 // True when the folder exists and nothing holds it: no process we may inspect has a file
@@ -25,8 +27,14 @@ void DeleteDirectory(const QString& folder);
 // Copies the source folder's content into the target, never overwriting. Bound: the Save
 // folder for the source (the integration reads another profile), the open profile's folder
 // for the target, which is all the integration writes. A source or target that is a link
-// is refused. Afterwards the current directory is the source's parent.
+// is refused. A link inside is copied as the link only when it leads into the copied tree
+// (relative, climbing no higher than the tree's top); any other is left out. A file or
+// folder that cannot be read or written raises FileError naming it and the reason, with
+// what was copied so far left for the caller to remove. Afterwards the current directory
+// is the source's parent.
 void CopyDirectory(const QString& source, const QString& target);
+// The links that copies of the named folders of folder leave out, as paths.
+QStringList LinksLeftOutOfCopy(const QString& folder, const QStringList& names);
 
 // Renames an entry of the Save folder (a folder, or a link, renamed as a link) to a name that
 // is free, both strictly inside the Save folder, never replacing what stands at the new name

@@ -2,8 +2,10 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/workers.h"
 #include "store/database.h"
 #include "store/dataset.h"
+#include "store/folders.h"
 #include "store/identifiers.h"
 #include "store/journal.h"
 #include "store/layout.h"
@@ -196,6 +198,10 @@ IntegrationPlan PlanIntegration(ProfileTables target, const QString& targetFolde
     if (isLinkToObject(target.main, target.main.fieldText(connectColumn(k))))
         return refuse(Integration::PositionTaken, plan.root);
 
+    // Its folders may be half renamed: only an open of that profile finishes or undoes it.
+    if (entryExists(journalFile(sourceFolder)))
+        return refuse(Integration::SourceUnfinished, journalFile(sourceFolder));
+
     source.main.setTableName(tables::Main);
     source.main.openTable();
     if (!locateObject(source.main, RootObjectID))
@@ -203,8 +209,13 @@ IntegrationPlan PlanIntegration(ProfileTables target, const QString& targetFolde
     IntegrationBranch(plan, source.main, RootObjectID, plan.root, 1);
     locateObject(source.main, RootObjectID);
     const QString lost = source.main.fieldText(connectColumn(1));
-    if (lost == childObjectId(RootObjectID, 1) && isLinkToObject(source.main, lost))
-        plan.leftOut << lost;
+    if (lost == childObjectId(RootObjectID, 1) && isLinkToObject(source.main, lost)) {
+        IntegrationPlan walk;
+        IntegrationBranch(walk, source.main, lost, QString(), 0); // only counted
+        locateObject(source.main, lost);
+        plan.leftOut =
+            LeftOutBranch{lost, source.main.fieldText(col::ObjectName), int(walk.objects.size())};
+    }
 
     for (const IntegratedObject& object : plan.objects) {
         if (target.main.find(col::ObjectID, object.id()) >= 0)
@@ -213,6 +224,19 @@ IntegrationPlan PlanIntegration(ProfileTables target, const QString& targetFolde
         if (entryExists(folder))
             return refuse(Integration::FolderInTheWay, folder);
     }
+    // Looked for side by side, a share of the folders in each piece: the listings are the file
+    // system's work.
+    constexpr int Share = 256;
+    std::vector<QStringList> links((plan.objects.size() + Share - 1) / Share);
+    RunPiecesIf(links.size() > 1, int(links.size()), [&](int piece) {
+        QStringList ids;
+        for (size_t i = size_t(piece) * Share;
+             i < std::min(plan.objects.size(), size_t(piece + 1) * Share); ++i)
+            ids << plan.objects[i].source;
+        links[size_t(piece)] = LinksLeftOutOfCopy(sourceFolder, ids);
+    });
+    for (const QStringList& some : links)
+        plan.leftOutLinks += some;
     planTerms(plan, target, source);
     planQuestions(plan, target, source);
     locateObject(target.main, parent);

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace orv {
@@ -34,10 +35,18 @@ struct IntegratedObject {
 
 enum class Integration {
     Ready,
-    NoSourceRoot,  // the other profile has no root row
-    PositionTaken, // the parent's connection already leads to an object
-    DuplicateId,   // a row already has one of the new identifiers
-    FolderInTheWay // something stands where one of the new folders goes
+    NoSourceRoot,    // the other profile has no root row
+    PositionTaken,   // the parent's connection already leads to an object
+    DuplicateId,     // a row already has one of the new identifiers
+    FolderInTheWay,  // something stands where one of the new folders goes
+    SourceUnfinished // the other profile holds a change a killed process left unfinished
+};
+
+// A branch of the other profile that the copy cannot hold: the child on connection 1 of the
+// other root, since connection 1 of the copy's root leads to its parent.
+struct LeftOutBranch {
+    QString id, name;
+    int objects = 0; // the branch's objects, as the copy would have walked them
 };
 
 struct IntegrationPlan {
@@ -51,9 +60,10 @@ struct IntegrationPlan {
     std::vector<IntegratedObject> objects;     // every child before its parent
     std::vector<std::array<QString, 2>> terms; // ObjectID, Term
     std::vector<QVariantList> questions;       // ObjectID, then the thirteen question fields
-    // Objects of the other profile that the copy cannot hold: a child on connection 1 of the
-    // other root, since connection 1 of the copy's root leads to its parent.
-    QStringList leftOut;
+    std::optional<LeftOutBranch> leftOut;
+    // Links in the other profile's object folders that lead outside their folder: the copy
+    // leaves them out.
+    QStringList leftOutLinks;
 };
 
 // Adds the object s of the other profile (source: its Main, open) with its branch to the

@@ -10,6 +10,7 @@
 #include "store/folders.h"
 #include "store/layout.h"
 #include "store/objects.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,10 +40,6 @@ void openRoot(DataSet& table, const QString& profileName) {
         throw DatabaseError(QStringLiteral("В базе данных «%1» нет корневого объекта «%2».")
                                 .arg(connectionStringOf(profileName), RootObjectID));
 }
-
-// The template holds the three tables and the root row (28 KB as the generator writes it);
-// the limit leaves room for any later one and keeps a huge file from being read.
-constexpr qint64 MaxTemplateBytes = 16 << 20;
 
 void makeFolder(const QString& path) {
     if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
@@ -124,7 +121,7 @@ void CreateProfile(DataSet& table, const QString& name, const QString& rootName)
         // Read through the bounded reader: a pipe in the template's place is refused at once.
         const QString database = joinPath(building, DatabaseFileName);
         writeFileInside(saveFolder(), database,
-                        readFile(dataFile(QStringLiteral("New.bas")), {MaxTemplateBytes}));
+                        readFile(dataFile(QStringLiteral("New.bas")), {MaxTemplateDatabaseBytes}));
         {
             const Unbound unbound{table};
             table.setConnection(database);

@@ -1,6 +1,7 @@
 #include "uninstall/form1.h"
 
 #include "platform/errors.h"
+#include "platform/filewriter.h"
 #include "platform/guard.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <unistd.h>
 
 namespace orv::uninstall {
@@ -119,12 +119,9 @@ void TForm1::Button1Click() {
             setCurrentDir(ProgramFolder);
             m_progress->finish();
             setWindowTitle(QStringLiteral("Удаляю ") + UninstallFileName + QStringLiteral("..."));
-            const QString script = joinPath(ProgramFolder, RemovalScriptName);
-            QSaveFile out(script);
-            const QByteArray text = removalScript();
-            if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
-                throw InOutError(QStringLiteral("Не удаётся записать файл «%1»: %2.")
-                                     .arg(script, out.errorString()));
+            // Bound: the program folder; a link at the script's name is replaced.
+            writeFileInside(ProgramFolder, joinPath(ProgramFolder, RemovalScriptName),
+                            removalScript());
             startRemovalScript(ProgramFolder);
         }
     }

@@ -8,11 +8,11 @@
 #include "tests/support/shellfixture.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <climits>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -143,24 +143,8 @@ TEST(PossibleRename, MissingFolderIsNotRenamableAndNothingIsCreated) {
 // Every entry below root but Data, with what a file holds and where a link points; links
 // are listed, never followed.
 QStringList snapshot(const QString& root) {
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString rel = path.mid(root.size());
-        if (rel.startsWith(QStringLiteral("/Data")))
-            continue;
-        struct stat st;
-        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path;
-        if (S_ISLNK(st.st_mode))
-            out << rel + QStringLiteral(" -> ") + QFile::symLinkTarget(path);
-        else if (S_ISREG(st.st_mode))
-            out << rel + QStringLiteral(" = ") + QString::fromUtf8(readFile(path));
-        else
-            out << rel + QString::fromLatin1(S_ISDIR(st.st_mode) ? "/" : " (other)");
-    }
-    out.sort();
+    QStringList out = treeContent(root);
+    out.removeIf([](const QString& entry) { return entry.startsWith(QStringLiteral("/Data")); });
     return out;
 }
 
@@ -404,7 +388,6 @@ TEST(FolderTest, CopyDirectoryCopiesEverythingKeepsExistingFilesAndEndsInTheSour
     writeFile(source + QStringLiteral("/.dir/x/y/deep.bin"), QByteArray(200000, 'd'));
     writeFile(source + QStringLiteral("/keep.txt"), "from source");
     writeFile(target + QStringLiteral("/keep.txt"), "target's own");
-    makeLink(t.at("Save/Other"), source + QStringLiteral("/up"));
     ASSERT_TRUE(setCurrentDir(t.at("Save/P")));
 
     CopyDirectory(source, target);
@@ -414,7 +397,6 @@ TEST(FolderTest, CopyDirectoryCopiesEverythingKeepsExistingFilesAndEndsInTheSour
     EXPECT_EQ(readFile(target + QStringLiteral("/.hidden")), "h");
     EXPECT_EQ(readFile(target + QStringLiteral("/.dir/x/y/deep.bin")), QByteArray(200000, 'd'));
     EXPECT_EQ(readFile(target + QStringLiteral("/keep.txt")), "target's own");
-    EXPECT_TRUE(isSymlink(target + QStringLiteral("/up")));
     EXPECT_EQ(readFile(source + QStringLiteral("/keep.txt")), "from source");
     EXPECT_EQ(canonical(currentDir()), canonical(t.at("Save/Other")));
 
@@ -423,6 +405,60 @@ TEST(FolderTest, CopyDirectoryCopiesEverythingKeepsExistingFilesAndEndsInTheSour
     CopyDirectory(t.at("Save/Other/14"), t.at("Save/P/_14"));
     EXPECT_TRUE(gone(t.at("Save/P/_14")));
     EXPECT_EQ(canonical(currentDir()), canonical(t.at("Save/P")));
+}
+
+QString linkText(const QString& path) {
+    char text[PATH_MAX];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return n < 0 ? QString() : QFile::decodeName(QByteArray(text, int(n)));
+}
+
+// A link is copied as the link only when it must lead into the copied tree wherever the tree
+// is: relative, climbing only at its start and no higher than the top. Every other one is left
+// out, and named by LinksLeftOutOfCopy. "@" in a target is the source folder.
+TEST(FolderTest, CopyDirectoryKeepsOnlyTheLinksThatLeadIntoTheCopiedTree) {
+    const struct {
+        const char* what;
+        const char* link; // below the source folder
+        const char* target;
+        bool kept;
+    } cases[] = {
+        {"down into the tree", "down", "sub/d.txt", true},
+        {"up from below, staying inside", "sub/up", "../c.txt", true},
+        {"to the top itself from below", "sub/top", "..", true},
+        {"to a file of the tree, by its absolute path", "absolute", "@/c.txt", false},
+        {"out of the profiles", "system", "/etc/hostname", false},
+        {"to another object's folder", "sibling", "../14", false},
+        {"above the top from below", "sub/over", "../../14", false},
+        {"a climb after a step down, leading out", "zigzag", "sub/../../14", false},
+        // Through a link "sub" this would lead elsewhere: only the text is known.
+        {"a climb after a step down, even one that stays inside", "detour", "sub/../c.txt", false},
+    };
+    Tree t;
+    const QString source = t.at("Save/Other/13");
+    const QString target = t.at("Save/P/_13");
+    QStringList leftOut;
+    for (const auto& c : cases) {
+        makeLink(QString::fromUtf8(c.target).replace(u'@', source),
+                 source + u'/' + QString::fromUtf8(c.link));
+        if (!c.kept)
+            leftOut << source + u'/' + QString::fromUtf8(c.link);
+    }
+
+    CopyDirectory(source, target);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString copy = target + u'/' + QString::fromUtf8(c.link);
+        EXPECT_EQ(isSymlink(copy), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(linkText(copy), QString::fromUtf8(c.target));
+        }
+    }
+    QStringList named = LinksLeftOutOfCopy(t.at("Save/Other"), {QStringLiteral("13")});
+    named.sort();
+    leftOut.sort();
+    EXPECT_EQ(named, leftOut);
 }
 
 TEST(FolderTest, CopyDirectoryTargetInsideTheSourceIsNotCopiedIntoItself) {

@@ -10,12 +10,15 @@
 #include "store/objects.h"
 #include "store/state.h"
 #include "tests/editing/rowfields.h"
+#include "tests/support/faults.h"
 #include "tests/support/shellfixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
 
 using namespace orv;
 using namespace orv::test;
@@ -212,6 +215,8 @@ TEST_F(DocumentsTest, FailureAfterAFileStepPutsTheFilesBackAndStoresNothing) {
         std::function<void()> inject;
         std::function<void()> remove;
         const char* error; // part of the error text
+        // What holds while OK runs.
+        std::function<std::shared_ptr<void>()> hold = [] { return nullptr; };
     };
     const QString templ = dataFile(QStringLiteral("Index.doc"));
     DataSet& t = f.shell().ADOTable1;
@@ -224,6 +229,28 @@ TEST_F(DocumentsTest, FailureAfterAFileStepPutsTheFilesBackAndStoresNothing) {
          [&] { t.database().exec(QStringLiteral("DROP TRIGGER refuse")); }, "refused"},
         {"the template is missing", [&] { QFile::rename(templ, templ + QStringLiteral(".x")); },
          [&] { QFile::rename(templ + QStringLiteral(".x"), templ); }, "Index.doc"},
+        {"a pipe stands in the template's place, which is never waited on",
+         [&] {
+             QFile::rename(templ, templ + QStringLiteral(".x"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(templ).constData(), 0600), 0);
+         },
+         [&] {
+             QFile::remove(templ);
+             QFile::rename(templ + QStringLiteral(".x"), templ);
+         },
+         "Index.doc"},
+        {"the disk is full as the fresh copy is written",
+         [&] {
+             QFile::rename(templ, templ + QStringLiteral(".x"));
+             QFile big(templ);
+             ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+             big.write(QByteArray(2 << 20, 't'));
+         },
+         [&] {
+             QFile::remove(templ);
+             QFile::rename(templ + QStringLiteral(".x"), templ);
+         },
+         "Свежий.doc", [] { return std::make_shared<FileSizeLimit>(1 << 20); }},
     };
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.what);
@@ -232,7 +259,10 @@ TEST_F(DocumentsTest, FailureAfterAFileStepPutsTheFilesBackAndStoresNothing) {
         f.ui.errors.clear();
         failure.inject();
         // Document 1 is renamed, then document 2's fresh copy or the row fails.
-        submit(QStringLiteral("Новый"), QStringLiteral("Свежий"));
+        {
+            const std::shared_ptr<void> held = failure.hold();
+            submit(QStringLiteral("Новый"), QStringLiteral("Свежий"));
+        }
         failure.remove();
 
         ASSERT_EQ(f.ui.errors.size(), 1);

@@ -163,6 +163,9 @@ TEST_F(IntegrationDialogTest, FailureIsShownAndTheViewShowsTheProfileAsItWas) {
     showAndPick(3, Source);
     dialog().BitBtn1->click();
     ASSERT_EQ(f.ui.errors.size(), 1);
+    EXPECT_TRUE(f.ui.errors[0].startsWith(QStringLiteral(
+        "Интеграция профиля «Источник» не выполнена, открытый профиль остался как был.\n")))
+        << f.ui.errors[0];
     EXPECT_TRUE(f.ui.errors[0].contains(QStringLiteral("refused"))) << f.ui.errors[0];
     EXPECT_TRUE(dialog().isVisible());
     EXPECT_EQ(rowCount(), 2);
@@ -171,6 +174,68 @@ TEST_F(IntegrationDialogTest, FailureIsShownAndTheViewShowsTheProfileAsItWas) {
         EXPECT_FALSE(entryExists(objectFolder(QString::fromLatin1(id)))) << id;
     EXPECT_EQ(View.NeighbourIDs[3], NoLink);
     EXPECT_EQ(f.shell().ADOTable1.recordCount(), 2) << "the table was read again";
+    expectViewOnFifteen();
+}
+
+// The branch on the other root's first connection has no place in the copy: the user is asked
+// first, told its object's name and size, and only a "Да" copies the rest.
+TEST_F(IntegrationDialogTest, BranchOnTheOtherRootsFirstConnectionIsAskedAboutFirst) {
+    {
+        ProfileBuilder source(Source);
+        source.addChild(RootObjectID, 1, QStringLiteral("Первая связь"));
+        source.addChild(QStringLiteral("11"), 4, QStringLiteral("Под ней"));
+    }
+    const QString question =
+        QStringLiteral("Ветку «Первая связь» (объектов: 2) на первой связи корня профиля "
+                       "«Источник» нельзя поместить: первая связь нового объекта ведёт к его "
+                       "родителю.\nИнтегрировать профиль без этой ветки?");
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "Да" : "Нет");
+        f.ui.questions.clear();
+        f.ui.confirmAnswer = agree;
+        showAndPick(3, Source);
+        dialog().BitBtn1->click();
+        EXPECT_EQ(f.ui.questions, QStringList{question});
+        EXPECT_EQ(f.ui.messages, QStringList());
+        EXPECT_EQ(f.ui.errors, QStringList());
+        EXPECT_EQ(dialog().isVisible(), !agree);
+        EXPECT_EQ(rowCount(), agree ? 6 : 2);
+        EXPECT_EQ(entryExists(objectFolder(QStringLiteral("153"))), agree);
+        for (const char* id : {"1531", "15314"})
+            EXPECT_FALSE(entryExists(objectFolder(QString::fromLatin1(id)))) << id;
+        expectViewOnFifteen();
+    }
+}
+
+// Links in the other profile's folders that lead outside their own folder are not copied, and
+// the user is told which.
+TEST_F(IntegrationDialogTest, LinksLeadingOutOfTheirFolderAreLeftOutAndNamed) {
+    const QString from = objectFolderIn(profileFolderOf(Source), QStringLiteral("12"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), from + QStringLiteral("/Qel_Data_file")));
+    showAndPick(3, Source);
+    dialog().BitBtn1->click();
+    EXPECT_EQ(f.ui.errors, QStringList());
+    EXPECT_EQ(f.ui.messages,
+              QStringList{QStringLiteral("Символические ссылки, ведущие за пределы папки своего "
+                                         "объекта, не скопированы (1):\n«12/Qel_Data_file»")});
+    EXPECT_FALSE(
+        entryExists(objectFolder(QStringLiteral("1532")) + QStringLiteral("/Qel_Data_file")));
+    EXPECT_TRUE(folderExists(objectFolder(QStringLiteral("1532"))));
+}
+
+TEST_F(IntegrationDialogTest, ASourceWithAnUnfinishedChangeIsRefusedUntilItIsOpened) {
+    QFile journal(profileFolderOf(Source) + QStringLiteral("/.journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    showAndPick(3, Source);
+    dialog().BitBtn1->click();
+    EXPECT_EQ(f.ui.messages,
+              QStringList{QStringLiteral(
+                  "В профиле «Источник» осталось незавершённое изменение.\nОткройте этот "
+                  "профиль, чтобы оно было завершено или отменено, и повторите интеграцию.")});
+    EXPECT_TRUE(dialog().isVisible());
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_FALSE(entryExists(objectFolder(QStringLiteral("153"))));
     expectViewOnFifteen();
 }
 

@@ -207,7 +207,7 @@ TEST_F(PictogramEditorTest, EditingWithAnotherProgramAndBack) {
         EXPECT_FALSE(w->isEnabled());
     EXPECT_TRUE(e->Button6->isEnabled());
     // The other program paints the large picture blue.
-    writeJpeg(solidPicture(391, 299, Qt::blue), file(QStringLiteral("12"), 3));
+    writeJpeg(solidPicture(391, 299, Qt::blue), profileFolder(), file(QStringLiteral("12"), 3));
     e->Button6->click();
     EXPECT_TRUE(e->Button1->isEnabled());
     EXPECT_FALSE(e->Button6->isEnabled());

@@ -110,6 +110,33 @@ TEST_F(FileWriterTest, AWriterDroppedBeforeItsCommitLeavesTheOldFile) {
               (QStringList{QStringLiteral("keep"), QStringLiteral("sub")}));
 }
 
+TEST_F(FileWriterTest, MakesAFolderOnlyWhereNoLinkOrFileStands) {
+    EXPECT_TRUE(makeFolderInside(bound(), at(QStringLiteral("bound/sub/new"))));
+    EXPECT_FALSE(makeFolderInside(bound(), at(QStringLiteral("bound/sub/new")))) << "it is there";
+    link(at(QStringLiteral("outside")), QStringLiteral("bound/linked"));
+    put(QStringLiteral("bound/file"), "x");
+    const struct {
+        const char* why;
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {"a link in its place", at(QStringLiteral("bound/linked")), "символическая ссылка"},
+        {"a link on the way", at(QStringLiteral("bound/linked/new")), "символическая ссылка"},
+        {"a file in its place", at(QStringLiteral("bound/file")), "файл"},
+        {"outside the bound", at(QStringLiteral("outside/new")), "не внутри папки"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        try {
+            makeFolderInside(bound(), c.path);
+            ADD_FAILURE() << "made";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.message().contains(c.reason)) << e.message();
+        }
+    }
+    EXPECT_EQ(entries(QStringLiteral("outside")), QStringList{QStringLiteral("victim")});
+}
+
 TEST_F(FileWriterTest, AppendLogRefusesALinkAtItsName) {
     link(at(QStringLiteral("outside/victim")), QStringLiteral("bound/log"));
     EXPECT_THROW(::close(openForAppendInside(bound(), at(QStringLiteral("bound/log")))), FileError);

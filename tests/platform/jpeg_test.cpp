@@ -101,7 +101,7 @@ TEST(Jpeg, RoundTripKeepsSizeAndColours) {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/p.jpg");
     const QImage original = gradient(391, 299);
-    writeJpeg(original, path);
+    writeJpeg(original, dir.path(), path);
     const QImage back = readJpeg(path);
     ASSERT_EQ(back.size(), original.size());
     EXPECT_EQ(back.format(), QImage::Format_RGB32);
@@ -130,11 +130,11 @@ TEST(Jpeg, CacheReadsAChangedPictureAgain) {
     const QString path = dir.path() + QStringLiteral("/p.jpg");
     QImage red(20, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
-    writeJpeg(red, path);
+    writeJpeg(red, dir.path(), path);
     EXPECT_GT(qRed(loadPictureIfPresent(path).pixel(10, 10)), 200);
     QImage blue(30, 20, QImage::Format_RGB32);
     blue.fill(Qt::blue);
-    writeJpeg(blue, path);
+    writeJpeg(blue, dir.path(), path);
     const QImage again = loadPictureIfPresent(path);
     EXPECT_EQ(again.width(), 30);
     EXPECT_GT(qBlue(again.pixel(10, 10)), 200);
@@ -223,7 +223,7 @@ TEST(Jpeg, FilesOverTheSizeLimitAreNotRead) {
 TEST(Jpeg, CacheKeepsOnePictureForEachSizeToCover) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.jpg"));
-    writeJpeg(quarters(1600, 1200), path);
+    writeJpeg(quarters(1600, 1200), dir.path(), path);
     EXPECT_EQ(loadPictureIfPresent(path, {200, 150}).size(), QSize(200, 150));
     EXPECT_EQ(loadPictureIfPresent(path, {390, 300}).size(), QSize(400, 300));
     EXPECT_EQ(loadPictureIfPresent(path).size(), QSize(1600, 1200));
@@ -243,7 +243,7 @@ TEST(Jpeg, PicturesLoadedSideBySideAnswerAsOneByOne) {
         switch (i % 4) {
         case 0:
         case 1:
-            writeJpeg(gradient(40 + i, 30), path);
+            writeJpeg(gradient(40 + i, 30), dir.path(), path);
             break;
         case 2: { // damaged
             QFile f(path);
@@ -292,7 +292,7 @@ TEST(Jpeg, PicturesLoadedSideBySideAnswerAsOneByOne) {
     EXPECT_EQ(loads[0].image.cacheKey(), first);
     // Rewritten with another size: decoded anew.
     QThread::msleep(20);
-    writeJpeg(gradient(90, 30), loads[0].path);
+    writeJpeg(gradient(90, 30), dir.path(), loads[0].path);
     loadAll();
     EXPECT_EQ(loads[0].image.width(), 90);
     clearPictureCache();

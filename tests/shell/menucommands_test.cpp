@@ -223,7 +223,7 @@ TEST_F(MenuCommandsTest, PageTwoShowsItsOwnButtonsUntilBack) {
     const QColor own(250, 250, 0);
     for (int b = 1; b <= 6; ++b)
         for (const char* end : {"b.jpg", "w.jpg"})
-            writeJpeg(solidPicture(100, 80, own),
+            writeJpeg(solidPicture(100, 80, own), dir,
                       joinPath(dir, QStringLiteral("mnubt2%1").arg(b) + QLatin1String(end)), 95);
     menu().Load(f.program.data());
     openMenu();

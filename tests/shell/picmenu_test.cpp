@@ -142,7 +142,7 @@ QImage halfMask(int w, int h) {
 }
 
 void put(const QString& folder, const QString& name, const QImage& img) {
-    writeJpeg(img, joinPath(folder, name), 95);
+    writeJpeg(img, folder, joinPath(folder, name), 95);
 }
 
 bool near(QRgb a, QColor b) {

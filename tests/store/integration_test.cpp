@@ -9,15 +9,18 @@
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/integration.h"
+#include "store/journal.h"
 #include "store/layout.h"
 #include "store/objects.h"
 #include "store/state.h"
+#include "tests/support/faults.h"
 #include "tests/support/fixture.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace orv;
 using namespace orv::test;
@@ -176,7 +179,12 @@ protected:
         writeFile(from + QStringLiteral("/123/bin/run.sh"), "#!/bin/sh");
         writeFile(from + QStringLiteral("/13/Конспект.doc"), "документ");
         writeFile(from + QStringLiteral("/13/Qel_Data_file/navigator1.jpg"), "jpeg");
+        // Links of 12: one within its folder, one out of the profiles, one into another
+        // object's folder, which in the copy would be a folder of the open profile.
+        writeFile(from + QStringLiteral("/12/notes/a.txt"), "заметка");
+        QFile::link(QStringLiteral("notes/a.txt"), from + QStringLiteral("/12/kept"));
         QFile::link(QStringLiteral("/etc/hostname"), from + QStringLiteral("/12/outside"));
+        QFile::link(QStringLiteral("../13/Конспект.doc"), from + QStringLiteral("/12/sibling"));
         addTerm(Source, QStringLiteral("1"), QStringLiteral("Дерево"));
         addTerm(Source, QStringLiteral("12"), QStringLiteral("атом")); // "Атом" is there already
         addTerm(Source, QStringLiteral("12"), QStringLiteral("Молекула"));
@@ -231,7 +239,13 @@ TEST(IntegratedObjectID, PrefixTakesThePlaceOfTheCutHead) {
 TEST_F(IntegrationTest, ThreeLevelTreeAtFifteenGetsIdentifiersLinksFoldersTermsQuestions) {
     const QStringList sourceBefore = snapshot(Source);
     // Direction 3 of "15" (rotation 1) is its connection 3.
-    integrate(QStringLiteral("15"), connectionOfDirection(3, FindRoot(QStringLiteral("15"))));
+    const IntegrationPlan p =
+        plan(QStringLiteral("15"), connectionOfDirection(3, FindRoot(QStringLiteral("15"))));
+    ASSERT_EQ(p.check, Integration::Ready);
+    const QString from = profileFolderOf(Source);
+    EXPECT_EQ(p.leftOutLinks, QStringList({from + QStringLiteral("/12/outside"),
+                                           from + QStringLiteral("/12/sibling")}));
+    CarryOutIntegration(table, p);
 
     const QString z = NoLink;
     EXPECT_EQ(mainRow(Target, QStringLiteral("15")),
@@ -251,9 +265,12 @@ TEST_F(IntegrationTest, ThreeLevelTreeAtFifteenGetsIdentifiersLinksFoldersTermsQ
     EXPECT_EQ(readFile(to + QStringLiteral("/15323/bin/run.sh")), "#!/bin/sh");
     EXPECT_EQ(readFile(to + QStringLiteral("/1533/Конспект.doc")), "документ");
     EXPECT_EQ(readFile(to + QStringLiteral("/1533/Qel_Data_file/navigator1.jpg")), "jpeg");
-    // A link is copied as the link, never what it points to.
-    EXPECT_EQ(QFileInfo(to + QStringLiteral("/1532/outside")).symLinkTarget(),
-              QStringLiteral("/etc/hostname"));
+    // A link that leads into its own folder is copied as the link; one that leads anywhere
+    // else is left out, so nothing written through the copy can reach outside it.
+    EXPECT_EQ(QFileInfo(to + QStringLiteral("/1532/kept")).symLinkTarget(),
+              to + QStringLiteral("/1532/notes/a.txt"));
+    EXPECT_FALSE(entryExists(to + QStringLiteral("/1532/outside")));
+    EXPECT_FALSE(entryExists(to + QStringLiteral("/1532/sibling")));
 
     // Terms are unique in the whole profile without regard to case; the first one met wins,
     // and the walk meets the deepest objects first.
@@ -290,6 +307,7 @@ TEST_F(IntegrationTest, DamagedLinksAndTheRootsFirstConnectionAreNotFollowed) {
     {
         ProfileBuilder source(Source);
         source.addChild(RootObjectID, 1, QStringLiteral("На первой связи"));
+        source.addChild(QStringLiteral("11"), 2, QStringLiteral("Под ней"));
         source.addChild(QStringLiteral("13"), 4, QStringLiteral("Чужая ссылка"));
         // 13 points at 134 by another connection, and at rows that do not exist.
         source.setField(QStringLiteral("13"), connectColumn(4), QStringLiteral("0"));
@@ -305,7 +323,11 @@ TEST_F(IntegrationTest, DamagedLinksAndTheRootsFirstConnectionAreNotFollowed) {
         sources << o.source;
     // Children before their parent, connections 2 to 6 in order.
     EXPECT_EQ(sources, QStringList({"123", "12", "13", "1"}));
-    EXPECT_EQ(p.leftOut, QStringList{"11"});
+    // The branch on the root's connection 1 is told by its object's name and size.
+    ASSERT_TRUE(p.leftOut);
+    EXPECT_EQ(p.leftOut->id, QStringLiteral("11"));
+    EXPECT_EQ(p.leftOut->name, QStringLiteral("На первой связи"));
+    EXPECT_EQ(p.leftOut->objects, 2);
     CarryOutIntegration(table, p);
     EXPECT_EQ(mainRow(Target, QStringLiteral("1533")),
               QStringList({"Лист", "153", "0", "0", "0", "0", "0", "", "", "Конспект", ""}));
@@ -341,6 +363,9 @@ TEST_F(IntegrationTest, RefusalsNameWhatIsInTheWayAndChangeNothing) {
         {"the other profile has no root",
          [] { ProfileBuilder(Source).setField(RootObjectID, col::ObjectID, QStringLiteral("7")); },
          Integration::NoSourceRoot, "1"},
+        {"the other profile holds a change left unfinished",
+         [] { writeFile(journalFile(profileFolderOf(Source)), "journal"); },
+         Integration::SourceUnfinished, ".journal"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -367,6 +392,8 @@ struct FailureCase {
     // Runs between the plan and its execution, as a change by someone else could.
     std::function<void(DataSet& table)> inject;
     const char* reason; // part of the message the user sees
+    // What holds while the integration runs.
+    std::function<std::shared_ptr<void>()> hold = [] { return nullptr; };
 };
 
 TEST_F(IntegrationTest, FailureMidwayLeavesRowsLinksTermsQuestionsAndFoldersAsBefore) {
@@ -386,6 +413,21 @@ TEST_F(IntegrationTest, FailureMidwayLeavesRowsLinksTermsQuestionsAndFoldersAsBe
          "refused"},
         {"a file stands where the last folder goes",
          [](DataSet&) { writeFile(objectFolder(QStringLiteral("153")), "x"); }, "153"},
+        {"the disk is full at a large file",
+         [](DataSet&) {
+             writeFile(objectFolderIn(profileFolderOf(Source), QStringLiteral("123")) +
+                           QStringLiteral("/большой.bin"),
+                       QByteArray(2 << 20, 'b'));
+         },
+         "большой.bin", [] { return std::make_shared<FileSizeLimit>(1 << 20); }},
+        {"a file of the other profile cannot be read",
+         [](DataSet&) {
+             const QString file = objectFolderIn(profileFolderOf(Source), QStringLiteral("13")) +
+                                  QStringLiteral("/закрытый.txt");
+             writeFile(file, "x");
+             QFile::setPermissions(file, {});
+         },
+         "закрытый.txt", [] { return std::make_shared<PermissionsHold>(); }},
         {"an object folder of the other profile is a link",
          [](DataSet&) {
              const QString folder = objectFolderIn(profileFolderOf(Source), QStringLiteral("13"));
@@ -402,6 +444,7 @@ TEST_F(IntegrationTest, FailureMidwayLeavesRowsLinksTermsQuestionsAndFoldersAsBe
         c.inject(table);
         const QStringList before = snapshot(Target);
         try {
+            const std::shared_ptr<void> held = c.hold();
             CarryOutIntegration(table, p);
             ADD_FAILURE() << "the integration went through";
         } catch (const Error& e) {

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orv::test {
 
@@ -135,7 +136,7 @@ void ProfileBuilder::setField(const QString& id, const QString& column, const QS
 void ProfileBuilder::setPictogram(const QString& id, int level, const QImage& picture) {
     const QString objFolder = objectFolderIn(folder(), id);
     QDir().mkpath(pictogramFolder(objFolder));
-    writeJpeg(picture, pictogramFile(objFolder, level));
+    writeJpeg(picture, folder(), pictogramFile(objFolder, level));
 }
 
 ProfileInTable::ProfileInTable(const QString& name) {
@@ -205,6 +206,26 @@ CwdGuard::~CwdGuard() {
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList treeContent(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = path.mid(folder.size());
+        struct stat st;
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path;
+        if (S_ISLNK(st.st_mode))
+            out << rel + QStringLiteral(" -> ") + QFile::symLinkTarget(path);
+        else if (S_ISREG(st.st_mode))
+            out << rel + QStringLiteral(" = ") + QString::fromUtf8(readFile(path));
+        else
+            out << rel + QString::fromLatin1(S_ISDIR(st.st_mode) ? "/" : " (other)");
+    }
+    out.sort();
+    return out;
 }
 
 } // namespace orv::test

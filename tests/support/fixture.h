@@ -79,6 +79,9 @@ public:
 
 // The file's bytes, or "<missing>" when it cannot be read.
 QByteArray readFile(const QString& path);
+// Every entry below the folder, sorted, by its path from the folder: "… = content" for a file,
+// "… -> target" for a link (listed, never followed), "…/" for a folder, "… (other)" else.
+QStringList treeContent(const QString& folder);
 
 // A small picture for a pictogram, filled with one colour.
 QImage solidPicture(int w, int h, QColor colour);

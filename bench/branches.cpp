@@ -2,14 +2,14 @@
 // a file in it), a term and a question: the time from pressing the dialog's button to the
 // view drawn again (busy test, plan, transaction with the folder renames, rebuild).
 
-#include "editing/formdeletebranch.h"
-#include "editing/formnewplacebranch.h"
-#include "editing/formreplacebranch.h"
+#include "editing/deletebranchdialog.h"
+#include "editing/movebranchdialog.h"
+#include "editing/swapbranchesdialog.h"
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "store/database.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/shellfixture.h"
 
 #include <QDir>
@@ -81,7 +81,7 @@ struct BranchBench {
         f.open();
     }
     // Presses the dialog's action button with that centre and mark; false after a message.
-    bool press(TBranchQuestion* dialog, const QString& centre, const QString& marked,
+    bool press(BranchQuestion* dialog, const QString& centre, const QString& marked,
                benchmark::State& state) {
         State.MarkedObjectID = marked;
         f.shell().LoadTree(centre);
@@ -109,9 +109,9 @@ void BM_MoveBranch(benchmark::State& state) {
     for (auto _ : state) {
         const QString centre = there ? RootObjectID : QStringLiteral("13");
         const int k = there ? 2 : 4;
-        FormNewPlaceBranch->Slot = quint8(directionOfConnection(k, FindRoot(centre)));
-        if (!b.press(FormNewPlaceBranch, centre,
-                     there ? QStringLiteral("134") : QStringLiteral("12"), state))
+        moveBranchDialog->Slot = quint8(directionOfConnection(k, FindRoot(centre)));
+        if (!b.press(moveBranchDialog, centre, there ? QStringLiteral("134") : QStringLiteral("12"),
+                     state))
             break;
         there = !there;
     }
@@ -121,7 +121,7 @@ void BM_MoveBranch(benchmark::State& state) {
 void BM_SwapBranches(benchmark::State& state) {
     BranchBench b;
     for (auto _ : state)
-        if (!b.press(FormRePlaceBranch, QStringLiteral("12"), QStringLiteral("13"), state))
+        if (!b.press(swapBranchesDialog, QStringLiteral("12"), QStringLiteral("13"), state))
             break;
     b.count(state);
 }
@@ -131,10 +131,10 @@ void BM_SwapBranches(benchmark::State& state) {
 void BM_DeleteBranch(benchmark::State& state) {
     BranchBench b;
     for (auto _ : state) {
-        if (!b.press(FormDeleteBranch, QStringLiteral("12"), QString(), state))
+        if (!b.press(deleteBranchDialog, QStringLiteral("12"), QString(), state))
             break;
         state.PauseTiming();
-        FormDeleteBranch->RemoveSetAsideFolders();
+        deleteBranchDialog->RemoveSetAsideFolders();
         b.regrow();
         state.ResumeTiming();
     }
@@ -148,10 +148,10 @@ void BM_RemoveDeletedFolders(benchmark::State& state) {
     BranchBench b;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!b.press(FormDeleteBranch, QStringLiteral("12"), QString(), state))
+        if (!b.press(deleteBranchDialog, QStringLiteral("12"), QString(), state))
             break;
         state.ResumeTiming();
-        FormDeleteBranch->RemoveSetAsideFolders();
+        deleteBranchDialog->RemoveSetAsideFolders();
         state.PauseTiming();
         b.regrow();
         state.ResumeTiming();

@@ -3,12 +3,12 @@
 // in code order, the first paint) and
 // one keystroke in the keyword field (the new list and the grid painted again).
 
-#include "learning/formalphabeticalcatalogue.h"
+#include "learning/catalogue.h"
+#include "session/programstate.h"
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/layout.h"
 #include "store/objects.h"
-#include "store/state.h"
 #include "tests/support/fixture.h"
 #include "tests/support/isolation.h"
 
@@ -47,7 +47,7 @@ QString makeWord(QRandomGenerator& random) {
 struct CatalogueProfile {
     test::TempProgramFolder program;
     DataSet table; // the navigator's table holds the database open, as in the program
-    std::unique_ptr<TFormAlphabeticalCatalogue> dialog;
+    std::unique_ptr<CatalogueDialog> dialog;
 
     CatalogueProfile() {
         State.ProfileName = QStringLiteral("Bench");
@@ -84,7 +84,7 @@ struct CatalogueProfile {
         }
         table.setConnection(connectionString());
         table.openTable();
-        dialog = std::make_unique<TFormAlphabeticalCatalogue>();
+        dialog = std::make_unique<CatalogueDialog>();
     }
 };
 
@@ -94,7 +94,7 @@ CatalogueProfile& profile() {
 }
 
 void BM_CatalogueOpen(benchmark::State& state) {
-    TFormAlphabeticalCatalogue& c = *profile().dialog;
+    CatalogueDialog& c = *profile().dialog;
     for (auto _ : state) {
         c.show();
         c.repaint();
@@ -110,7 +110,7 @@ void BM_CatalogueOpen(benchmark::State& state) {
 // Keystrokes one after another, each with its list and paint: a word typed and erased,
 // and the widest change there is, between the whole list and the terms of one letter.
 void runKeystrokes(benchmark::State& state, const QStringList& keywords) {
-    TFormAlphabeticalCatalogue& c = *profile().dialog;
+    CatalogueDialog& c = *profile().dialog;
     c.show();
     c.repaint();
     qsizetype i = 0;

@@ -4,16 +4,16 @@
 // offscreen screen; the resident memory of the process; and the floors each figure is
 // printed beside.
 
-#include "editing/folders.h"
+#include "editing/profilebusy.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
-#include "shell/forms.h"
-#include "shell/formshell.h"
+#include "session/programstate.h"
+#include "shell/formcreation.h"
+#include "shell/navigatorwindow.h"
 #include "shell/view.h"
 #include "store/database.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/fixture.h"
 
 #include <QCoreApplication>
@@ -170,17 +170,17 @@ public:
     // Opens the profile as the profile dialog's OK does, at the size.
     void open(const QString& profile, QSize size) {
         State.ProfileName = profile;
-        FormShell->resize(size);
-        FormShell->ApplySize();
-        if (!FormShell->isVisible()) {
+        navigatorWindow->resize(size);
+        navigatorWindow->ApplySize();
+        if (!navigatorWindow->isVisible()) {
             // Showing runs the queued LoadProfile, which opens ProfileName as the profile
             // dialog's OK would; a rejected dialog would end the program instead.
             m_ui.onModal = [](QDialog*) { return int(QDialog::Accepted); };
-            FormShell->show();
+            navigatorWindow->show();
             settle();
             m_ui.onModal = nullptr;
         }
-        FormShell->OpenChosenProfile();
+        navigatorWindow->OpenChosenProfile();
         paint();
     }
     // Lets Qt paint what was asked to be painted, as the event loop would next.
@@ -189,7 +189,7 @@ public:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
-    TFormShell& shell() { return *FormShell; }
+    NavigatorWindow& shell() { return *navigatorWindow; }
 
 private:
     test::UiRecorder m_ui;

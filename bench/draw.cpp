@@ -48,7 +48,7 @@ void showFullView(QSize size, bool pictograms) {
     runningProgram().open(QStringLiteral("Bench187"), size);
     int count = 0;
     View.RootSphere = fullTree(3, 6, pictograms, count);
-    FormShell->DrawAtRest();
+    navigatorWindow->DrawAtRest();
     RunningProgram::paint();
 }
 
@@ -64,7 +64,7 @@ void BM_Fill(benchmark::State& state) {
 // The share of the canvas that the last paint copied to the window.
 double paintedShare(QSize size) {
     double area = 0;
-    for (const QRect& r : FormShell->Image1->LastPainted)
+    for (const QRect& r : navigatorWindow->Image1->LastPainted)
         area += double(r.width()) * r.height();
     return area / (double(size.width()) * size.height());
 }
@@ -92,12 +92,12 @@ void BM_FrameAtRest(benchmark::State& state) {
     showFullView(size, state.range(2) == 1);
     Split split;
     timeAgainstFloor(state, "fill", fillFloorMs(size),
-                     [&] { split([] { FormShell->DrawAtRest(); }); });
+                     [&] { split([] { navigatorWindow->DrawAtRest(); }); });
     split.report(state);
-    if (FormShell->Image1->LastPainted.isEmpty())
+    if (navigatorWindow->Image1->LastPainted.isEmpty())
         state.SkipWithError("nothing was painted");
     state.counters["painted"] = paintedShare(size);
-    state.counters["rects"] = FormShell->Image1->LastPainted.rectCount();
+    state.counters["rects"] = navigatorWindow->Image1->LastPainted.rectCount();
 }
 
 // One frame of a move, the frames of the moves in every direction in turn (the mean of
@@ -111,13 +111,13 @@ void BM_MoveFrame(benchmark::State& state) {
         split([&] {
             View.AnimationStep = step;
             View.ReturnDirection = direction;
-            FormShell->Timer1Timer();
+            navigatorWindow->Timer1Timer();
         });
         if (++step > AnimationSteps) {
             step = 0;
             direction = (direction + 1) % 6;
             state.PauseTiming();
-            FormShell->DrawAtRest();
+            navigatorWindow->DrawAtRest();
             RunningProgram::paint();
             state.ResumeTiming();
         }
@@ -125,7 +125,7 @@ void BM_MoveFrame(benchmark::State& state) {
     split.report(state);
     state.counters["painted"] = paintedShare(size);
     state.counters["kept_MB"] = keptStretchBytes() / 1048576.0;
-    FormShell->DrawAtRest();
+    navigatorWindow->DrawAtRest();
 }
 
 void sizes(benchmark::internal::Benchmark* b, bool withKind) {

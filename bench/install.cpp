@@ -3,11 +3,11 @@
 // wait a user sees, against a plain `cp -r` of the same tree on the same file system,
 // which is the floor: the run may take at most twice as long.
 
+#include "autostart/autostartentry.h"
+#include "installlayout/installlayout.h"
 #include "platform/paths.h"
-#include "settings/runvalue.h"
-#include "setup/form3.h"
-#include "setup/installparts.h"
-#include "setup/setupstate.h"
+#include "setup/installerstate.h"
+#include "setup/installprogress.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,8 +56,8 @@ void BM_InstallRun(benchmark::State& state) {
     makeSource(data);
     const qint64 bytes = folderSize(data);
 
-    TForm3 form;
-    Form3 = &form;
+    InstallProgress form;
+    installProgress = &form;
     double runs = 0, floors = 0;
     int round = 0;
     for (auto _ : state) {
@@ -69,8 +69,8 @@ void BM_InstallRun(benchmark::State& state) {
         const QString floorTarget = tmp.path() + QStringLiteral("/cp-target%1").arg(round);
         QDir().mkpath(parent);
         resetSetupState();
-        SetupState.SourceFolder = source;
-        SetupState.TargetParent = parent;
+        installerState.SourceFolder = source;
+        installerState.TargetParent = parent;
         form.show();
         state.ResumeTiming();
 
@@ -96,7 +96,7 @@ void BM_InstallRun(benchmark::State& state) {
     state.counters["floor_cp_r_ms"] = floors / n * 1000;
     state.counters["run_per_floor"] = runs / floors;
     state.counters["limit"] = 2.0;
-    Form3 = nullptr;
+    installProgress = nullptr;
     QDir(joinPath(shellFolder(QStringLiteral("Programs")), MenuFolderName)).removeRecursively();
 }
 BENCHMARK(BM_InstallRun)->Unit(benchmark::kMillisecond)->Iterations(8);

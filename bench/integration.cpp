@@ -3,14 +3,14 @@
 // terms and questions in one transaction, 10,000 folder copies, one reload of the table and
 // the rebuild). The floor it is compared with is 2 s.
 
-#include "editing/formintegrationprofile.h"
+#include "editing/integrationdialog.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/shellfixture.h"
 
 #include <QDir>
@@ -100,7 +100,7 @@ void writeSourceProfile(int count) {
 }
 
 // Takes the copied branch "11" out of the open profile again, folders included.
-void removeCopy(TFormShell& shell) {
+void removeCopy(NavigatorWindow& shell) {
     DataSet& table = shell.ADOTable1;
     Database& db = table.database();
     db.exec(QStringLiteral("DELETE FROM Main WHERE ObjectID LIKE '11%'"));
@@ -122,7 +122,7 @@ void BM_IntegrateProfile(benchmark::State& state) {
     writeSourceProfile(objects);
     ::sync();
     f.open();
-    TFormIntegrationProfile& dialog = *FormIntegrationProfile;
+    IntegrationDialog& dialog = *integrationDialog;
     for (auto _ : state) {
         state.PauseTiming();
         dialog.Slot = 0; // connection 1 of the root: the copy is "11"

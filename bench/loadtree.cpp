@@ -75,12 +75,12 @@ void BM_OpenProfile(benchmark::State& state) {
     const QSize size(int(state.range(0)), int(state.range(1)));
     runningProgram().open(Large, size);
     timeAgainstFloor(state, "scan", scanFloorMs(), [] {
-        FormShell->OpenChosenProfile();
+        navigatorWindow->OpenChosenProfile();
         RunningProgram::paint();
     });
     state.counters["resident_MB"] = residentMB();
     state.counters["kept_MB"] = keptStretchBytes() / 1048576.0;
-    state.counters["objects"] = FormShell->ADOTable1.recordCount();
+    state.counters["objects"] = navigatorWindow->ADOTable1.recordCount();
 }
 
 void BM_LoadTree(benchmark::State& state) {
@@ -94,19 +94,19 @@ void BM_LoadTree(benchmark::State& state) {
             clearPictureCache();
             forgetKnownFolders();
             if (visit == FirstVisit)
-                forgetViewPictures(FormShell->Pictures);
+                forgetViewPictures(navigatorWindow->Pictures);
             else
                 clearKeptPictures();
             state.ResumeTiming();
         }
-        FormShell->LoadTree(RootObjectID);
+        navigatorWindow->LoadTree(RootObjectID);
         RunningProgram::paint();
     });
     if (State.CurrentObjectID != RootObjectID || !View.RootSphere)
         state.SkipWithError("the view was not built");
-    state.counters["objects"] = FormShell->ADOTable1.recordCount();
+    state.counters["objects"] = navigatorWindow->ADOTable1.recordCount();
     double area = 0;
-    for (const QRect& r : FormShell->Image1->LastPainted)
+    for (const QRect& r : navigatorWindow->Image1->LastPainted)
         area += double(r.width()) * r.height();
     state.counters["painted"] = area / (double(size.width()) * size.height());
 }

@@ -2,7 +2,7 @@
 // its first question on the screen (the questions read, the order shuffled, the answers
 // shuffled, the page written and shown). The floor it is compared with: 50 ms.
 
-#include "learning/formtesting.h"
+#include "learning/testrun.h"
 #include "store/database.h"
 #include "tests/support/shellfixture.h"
 
@@ -40,12 +40,12 @@ void BM_PrepareTestRun(benchmark::State& state) {
     f.open();
     f.shell().LoadTree(QStringLiteral("1"));
     for (auto _ : state) {
-        FormTesting->show();
-        benchmark::DoNotOptimize(FormTesting->QuestionOrder.data());
+        testRunDialog->show();
+        benchmark::DoNotOptimize(testRunDialog->QuestionOrder.data());
         state.PauseTiming();
-        if (FormTesting->QuestionOrder.size() != size_t(questions))
+        if (testRunDialog->QuestionOrder.size() != size_t(questions))
             state.SkipWithError("the run did not take every question");
-        FormTesting->hide();
+        testRunDialog->hide();
         state.ResumeTiming();
     }
     state.counters["questions"] = questions;

@@ -1,19 +1,19 @@
 #include "fuzz/entries.h"
 
-#include "platform/anicursor.h"
+#include "autostart/autostartentry.h"
 #include "platform/errors.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
-#include "platform/ui.h"
+#include "session/programstate.h"
 #include "settings/autorunfile.h"
-#include "settings/formadjustment.h"
-#include "settings/runvalue.h"
+#include "settings/settingsdialog.h"
 #include "shell/spheretree.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/names.h"
-#include "store/state.h"
+#include "widgets/animatedcursor.h"
+#include "widgets/desktop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,7 +103,7 @@ void cursorInput(const QByteArray& input) {
 void autorunInput(const QByteArray& input) {
     const QString path = QDir(folder()).filePath(QStringLiteral("Autorun.dat"));
     writeFile(path, input);
-    const TAutorun a = ReadAutorunFile(path);
+    const AutorunChoice a = ReadAutorunFile(path);
     if (!a.Active) {
         check(a.ProfileName.isEmpty() && a.ProfileIndex == 0, "off holds nothing");
         return;
@@ -113,7 +113,7 @@ void autorunInput(const QByteArray& input) {
     if (!ProfileNameCorrect(a.ProfileName) || !fitsOneName(a.ProfileName))
         return;
     WriteAutorunFile(path, true, a.ProfileName, a.ProfileIndex);
-    const TAutorun again = ReadAutorunFile(path);
+    const AutorunChoice again = ReadAutorunFile(path);
     check(again.Active && again.ProfileName == a.ProfileName &&
               again.ProfileIndex == a.ProfileIndex,
           "a written autorun file reads back the same");
@@ -121,7 +121,7 @@ void autorunInput(const QByteArray& input) {
 
 void settingsInput(const QByteArray& input) {
     const InProgramFolder in;
-    static TFormAdjustment* dialog = new TFormAdjustment;
+    static SettingsDialog* dialog = new SettingsDialog;
     QCheckBox* boxes[7] = {dialog->CheckBox1, dialog->CheckBox2, dialog->CheckBox3,
                            dialog->CheckBox4, dialog->CheckBox5, dialog->CheckBox6,
                            dialog->CheckBox7};
@@ -242,11 +242,11 @@ void runValueInput(const QByteArray& input) {
         ~Restore() { qputenv("XDG_CONFIG_HOME", value); }
     } restore{saved};
     try {
-        WriteRunValue(RunValueName, path);
+        writeAutostartEntry(AutostartEntryName, path);
     } catch (const FileError&) {
         return; // a path that no entry can hold
     }
-    const QByteArray bytes = readBack(runValueFile(RunValueName));
+    const QByteArray bytes = readBack(autostartEntryFile(AutostartEntryName));
     check(QString::fromUtf8(bytes).toUtf8() == bytes, "the entry is UTF-8");
     for (char c : bytes)
         check(c == '\n' || (quint8(c) >= 0x20 && c != 0x7f), "no control character");
@@ -280,9 +280,9 @@ void setUpFuzzing(int& argc, char** argv) {
         qputenv(var, QFile::encodeName(dir));
     }
     static QApplication app(argc, argv);
-    uiHooks().messageBox = [](const QString&) {};
-    uiHooks().errorBox = [](const QString&) {};
-    uiHooks().showModal = [](QDialog*) { return 0; };
+    desktopHooks().messageBox = [](const QString&) {};
+    desktopHooks().errorBox = [](const QString&) {};
+    desktopHooks().showModal = [](QDialog*) { return 0; };
 }
 
 } // namespace orv::fuzz

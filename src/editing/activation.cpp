@@ -2,13 +2,13 @@
 
 #include "editing/documents.h"
 #include "platform/paths.h"
-#include "platform/ui.h"
-#include "settings/formadjustment.h"
+#include "session/navigator.h"
+#include "session/programstate.h"
+#include "settings/settingsdialog.h"
 #include "store/dataset.h"
 #include "store/layout.h"
-#include "store/navigator.h"
 #include "store/objects.h"
-#include "store/state.h"
+#include "widgets/desktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +85,7 @@ void StartIntegratedObject(const QString& objectFolder, const QString& activateP
 // From the strongest kind the mode allows down to the folder: the first that exists and
 // that the settings allow is opened. False when nothing was.
 bool openStrongest(int mode, DataSet& row, const QString& folder) {
-    const TFormAdjustment& settings = *FormAdjustment;
+    const SettingsDialog& settings = *settingsDialog;
     const QString name = row.fieldText(col::ActivateName);
     if (mode == 4 && settings.mayStartProgram() && !name.isEmpty()) {
         StartIntegratedObject(folder, row.fieldText(col::ActivatePath), name);

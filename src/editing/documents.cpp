@@ -1,6 +1,6 @@
 #include "editing/documents.h"
 
-#include "platform/files.h"
+#include "platform/filereader.h"
 #include "platform/filewriter.h"
 #include "platform/paths.h"
 #include "store/layout.h"

@@ -1,12 +1,12 @@
 #include "editing/profilecheck.h"
 
 #include "platform/errors.h"
-#include "platform/ui.h"
 #include "store/branches.h"
 #include "store/check.h"
 #include "store/dataset.h"
 #include "store/folders.h"
 #include "store/journal.h"
+#include "widgets/desktop.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
 #include "platform/jpeg.h"
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/filereader.h"
 #include "platform/filewriter.h"
 
 #include <QFile>

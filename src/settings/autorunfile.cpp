@@ -1,7 +1,7 @@
 #include "settings/autorunfile.h"
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/filereader.h"
 #include "platform/filewriter.h"
 
 #include <QFileInfo>
@@ -11,8 +11,8 @@ namespace orv {
 // "True", a folder name of at most 255 bytes and a number, with room to spare.
 constexpr qint64 MaxAutorunFileBytes = 4096;
 
-TAutorun ReadAutorunFile(const QString& path) {
-    TAutorun autorun;
+AutorunChoice ReadAutorunFile(const QString& path) {
+    AutorunChoice autorun;
     QByteArray bytes;
     try {
         bytes = readFile(path, {MaxAutorunFileBytes});

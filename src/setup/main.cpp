@@ -1,7 +1,7 @@
-#include "platform/guard.h"
-#include "platform/ui.h"
-#include "setup/form1.h"
-#include "setup/forms.h"
+#include "setup/installerwindow.h"
+#include "setup/windowcreation.h"
+#include "widgets/desktop.h"
+#include "widgets/guard.h"
 
 #include <QApplication>
 
@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     orv::setup::createForms();
-    QObject::connect(orv::setup::Form1, &QDialog::finished, &app, &QCoreApplication::quit);
-    orv::setup::Form1->show();
+    QObject::connect(orv::setup::installerWindow, &QDialog::finished, &app,
+                     &QCoreApplication::quit);
+    orv::setup::installerWindow->show();
     int code = 0;
     orv::guarded([&] { code = app.exec(); });
     orv::setup::destroyForms();

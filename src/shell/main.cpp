@@ -1,9 +1,9 @@
-#include "platform/guard.h"
 #include "platform/instancelock.h"
 #include "platform/paths.h"
-#include "platform/ui.h"
-#include "shell/forms.h"
-#include "shell/formshell.h"
+#include "shell/formcreation.h"
+#include "shell/navigatorwindow.h"
+#include "widgets/desktop.h"
+#include "widgets/guard.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -40,10 +40,10 @@ int main(int argc, char** argv) {
     }
 
     orv::createForms();
-    const orv::FrontRequests front(lock,
-                                   [] { orv::guarded([] { orv::FormShell->BringToFront(); }); });
-    if (!orv::FormShell->StartHidden)
-        orv::FormShell->ShowFullScreen();
+    const orv::FrontRequests front(
+        lock, [] { orv::guarded([] { orv::navigatorWindow->BringToFront(); }); });
+    if (!orv::navigatorWindow->StartHidden)
+        orv::navigatorWindow->ShowFullScreen();
     int code = 0;
     orv::guarded([&] { code = app.exec(); });
     orv::destroyForms();

@@ -3,29 +3,29 @@
 // tree is built again afterwards. A dialog joins the menus by adding or changing its row.
 
 #include "editing/activation.h"
-#include "editing/branchdialogs.h"
-#include "editing/folders.h"
-#include "editing/formchoicestartedobject.h"
-#include "editing/formconnections.h"
-#include "editing/formdeletebranch.h"
-#include "editing/formdocconnection.h"
-#include "editing/formintegrationprofile.h"
-#include "editing/formnewplacebranch.h"
-#include "editing/formreplacebranch.h"
-#include "learning/form2.h"
-#include "learning/formalphabeticalcatalogue.h"
-#include "learning/formeditorterm.h"
-#include "learning/formtesteditor.h"
+#include "editing/activationtargetdialog.h"
+#include "editing/branchquestion.h"
+#include "editing/deletebranchdialog.h"
+#include "editing/documentsdialog.h"
+#include "editing/integrationdialog.h"
+#include "editing/movebranchdialog.h"
+#include "editing/objectnamedialog.h"
+#include "editing/profilebusy.h"
+#include "editing/swapbranchesdialog.h"
+#include "learning/catalogue.h"
+#include "learning/pictogrameditor.h"
+#include "learning/termeditor.h"
+#include "learning/testeditor.h"
 #include "platform/paths.h"
-#include "platform/ui.h"
-#include "settings/formadjustment.h"
-#include "shell/formshell.h"
+#include "session/programstate.h"
+#include "settings/settingsdialog.h"
+#include "shell/navigatorwindow.h"
 #include "shell/spheretree.h"
 #include "shell/view.h"
 #include "store/branches.h"
 #include "store/layout.h"
 #include "store/objects.h"
-#include "store/state.h"
+#include "widgets/desktop.h"
 
 #include <QDialog>
 #include <functional>
@@ -37,7 +37,7 @@ namespace {
 struct MenuCommand {
     int code;
     const char* name; // what the command does, for the reader
-    std::function<void(TFormShell&)> run;
+    std::function<void(NavigatorWindow&)> run;
     bool redrawFirst = false;
     bool rebuildAfter = false;
 };
@@ -47,19 +47,19 @@ void closeMenu() {
 }
 
 auto page(quint8 p) {
-    return [p](TFormShell& s) {
+    return [p](NavigatorWindow& s) {
         s.PicMenu1->Page = p;
         s.CursorToMiddle();
     };
 }
 
 auto backToFirstPage() {
-    return [](TFormShell& s) { s.PicMenu1->Page = 0; };
+    return [](NavigatorWindow& s) { s.PicMenu1->Page = 0; };
 }
 
 // Closes the menu and shows a dialog of the single instances.
 template <class Form> auto show(Form*& form, std::function<void()> prepare = {}) {
-    return [&form, prepare](TFormShell&) {
+    return [&form, prepare](NavigatorWindow&) {
         closeMenu();
         if (prepare)
             prepare();
@@ -68,20 +68,20 @@ template <class Form> auto show(Form*& form, std::function<void()> prepare = {})
 }
 
 auto activate(int mode) {
-    return [mode](TFormShell&) {
+    return [mode](NavigatorWindow&) {
         closeMenu();
         ActuateObject(mode);
     };
 }
 
-void changeProfile(TFormShell& s) {
+void changeProfile(NavigatorWindow& s) {
     closeMenu();
     s.CloseProfile();
     State.MarkedObjectID.clear();
     s.LoadProfile();
 }
 
-void toggleMark(TFormShell&) {
+void toggleMark(NavigatorWindow&) {
     closeMenu();
     if (State.MarkedObjectID == State.CurrentObjectID)
         State.MarkedObjectID.clear();
@@ -91,7 +91,7 @@ void toggleMark(TFormShell&) {
 
 // The centre moves only to a marked object that still has its row and its folder, so it
 // never names an object that is not drawn; without the row the mark is cleared.
-void jumpToMarked(TFormShell& s) {
+void jumpToMarked(NavigatorWindow& s) {
     closeMenu();
     if (State.MarkedObjectID.isEmpty())
         return;
@@ -107,7 +107,7 @@ void jumpToMarked(TFormShell& s) {
 // The centre and the marked object exchange their contents; identifiers and links stay, so
 // the centre now shows what was marked, and the mark goes with it. Only the two folders need
 // to be free.
-void ChangePlaces(TFormShell& s) {
+void ChangePlaces(NavigatorWindow& s) {
     closeMenu();
     // The centre's folder is renamed: the program itself must not stand in it.
     setCurrentDir(State.ProgramFolder);
@@ -131,9 +131,9 @@ void ChangePlaces(TFormShell& s) {
 
 const std::vector<MenuCommand>& firstMenuCommands() {
     static const std::vector<MenuCommand> rows = {
-        {1, "close the menu", [](TFormShell&) { closeMenu(); }, true},
+        {1, "close the menu", [](NavigatorWindow&) { closeMenu(); }, true},
         {2, "page of editing tools", page(2)},
-        {3, "settings", show(FormAdjustment), true},
+        {3, "settings", show(settingsDialog), true},
         {4, "change the profile", changeProfile, true},
         {5, "mark or unmark the centre", toggleMark, false, true},
         {6, "page of activation tools", page(1)},
@@ -143,28 +143,28 @@ const std::vector<MenuCommand>& firstMenuCommands() {
         {14, "open the first document", activate(3), true},
         {15, "open the folder", activate(1), true},
         {16, "start the object's program", activate(4), true},
-        {17, "alphabetical catalogue", show(FormAlphabeticalCatalogue), true},
+        {17, "alphabetical catalogue", show(catalogueDialog), true},
         {21, "back to the first page", backToFirstPage()},
-        {22, "term editor", show(FormEditorTerm), true},
-        {23, "rename the centre", show(FormConnections, [] { FormConnections->RenameMode = true; }),
-         true},
-        {24, "attached documents", show(FormDocConnection), true},
-        {25, "choose the program to start", show(FormChoiceStartedObject), true},
-        {26, "pictogram editor", show(Form2), true, true},
-        {27, "test editor", show(FormTestEditor), true},
+        {22, "term editor", show(termEditorDialog), true},
+        {23, "rename the centre",
+         show(objectNameDialog, [] { objectNameDialog->RenameMode = true; }), true},
+        {24, "attached documents", show(documentsDialog), true},
+        {25, "choose the program to start", show(activationTargetDialog), true},
+        {26, "pictogram editor", show(pictogramEditor), true, true},
+        {27, "test editor", show(testEditorDialog), true},
         {31, "back to the first page", backToFirstPage()},
         {33, "exchange the contents of the centre and the marked object", ChangePlaces, false,
          true},
-        {34, "exchange two branches", show(FormRePlaceBranch), false, true},
+        {34, "exchange two branches", show(swapBranchesDialog), false, true},
         {36, "jump to the marked object", jumpToMarked, false, true},
-        {37, "delete a branch", show(FormDeleteBranch), true, true},
+        {37, "delete a branch", show(deleteBranchDialog), true, true},
     };
     return rows;
 }
 
 // The second menu stays open after its commands; the next mouse movement closes it.
 template <class Form> auto showAtSlot(Form*& form, std::function<void(quint8)> prepare) {
-    return [&form, prepare](TFormShell& s) {
+    return [&form, prepare](NavigatorWindow& s) {
         prepare(s.PicMenu2->Direction);
         showModal(form);
         s.CursorToMiddle();
@@ -174,15 +174,15 @@ template <class Form> auto showAtSlot(Form*& form, std::function<void(quint8)> p
 const std::vector<MenuCommand>& secondMenuCommands() {
     static const std::vector<MenuCommand> rows = {
         {1, "new object at the free position",
-         showAtSlot(FormConnections,
+         showAtSlot(objectNameDialog,
                     [](quint8 d) {
-                        FormConnections->RenameMode = false;
-                        FormConnections->Slot = d;
+                        objectNameDialog->RenameMode = false;
+                        objectNameDialog->Slot = d;
                     })},
         {2, "move the marked branch here",
-         showAtSlot(FormNewPlaceBranch, [](quint8 d) { FormNewPlaceBranch->Slot = d; })},
+         showAtSlot(moveBranchDialog, [](quint8 d) { moveBranchDialog->Slot = d; })},
         {3, "attach another profile's tree here",
-         showAtSlot(FormIntegrationProfile, [](quint8 d) { FormIntegrationProfile->Slot = d; })},
+         showAtSlot(integrationDialog, [](quint8 d) { integrationDialog->Slot = d; })},
     };
     return rows;
 }
@@ -196,8 +196,8 @@ const MenuCommand* commandOf(const std::vector<MenuCommand>& rows, int code) {
 
 } // namespace
 
-void TFormShell::PicMenu1Click(int X, int Y) {
-    TPicMenu1& menu = *PicMenu1;
+void NavigatorWindow::PicMenu1Click(int X, int Y) {
+    ObjectMenu& menu = *PicMenu1;
     const MenuCommand* c = commandOf(firstMenuCommands(), menu.Command);
     if (c && c->redrawFirst)
         DrawAtRest();
@@ -212,7 +212,7 @@ void TFormShell::PicMenu1Click(int X, int Y) {
     }
 }
 
-void TFormShell::PicMenu2Click(int, int) {
+void NavigatorWindow::PicMenu2Click(int, int) {
     if (const MenuCommand* c = commandOf(secondMenuCommands(), PicMenu2->Command))
         c->run(*this);
 }

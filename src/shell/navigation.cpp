@@ -1,14 +1,14 @@
 #include "shell/navigation.h"
 
 #include "editing/activation.h"
-#include "learning/formtesting.h"
-#include "platform/ui.h"
-#include "settings/formadjustment.h"
-#include "shell/formshell.h"
+#include "learning/testrun.h"
+#include "session/programstate.h"
+#include "settings/settingsdialog.h"
+#include "shell/navigatorwindow.h"
 #include "shell/view.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
-#include "store/state.h"
+#include "widgets/desktop.h"
 
 #include <cmath>
 #include <numbers>
@@ -113,7 +113,7 @@ void DrawMoveFrame(QImage& canvas, CanvasChanges& changes, const NavigatorPictur
     });
 }
 
-void TFormShell::FormMouseMove(int X, int Y) {
+void NavigatorWindow::FormMouseMove(int X, int Y) {
     if (Timer1->isActive() || View.ScaleX <= 0 || View.ScaleY <= 0)
         return;
     const double u = X / View.ScaleX, v = Y / View.ScaleY;
@@ -123,21 +123,21 @@ void TFormShell::FormMouseMove(int X, int Y) {
         for (int i = 0; i < 6; ++i) {
             if (!HitNeighbour(NavigatorMask, i, u, v))
                 continue;
-            const bool learning = FormAdjustment->learningMode();
-            const bool questions = FormAdjustment->testOnMove();
+            const bool learning = settingsDialog->learningMode();
+            const bool questions = settingsDialog->testOnMove();
             if (learning) {
-                FormTesting->setObjectTitle(ADOTable1.fieldText(QStringLiteral("ObjectName")));
+                testRunDialog->setObjectTitle(ADOTable1.fieldText(QStringLiteral("ObjectName")));
                 if (occupied(i) && questions && View.ShellReady) {
                     View.ShellReady = false;
                     struct Ready {
                         ~Ready() { View.ShellReady = true; }
                     } ready;
-                    showModal(FormTesting);
+                    showModal(testRunDialog);
                 }
                 CursorToMiddle();
             }
             // An unfinished test keeps the user on this object.
-            if (learning && questions && !FormTesting->TestFinished)
+            if (learning && questions && !testRunDialog->TestFinished)
                 continue;
             View.AnimationStep = 0;
             View.ReturnDirection = oppositeDirection(i);
@@ -187,7 +187,7 @@ void TFormShell::FormMouseMove(int X, int Y) {
     }
 }
 
-void TFormShell::Timer1Timer() {
+void NavigatorWindow::Timer1Timer() {
     const int s = View.AnimationStep, d = View.ReturnDirection;
     if (d < 0 || d > 5) {
         Timer1->stop();
@@ -203,7 +203,7 @@ void TFormShell::Timer1Timer() {
             DrawAtRest();
             return;
         }
-        if (FormAdjustment->learningMode() && FormAdjustment->activateOnMove())
+        if (settingsDialog->learningMode() && settingsDialog->activateOnMove())
             ActuateObject(3);
         return;
     }
@@ -212,7 +212,7 @@ void TFormShell::Timer1Timer() {
     View.AnimationStep = s + 1;
 }
 
-void TFormShell::FormMouseDown(Qt::MouseButton button, int X, int Y) {
+void NavigatorWindow::FormMouseDown(Qt::MouseButton button, int X, int Y) {
     // Every dialog a click opens runs inside this handler; the tray waits until it ends.
     View.ShellReady = false;
     struct Ready {
@@ -256,13 +256,13 @@ void TFormShell::FormMouseDown(Qt::MouseButton button, int X, int Y) {
     }
 }
 
-void TFormShell::ShowCursorFor(bool overCentre) {
+void NavigatorWindow::ShowCursorFor(bool overCentre) {
     const AnimatedCursor& c = overCentre ? CustomCursor1 : CustomCursor2;
     // A cursor that failed to load leaves the plain cross.
     Cursors->play(c.isNull() ? nullptr : &c);
 }
 
-void TFormShell::CursorToMiddle() {
+void NavigatorWindow::CursorToMiddle() {
     setCursorPos(mapToGlobal(QPoint(width() / 2, height() / 2)));
 }
 

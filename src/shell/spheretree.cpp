@@ -4,12 +4,12 @@
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "platform/workers.h"
+#include "session/programstate.h"
 #include "shell/view.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
-#include "store/state.h"
 
 #include <QFile>
 #include <QHash>

@@ -2,10 +2,10 @@
 
 namespace orv {
 
-ShellState View;
+NavigatorView View;
 
 void resetShellState() {
-    View = ShellState{};
+    View = NavigatorView{};
 }
 
 } // namespace orv

@@ -10,7 +10,7 @@
 
 namespace orv {
 
-struct ShellState {
+struct NavigatorView {
     std::unique_ptr<PSphere> RootSphere; // the tree around CurrentObjectID
     std::array<QString, 6> NeighbourIDs; // ObjectID drawn in direction 0..5, or "0"
 
@@ -24,7 +24,7 @@ struct ShellState {
     double ScaleY = 0;
 };
 
-extern ShellState View;
+extern NavigatorView View;
 
 // Back to the initial values (tests, and nothing else, need this).
 void resetShellState();

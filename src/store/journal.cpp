@@ -1,7 +1,7 @@
 #include "store/journal.h"
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/filereader.h"
 #include "platform/filewriter.h"
 #include "platform/paths.h"
 #include "platform/systemerror.h"

@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
-#include "store/state.h"
+#include "session/programstate.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
-#include "platform/guard.h"
-#include "platform/ui.h"
-#include "uninstall/form1.h"
+#include "uninstall/uninstallerwindow.h"
+#include "widgets/desktop.h"
+#include "widgets/guard.h"
 
 #include <QApplication>
 
@@ -8,11 +8,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Удаление"));
     orv::loadQtRussianTexts();
-    orv::uninstall::Form1 = new orv::uninstall::TForm1();
-    orv::uninstall::Form1->show();
+    orv::uninstall::uninstallerWindow = new orv::uninstall::UninstallerWindow();
+    orv::uninstall::uninstallerWindow->show();
     int code = 0;
     orv::guarded([&] { code = app.exec(); });
-    delete orv::uninstall::Form1;
-    orv::uninstall::Form1 = nullptr;
+    delete orv::uninstall::uninstallerWindow;
+    orv::uninstall::uninstallerWindow = nullptr;
     return code;
 }

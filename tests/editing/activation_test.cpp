@@ -2,16 +2,16 @@
 // stores the program or file to start.
 
 #include "editing/activation.h"
-#include "editing/formchoicestartedobject.h"
+#include "editing/activationtargetdialog.h"
 #include "platform/paths.h"
-#include "platform/ui.h"
-#include "settings/formadjustment.h"
+#include "session/programstate.h"
+#include "settings/settingsdialog.h"
 #include "store/dataset.h"
 #include "store/layout.h"
 #include "store/objects.h"
-#include "store/state.h"
 #include "tests/editing/rowfields.h"
 #include "tests/support/shellfixture.h"
+#include "widgets/desktop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +56,7 @@ protected:
                   QStringLiteral("Второй"));
         f.open();
         // Starts are recorded with their working folder.
-        uiHooks().shellStart = [this](const QString& program, const QString& folder) {
+        desktopHooks().shellStart = [this](const QString& program, const QString& folder) {
             started << program + QStringLiteral(" @ ") + folder;
             return true;
         };
@@ -84,8 +84,8 @@ protected:
         t.post();
     }
     void allow(const char* bits) { // program, document 1, document 2, folder
-        QCheckBox* boxes[4] = {FormAdjustment->CheckBox4, FormAdjustment->CheckBox5,
-                               FormAdjustment->CheckBox6, FormAdjustment->CheckBox7};
+        QCheckBox* boxes[4] = {settingsDialog->CheckBox4, settingsDialog->CheckBox5,
+                               settingsDialog->CheckBox6, settingsDialog->CheckBox7};
         for (int i = 0; i < 4; ++i)
             boxes[i]->setChecked(bits[i] == '1');
     }
@@ -267,7 +267,7 @@ TEST_F(ActivationTest, ADocumentNothingOpensIsToldAndEndsTheActivation) {
 // The choice dialog over the same object.
 class ChoiceTest : public ActivationTest {
 protected:
-    TFormChoiceStartedObject& d() { return *FormChoiceStartedObject; }
+    ActivationTargetDialog& d() { return *activationTargetDialog; }
     // ActivatePath and ActivateName as the database holds them.
     QStringList stored() {
         return storedFields(RootObjectID, {col::ActivatePath, col::ActivateName});

@@ -1,16 +1,16 @@
 // The branch dialogs and the exchange of two objects as a user meets them: the refusals and
 // their messages, the busy profile, the mark, the view afterwards, and a failure midway.
 
-#include "editing/formdeletebranch.h"
-#include "editing/formnewplacebranch.h"
-#include "editing/formreplacebranch.h"
+#include "editing/deletebranchdialog.h"
+#include "editing/movebranchdialog.h"
+#include "editing/swapbranchesdialog.h"
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "shell/view.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
-#include "store/state.h"
 #include "tests/support/profilecontent.h"
 #include "tests/support/shellfixture.h"
 
@@ -46,14 +46,14 @@ quint8 slotOfFour(const QString& centre) {
 
 enum class Dialog { Move, Swap, Delete };
 
-TBranchQuestion* dialogOf(Dialog d) {
+BranchQuestion* dialogOf(Dialog d) {
     switch (d) {
     case Dialog::Move:
-        return FormNewPlaceBranch;
+        return moveBranchDialog;
     case Dialog::Swap:
-        return FormRePlaceBranch;
+        return swapBranchesDialog;
     case Dialog::Delete:
-        return FormDeleteBranch;
+        return deleteBranchDialog;
     }
     return nullptr;
 }
@@ -71,8 +71,8 @@ protected:
     // Shows the dialog as its menu command does and presses its action button.
     void press(Dialog d) {
         if (d == Dialog::Move)
-            FormNewPlaceBranch->Slot = slotOfFour(State.CurrentObjectID);
-        TBranchQuestion* dialog = dialogOf(d);
+            moveBranchDialog->Slot = slotOfFour(State.CurrentObjectID);
+        BranchQuestion* dialog = dialogOf(d);
         dialog->show();
         dialog->BitBtn1->click();
     }
@@ -91,7 +91,7 @@ protected:
     // Command 33 of the first picture menu, clicked.
     void changePlaces() {
         View.MenuState = 1;
-        TPicMenu1& menu = *f.shell().PicMenu1;
+        ObjectMenu& menu = *f.shell().PicMenu1;
         menu.Show(640, 480, View.ScaleX, View.ScaleY, f.shell().Canvas());
         menu.Page = 3;
         menu.Command = 33;
@@ -107,7 +107,7 @@ TEST_F(BranchDialogsTest, MoveHangsTheMarkedBranchAtTheSlotAndTheMarkFollows) {
 
     EXPECT_EQ(f.ui.messages, QStringList());
     EXPECT_EQ(f.ui.errors, QStringList());
-    EXPECT_FALSE(FormNewPlaceBranch->isVisible());
+    EXPECT_FALSE(moveBranchDialog->isVisible());
     EXPECT_EQ(State.MarkedObjectID, QStringLiteral("134"));
     EXPECT_EQ(object(QStringLiteral("134")),
               taggedContent("125", links({"13", "0", "1343", "0", "0", "0"})));
@@ -129,7 +129,7 @@ TEST_F(BranchDialogsTest, SwapExchangesTheBranchesAndTheMarkStaysOnWhatWasMarked
     press(Dialog::Swap);
 
     EXPECT_EQ(f.ui.messages, QStringList());
-    EXPECT_FALSE(FormRePlaceBranch->isVisible());
+    EXPECT_FALSE(swapBranchesDialog->isVisible());
     EXPECT_EQ(object(QStringLiteral("13")),
               taggedContent("125", links({"1", "0", "133", "0", "0", "0"})));
     EXPECT_EQ(object(QStringLiteral("1254")),
@@ -165,7 +165,7 @@ TEST_P(DeleteTest, TakesTheBranchAndShowsTheParent) {
 
     EXPECT_EQ(f.ui.messages, QStringList());
     EXPECT_EQ(f.ui.errors, QStringList());
-    EXPECT_FALSE(FormDeleteBranch->isVisible());
+    EXPECT_FALSE(deleteBranchDialog->isVisible());
     EXPECT_EQ(State.MarkedObjectID, QString::fromLatin1(c.markAfter));
     EXPECT_EQ(object(centre), QStringList());
     EXPECT_EQ(object(parent).value(lastDigit(centre)), NoLink);
@@ -181,10 +181,10 @@ TEST_P(DeleteTest, TakesTheBranchAndShowsTheParent) {
     };
     EXPECT_FALSE(QFileInfo::exists(objectFolder(centre)));
     EXPECT_TRUE(entries().join(u' ').contains(QStringLiteral(".§DEL§")));
-    EXPECT_TRUE(FormDeleteBranch->RemovalTimer->isActive());
-    for (int tick = 0; tick < 100 && FormDeleteBranch->RemovalTimer->isActive(); ++tick)
-        FormDeleteBranch->RemovalTimerTimer();
-    EXPECT_FALSE(FormDeleteBranch->RemovalTimer->isActive());
+    EXPECT_TRUE(deleteBranchDialog->RemovalTimer->isActive());
+    for (int tick = 0; tick < 100 && deleteBranchDialog->RemovalTimer->isActive(); ++tick)
+        deleteBranchDialog->RemovalTimerTimer();
+    EXPECT_FALSE(deleteBranchDialog->RemovalTimer->isActive());
     EXPECT_EQ(entries(), c.entries);
     EXPECT_EQ(f.ui.errors, QStringList());
     EXPECT_EQ(canonical(currentDir()), canonical(objectFolder(parent)));
@@ -397,7 +397,7 @@ TEST_F(BranchDialogsTest, DialogsLookUsable) {
          "delete.png"},
     };
     for (const auto& c : cases) {
-        TBranchQuestion* d = dialogOf(c.dialog);
+        BranchQuestion* d = dialogOf(c.dialog);
         d->show();
         EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(d->Label1->text(), QString::fromUtf8(c.question));
@@ -445,7 +445,7 @@ TEST_F(BranchDialogsTest, QuestionsNameTheObjectsAndHowManyTheyTake) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         openAt(QString::fromLatin1(c.centre), QString::fromLatin1(c.marked));
-        TBranchQuestion* d = dialogOf(c.dialog);
+        BranchQuestion* d = dialogOf(c.dialog);
         d->show();
         const QString text = d->Label1->text();
         const QString shown12 =

@@ -2,13 +2,13 @@
 // counted, any alphabet), the order of the list, "OK" with its two messages, and the
 // way from a term added in the term editor to its object in the centre.
 
-#include "learning/formalphabeticalcatalogue.h"
-#include "learning/formeditorterm.h"
+#include "learning/catalogue.h"
+#include "learning/termeditor.h"
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "store/database.h"
 #include "store/layout.h"
 #include "store/names.h"
-#include "store/state.h"
 #include "store/terms.h"
 #include "tests/learning/termrows.h"
 #include "tests/support/shellfixture.h"
@@ -42,7 +42,7 @@ protected:
                                              {QStringLiteral("12"), QStringLiteral("атмосфера")},
                                              {QStringLiteral("13"), QStringLiteral("Ящер")}});
         f.open();
-        c = FormAlphabeticalCatalogue;
+        c = catalogueDialog;
     }
     void TearDown() override { c->hide(); }
     // The terms the grid lists, top to bottom.
@@ -53,7 +53,7 @@ protected:
         return terms;
     }
     ShellFixture f;
-    TFormAlphabeticalCatalogue* c = nullptr;
+    CatalogueDialog* c = nullptr;
 };
 
 QStringList words(const char* spaced) {
@@ -201,11 +201,11 @@ TEST_F(CatalogueTest, SameTermOfTwoObjectsLeadsToEach) {
 
 TEST_F(CatalogueTest, TermAddedInTheEditorLeadsFromTheCatalogueToItsObject) {
     ASSERT_TRUE(f.shell().LoadTree(QStringLiteral("11")));
-    FormEditorTerm->show();
-    FormEditorTerm->Button5->click();
-    FormEditorTerm->EditingTermMemo->setPlainText(QStringLiteral("Нейтрон"));
-    FormEditorTerm->Button8->click();
-    FormEditorTerm->hide();
+    termEditorDialog->show();
+    termEditorDialog->Button5->click();
+    termEditorDialog->EditingTermMemo->setPlainText(QStringLiteral("Нейтрон"));
+    termEditorDialog->Button8->click();
+    termEditorDialog->hide();
     ASSERT_TRUE(f.shell().LoadTree(QStringLiteral("12")));
 
     c->show();

@@ -2,18 +2,18 @@
 // shows it as typed: a name that looks like markup is never taken as markup, so it can
 // neither change the look nor make a label load a file.
 
-#include "editing/formdeletebranch.h"
-#include "editing/formnewplacebranch.h"
-#include "editing/formreplacebranch.h"
-#include "learning/formtesting.h"
-#include "platform/ui.h"
-#include "settings/formadjustment.h"
+#include "editing/deletebranchdialog.h"
+#include "editing/movebranchdialog.h"
+#include "editing/swapbranchesdialog.h"
+#include "learning/testrun.h"
+#include "settings/settingsdialog.h"
 #include "shell/fractal.h"
 #include "shell/navigation.h"
 #include "shell/view.h"
 #include "store/database.h"
 #include "store/names.h"
 #include "tests/support/shellfixture.h"
+#include "widgets/desktop.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -57,12 +57,12 @@ protected:
         table.edit();
         table.setField(QStringLiteral("ObjectName"), name);
         table.post();
-        FormAdjustment->CheckBox1->setChecked(true);
-        FormAdjustment->CheckBox3->setChecked(true);
+        settingsDialog->CheckBox1->setChecked(true);
+        settingsDialog->CheckBox3->setChecked(true);
         Shown shown;
         f.ui.onModal = [&](QDialog* d) {
             d->show();
-            QLabel* title = FormTesting->LabelSection;
+            QLabel* title = testRunDialog->LabelSection;
             title->grab(); // drawn as a user sees it: nothing is loaded
             shown = {title->textFormat(), title->text(), tooltipText(title->toolTip())};
             d->hide();
@@ -102,11 +102,11 @@ TEST_F(PlainText, NamesThatLookLikeMarkupAreShownAsTyped) {
     } places[] = {
         {"the title of the test", [this](const QString& n) { return testTitle(n); }, true},
         {"the question of deleting a branch",
-         [](const QString& n) { return question(FormDeleteBranch->Label1, n); }, false},
+         [](const QString& n) { return question(deleteBranchDialog->Label1, n); }, false},
         {"the question of moving a branch",
-         [](const QString& n) { return question(FormNewPlaceBranch->Label1, n); }, false},
+         [](const QString& n) { return question(moveBranchDialog->Label1, n); }, false},
         {"the question of swapping branches",
-         [](const QString& n) { return question(FormRePlaceBranch->Label1, n); }, false},
+         [](const QString& n) { return question(swapBranchesDialog->Label1, n); }, false},
         {"a message box", [](const QString& n) { return box(BoxKind::Message, n); }, false},
         {"an error box", [](const QString& n) { return box(BoxKind::Error, n); }, false},
         {"a question box", [](const QString& n) { return box(BoxKind::Question, n); }, false},
@@ -137,9 +137,9 @@ TEST_F(PlainText, NamesCutFromABranchQuestionAreWholeInItsTooltip) {
         table.edit();
         table.setField(QStringLiteral("ObjectName"), name);
         table.post();
-        FormDeleteBranch->show();
-        const QString tip = tooltipText(FormDeleteBranch->Label1->toolTip());
-        FormDeleteBranch->hide();
+        deleteBranchDialog->show();
+        const QString tip = tooltipText(deleteBranchDialog->Label1->toolTip());
+        deleteBranchDialog->hide();
         return tip;
     };
     const QString padding(60, u'ш');
@@ -147,7 +147,7 @@ TEST_F(PlainText, NamesCutFromABranchQuestionAreWholeInItsTooltip) {
         const QString name = QString::fromUtf8(typed) + padding;
         SCOPED_TRACE(typed);
         EXPECT_EQ(deleteQuestionFor(name), name);
-        EXPECT_EQ(FormDeleteBranch->Label1->textFormat(), Qt::PlainText);
+        EXPECT_EQ(deleteBranchDialog->Label1->textFormat(), Qt::PlainText);
     }
 
     QElapsedTimer clock;

@@ -1,10 +1,10 @@
 // The term editor: browsing, the three operations with a term unique over the profile
 // (letter case not counted), its two states, and the state kept over a close.
 
-#include "learning/formeditorterm.h"
+#include "learning/termeditor.h"
+#include "session/programstate.h"
 #include "store/layout.h"
 #include "store/names.h"
-#include "store/state.h"
 #include "tests/learning/termrows.h"
 #include "tests/support/shellfixture.h"
 
@@ -29,7 +29,7 @@ protected:
                                              {QStringLiteral("12"), QStringLiteral("бензол")}});
         f.open();
         ASSERT_TRUE(f.shell().LoadTree(QStringLiteral("12")));
-        e = FormEditorTerm;
+        e = termEditorDialog;
     }
     void TearDown() override { e->hide(); }
     QString memo() const { return e->EditingTermMemo->toPlainText(); }
@@ -54,7 +54,7 @@ protected:
     }
 
     ShellFixture f;
-    TFormEditorTerm* e = nullptr;
+    TermEditorDialog* e = nullptr;
 };
 
 TEST_F(TermEditorTest, StepsThroughTheObjectsTermsInTextOrder) {
@@ -62,15 +62,15 @@ TEST_F(TermEditorTest, StepsThroughTheObjectsTermsInTextOrder) {
     EXPECT_EQ(memo(), QStringLiteral("бензол"));
     expectBrowsing();
     const struct {
-        QPushButton* TFormEditorTerm::*button;
+        QPushButton* TermEditorDialog::*button;
         const char* shown;
     } steps[] = {
-        {&TFormEditorTerm::Button2, "бензол"},  // "<" on the first stays
-        {&TFormEditorTerm::Button3, "Кислота"}, // ">"
-        {&TFormEditorTerm::Button3, "Кислота"}, // ">" on the last stays
-        {&TFormEditorTerm::Button1, "бензол"},  // "|<"
-        {&TFormEditorTerm::Button4, "Кислота"}, // ">|"
-        {&TFormEditorTerm::Button2, "бензол"},  // "<"
+        {&TermEditorDialog::Button2, "бензол"},  // "<" on the first stays
+        {&TermEditorDialog::Button3, "Кислота"}, // ">"
+        {&TermEditorDialog::Button3, "Кислота"}, // ">" on the last stays
+        {&TermEditorDialog::Button1, "бензол"},  // "|<"
+        {&TermEditorDialog::Button4, "Кислота"}, // ">|"
+        {&TermEditorDialog::Button2, "бензол"},  // "<"
     };
     for (const auto& s : steps) {
         (e->*s.button)->click();
@@ -285,7 +285,7 @@ TEST_F(TermEditorTest, ClosedWhileEditingOpensAgainEditingOnTheFirstTerm) {
     e->show();
     EXPECT_EQ(memo(), QStringLiteral("бензол"));
     expectEditing(true);
-    EXPECT_EQ(e->TermEditMode, TFormEditorTerm::ChangeMode);
+    EXPECT_EQ(e->TermEditMode, TermEditorDialog::ChangeMode);
     EXPECT_EQ(e->OldTerm, QStringLiteral("Кислота"));
 }
 

@@ -1,11 +1,11 @@
-#include "learning/dbcontrols.h"
-#include "learning/formtesteditor.h"
-#include "learning/formtesting.h"
-#include "shell/formshell.h"
+#include "learning/testeditor.h"
+#include "learning/testrun.h"
+#include "session/programstate.h"
+#include "shell/navigatorwindow.h"
 #include "store/database.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/shellfixture.h"
+#include "widgets/boundcontrols.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ using namespace orv::test;
 
 namespace {
 
-using Nav = DBNavigator;
+using Nav = RecordNavigator;
 
 // A stored question: number, question and first answer of each wording, both right-answer
 // numbers with their storage type.
@@ -62,11 +62,11 @@ protected:
     void openAt(const QString& id) {
         f.open();
         ASSERT_TRUE(f.shell().LoadTree(id));
-        FormTestEditor->show();
+        testEditorDialog->show();
     }
-    void click(Nav::NavigateButton b) { FormTestEditor->DBNavigator1->button(b)->click(); }
+    void click(Nav::NavigateButton b) { testEditorDialog->DBNavigator1->button(b)->click(); }
     bool enabled(Nav::NavigateButton b) {
-        return FormTestEditor->DBNavigator1->button(b)->isEnabled();
+        return testEditorDialog->DBNavigator1->button(b)->isEnabled();
     }
     // The buttons that can be pressed, as their letters: f p n l i d e s c r.
     std::string pressable() {
@@ -85,8 +85,8 @@ protected:
             QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
-    DataSet& query() { return FormTestEditor->ADOQuery1; }
-    DBMemo* memo(int n) { return FormTestEditor->DBMemos[size_t(n - 1)]; } // DBMemo1 .. 10
+    DataSet& query() { return testEditorDialog->ADOQuery1; }
+    BoundTextEdit* memo(int n) { return testEditorDialog->DBMemos[size_t(n - 1)]; } // DBMemo1 .. 10
 
     ShellFixture f;
 };
@@ -99,7 +99,7 @@ TEST_F(TestEditor, NewQuestionTakesTheSmallestFreeNumberAndIsStoredAtOnce) {
     } cases[] = {{{}, {1, 2}, 1},  {{1, 2, 4}, {3}, 3}, {{1, 2, 3}, {}, 4},
                  {{2, 3}, {1}, 1}, {{1}, {}, 2},        {{4, 1, 2}, {}, 3}};
     openAt(QStringLiteral("1"));
-    FormTestEditor->hide();
+    testEditorDialog->hide();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         db()->exec(QStringLiteral("DELETE FROM Questions"));
@@ -107,7 +107,7 @@ TEST_F(TestEditor, NewQuestionTakesTheSmallestFreeNumberAndIsStoredAtOnce) {
             addQuestion(QStringLiteral("1"), n);
         for (qint64 n : c.other)
             addQuestion(QStringLiteral("12"), n);
-        FormTestEditor->show();
+        testEditorDialog->show();
         std::vector<Row> expected = stored(QStringLiteral("1"));
 
         click(Nav::nbInsert);
@@ -117,12 +117,12 @@ TEST_F(TestEditor, NewQuestionTakesTheSmallestFreeNumberAndIsStoredAtOnce) {
                   [](const Row& a, const Row& b) { return a.number < b.number; });
         EXPECT_EQ(stored(QStringLiteral("1")), expected);
         EXPECT_EQ(stored(QStringLiteral("12")).size(), c.other.size());
-        EXPECT_EQ(FormTestEditor->DBEdit2->text(), QString::number(c.expected));
-        EXPECT_EQ(FormTestEditor->DBEdit3->text(), QStringLiteral("1"));
-        EXPECT_EQ(FormTestEditor->DBEdit1->text(), QStringLiteral("1"));
+        EXPECT_EQ(testEditorDialog->DBEdit2->text(), QString::number(c.expected));
+        EXPECT_EQ(testEditorDialog->DBEdit3->text(), QStringLiteral("1"));
+        EXPECT_EQ(testEditorDialog->DBEdit1->text(), QStringLiteral("1"));
         EXPECT_TRUE(query().editing()) << "ready for the texts";
         EXPECT_EQ(pressable(), c.present.empty() ? "idsc" : "fpidsc");
-        FormTestEditor->hide();
+        testEditorDialog->hide();
     }
     EXPECT_EQ(f.ui.errors, QStringList());
 }
@@ -137,10 +137,10 @@ TEST_F(TestEditor, TextsTypedInPlaceAreStoredByPostOrByMovingAway) {
     typeInto(memo(2), QStringLiteral("Протон"));
     EXPECT_TRUE(query().editing()) << "typing starts the edit";
     EXPECT_EQ(pressable(), "nlidsc");
-    FormTestEditor->PageControl1->setCurrentIndex(1);
+    testEditorDialog->PageControl1->setCurrentIndex(1);
     typeInto(memo(6), QStringLiteral("Заряд?"));
     click(Nav::nbNext); // moving away stores
-    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("2"));
+    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("2"));
     EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 2"));
     EXPECT_EQ(stored(QStringLiteral("1"))[0],
               (Row{1, QStringLiteral("Вопрос 1"), QStringLiteral("Протон"), "1",
@@ -180,10 +180,10 @@ TEST_F(TestEditor, NavigatorMovesAndOffersWhatFitsTheRow) {
         {Nav::nbFirst, "1", "nlider"}, {Nav::nbNext, "2", "fpnlider"},
         {Nav::nbNext, "3", "fpider"},  {Nav::nbNext, "3", "fpider"},
     };
-    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("1")) << "in number order";
+    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("1")) << "in number order";
     for (const auto& s : steps) {
         click(s.press);
-        EXPECT_EQ(FormTestEditor->DBEdit2->text(), QString::fromLatin1(s.number));
+        EXPECT_EQ(testEditorDialog->DBEdit2->text(), QString::fromLatin1(s.number));
         EXPECT_EQ(pressable(), s.pressable) << s.number;
     }
 
@@ -192,7 +192,7 @@ TEST_F(TestEditor, NavigatorMovesAndOffersWhatFitsTheRow) {
     addQuestion(QStringLiteral("1"), 4);
     click(Nav::nbRefresh);
     EXPECT_EQ(query().recordCount(), 4);
-    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("2"));
+    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("2"));
 }
 
 TEST_F(TestEditor, DeleteAsksFirst) {
@@ -204,27 +204,27 @@ TEST_F(TestEditor, DeleteAsksFirst) {
     click(Nav::nbDelete);
     EXPECT_EQ(f.ui.questions, QStringList{deleteRecordQuestion()});
     EXPECT_EQ(stored(QStringLiteral("1")).size(), 3u);
-    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("2"));
+    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("2"));
 
     f.ui.confirmAnswer = true;
     click(Nav::nbDelete);
     EXPECT_EQ(stored(QStringLiteral("1")).size(), 2u);
-    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("3")) << "on the next row";
+    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("3")) << "on the next row";
     EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 3"));
 
     click(Nav::nbInsert); // the gap is filled first
-    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("2"));
+    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("2"));
 }
 
 TEST_F(TestEditor, QuestionNumberCannotBeTypedInto) {
     addQuestion(QStringLiteral("1"), 1);
     openAt(QStringLiteral("1"));
-    EXPECT_TRUE(FormTestEditor->DBEdit2->isReadOnly());
-    typeInto(FormTestEditor->DBEdit2, QStringLiteral("9"));
-    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("1"));
+    EXPECT_TRUE(testEditorDialog->DBEdit2->isReadOnly());
+    typeInto(testEditorDialog->DBEdit2, QStringLiteral("9"));
+    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("1"));
     EXPECT_FALSE(query().editing());
     click(Nav::nbEdit);
-    EXPECT_TRUE(FormTestEditor->DBEdit2->isReadOnly());
+    EXPECT_TRUE(testEditorDialog->DBEdit2->isReadOnly());
 }
 
 TEST_F(TestEditor, ObjectWithoutQuestionsOpensEmptyWithOnlyInsert) {
@@ -234,10 +234,10 @@ TEST_F(TestEditor, ObjectWithoutQuestionsOpensEmptyWithOnlyInsert) {
         EXPECT_EQ(memo(n)->toPlainText(), QString());
         EXPECT_TRUE(memo(n)->isReadOnly());
     }
-    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QString());
-    EXPECT_TRUE(FormTestEditor->DBEdit3->isReadOnly());
+    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QString());
+    EXPECT_TRUE(testEditorDialog->DBEdit3->isReadOnly());
     EXPECT_EQ(pressable(), "ir");
-    EXPECT_EQ(FormTestEditor->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(testEditorDialog->PageControl1->currentIndex(), 0);
 }
 
 // A right-answer number that names none of the four answers would make a test that cannot
@@ -269,12 +269,13 @@ TEST_F(TestEditor, RightAnswerOutsideOneToFourIsRefusedAndTheRowStaysInEditMode)
     const std::function<void()> attempts[] = {
         [&] { click(Nav::nbPost); },
         [&] { click(Nav::nbNext); },
-        [&] { FormTestEditor->close(); },
+        [&] { testEditorDialog->close(); },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        DBEdit* right = c.secondWording ? FormTestEditor->DBEdit1 : FormTestEditor->DBEdit3;
-        FormTestEditor->PageControl1->setCurrentIndex(0);
+        BoundLineEdit* right =
+            c.secondWording ? testEditorDialog->DBEdit1 : testEditorDialog->DBEdit3;
+        testEditorDialog->PageControl1->setCurrentIndex(0);
         right->selectAll();
         typeInto(right, QString::fromUtf8(c.typed));
         if (!*c.typed)
@@ -287,13 +288,13 @@ TEST_F(TestEditor, RightAnswerOutsideOneToFourIsRefusedAndTheRowStaysInEditMode)
             EXPECT_EQ(f.ui.errors, c.error.isEmpty() ? QStringList() : QStringList{c.error});
             EXPECT_EQ(f.ui.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
             EXPECT_TRUE(query().editing());
-            EXPECT_TRUE(FormTestEditor->isVisible());
-            EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("1"));
+            EXPECT_TRUE(testEditorDialog->isVisible());
+            EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("1"));
             EXPECT_EQ(right->text(), QString::fromUtf8(c.typed));
             EXPECT_TRUE(memo(1)->toPlainText().startsWith(QStringLiteral("Вопрос 1!")));
             EXPECT_EQ(stored(QStringLiteral("1")), before);
             if (!c.message.isEmpty()) {
-                EXPECT_EQ(FormTestEditor->PageControl1->currentIndex(), 1)
+                EXPECT_EQ(testEditorDialog->PageControl1->currentIndex(), 1)
                     << "the page of the wording to mend";
             }
         }
@@ -302,8 +303,8 @@ TEST_F(TestEditor, RightAnswerOutsideOneToFourIsRefusedAndTheRowStaysInEditMode)
     }
 
     // A number from 1 to 4 is stored.
-    FormTestEditor->DBEdit1->selectAll();
-    typeInto(FormTestEditor->DBEdit1, QStringLiteral("4"));
+    testEditorDialog->DBEdit1->selectAll();
+    typeInto(testEditorDialog->DBEdit1, QStringLiteral("4"));
     f.ui.errors.clear();
     click(Nav::nbPost);
     EXPECT_EQ(f.ui.errors, QStringList());
@@ -352,8 +353,8 @@ TEST_F(TestEditor, ClosingStoresWhatWasTypedAndReleasesTheDatabase) {
     addQuestion(QStringLiteral("1"), 1);
     openAt(QStringLiteral("1"));
     typeInto(memo(3), QStringLiteral("Нейтрон"));
-    FormTestEditor->close();
-    EXPECT_FALSE(FormTestEditor->isVisible());
+    testEditorDialog->close();
+    EXPECT_FALSE(testEditorDialog->isVisible());
     EXPECT_EQ(stored(QStringLiteral("1"))[0].answer1F, QString());
     Statement st(*db(), QStringLiteral("SELECT Answer2_F FROM Questions"));
     ASSERT_TRUE(st.step());
@@ -375,7 +376,7 @@ TEST_F(TestEditor, RefusedWritesLeaveTheRowsAsTheyWere) {
     EXPECT_EQ(stored(QStringLiteral("1")), before);
     EXPECT_FALSE(query().editing()) << "the row that could not be made is dropped";
     EXPECT_EQ(query().recordCount(), 1);
-    EXPECT_EQ(FormTestEditor->DBEdit2->text(), QStringLiteral("1"));
+    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("1"));
     EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 1"));
     EXPECT_EQ(pressable(), "ider");
 
@@ -405,25 +406,25 @@ TEST_F(TestEditor, QuestionWrittenHereIsAskedByTheTest) {
         typeInto(memo(7 + k), answers[k]);
     }
     typeInto(memo(6), QStringLiteral("2 + 2 = ?"));
-    FormTestEditor->DBEdit3->selectAll();
-    typeInto(FormTestEditor->DBEdit3, QStringLiteral("2"));
-    FormTestEditor->DBEdit1->selectAll();
-    typeInto(FormTestEditor->DBEdit1, QStringLiteral("2"));
+    testEditorDialog->DBEdit3->selectAll();
+    typeInto(testEditorDialog->DBEdit3, QStringLiteral("2"));
+    testEditorDialog->DBEdit1->selectAll();
+    typeInto(testEditorDialog->DBEdit1, QStringLiteral("2"));
     click(Nav::nbPost);
-    FormTestEditor->hide();
+    testEditorDialog->hide();
 
-    FormTesting->show();
+    testRunDialog->show();
     for (int w = 0; w < 2; ++w) {
-        EXPECT_TRUE(FormTesting->WebBrowser1->toPlainText().startsWith(
+        EXPECT_TRUE(testRunDialog->WebBrowser1->toPlainText().startsWith(
             w == 0 ? QStringLiteral("Сколько будет 2 + 2?") : QStringLiteral("2 + 2 = ?")));
         for (int k = 0; k < 4; ++k)
-            if (FormTesting->AnswerOrder[size_t(k)] == 2)
-                FormTesting->answerButton(k)->click();
-        EXPECT_EQ(FormTesting->BtNext->text(), QStringLiteral("Правильно"));
-        FormTesting->BtNext->click();
+            if (testRunDialog->AnswerOrder[size_t(k)] == 2)
+                testRunDialog->answerButton(k)->click();
+        EXPECT_EQ(testRunDialog->BtNext->text(), QStringLiteral("Правильно"));
+        testRunDialog->BtNext->click();
     }
-    EXPECT_EQ(FormTesting->BtNext->text(), QStringLiteral("Оценка 100.00%"));
-    FormTesting->hide();
+    EXPECT_EQ(testRunDialog->BtNext->text(), QStringLiteral("Оценка 100.00%"));
+    testRunDialog->hide();
 }
 
 } // namespace

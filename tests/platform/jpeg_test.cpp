@@ -1,10 +1,10 @@
 #include "platform/errors.h"
 #include "platform/jpeg.h"
 #include "platform/workers.h"
+#include "session/programstate.h"
 #include "shell/spheretree.h"
 #include "shell/view.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/fixture.h"
 
 #include <QDir>

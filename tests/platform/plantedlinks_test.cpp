@@ -2,26 +2,26 @@
 // file's own name is replaced by the file, never written through; a link among the folders
 // from the bound down stops the write with a message; nothing outside ever changes.
 
-#include "data/pictures.h"
-#include "editing/formdocconnection.h"
-#include "editing/formintegrationprofile.h"
-#include "learning/form2.h"
-#include "learning/formtesting.h"
+#include "autostart/autostartentry.h"
+#include "editing/documentsdialog.h"
+#include "editing/integrationdialog.h"
+#include "installlayout/installlayout.h"
+#include "learning/pictogrameditor.h"
+#include "learning/testrun.h"
+#include "make-data/pictures.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "settings/autorunfile.h"
-#include "settings/formadjustment.h"
-#include "settings/runvalue.h"
-#include "setup/form3.h"
-#include "setup/installparts.h"
-#include "setup/setupstate.h"
-#include "setup/shortcut.h"
+#include "settings/settingsdialog.h"
+#include "setup/installerstate.h"
+#include "setup/installprogress.h"
+#include "setup/menuentry.h"
 #include "store/database.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/setup/files.h"
 #include "tests/support/shellfixture.h"
-#include "uninstall/form1.h"
+#include "uninstall/uninstallerwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +67,7 @@ public:
         before = treeContent(outside.path());
     }
     void TearDown() override {
-        DeleteRunValue(RunValueName);
+        deleteAutostartEntry(AutostartEntryName);
         QDir(joinPath(shellFolder(QStringLiteral("Programs")), MenuFolderName)).removeRecursively();
         QFile::remove(joinPath(shellFolder(QStringLiteral("Programs")), MenuFolderName));
         setup::resetSetupState();
@@ -98,15 +98,15 @@ bool goesThrough(const std::function<void()>& write) {
 
 // What the programs do where they write, as a user makes them do it or as they call it.
 bool showTest(PlantedLinks& t) {
-    FormTesting->show();
-    FormTesting->hide();
+    testRunDialog->show();
+    testRunDialog->hide();
     return t.shownNoError();
 }
 
 bool savePictogram(PlantedLinks& t) {
-    Form2->show();
-    Form2->Button1->click();
-    Form2->hide();
+    pictogramEditor->show();
+    pictogramEditor->Button1->click();
+    pictogramEditor->hide();
     return t.shownNoError();
 }
 
@@ -116,8 +116,8 @@ bool writeMenuEntry(PlantedLinks&) {
 }
 
 bool installData(PlantedLinks& t) {
-    setup::SetupState.TargetParent = QFileInfo(t.install).path();
-    setup::TForm3 run;
+    setup::installerState.TargetParent = QFileInfo(t.install).path();
+    setup::InstallProgress run;
     return goesThrough([&] { run.CopyTree(dataFolder(), t.install + QStringLiteral("/Data")); });
 }
 
@@ -168,17 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
              savePictogram, false},
         Site{"NewDocumentInAFolderThatIsALink", [](PlantedLinks& t) { return t.twelve(); }, true,
              [](PlantedLinks& t) {
-                 FormDocConnection->show();
-                 FormDocConnection->ComboBox1->setEditText(QStringLiteral("Новый"));
-                 FormDocConnection->Button1->click();
-                 FormDocConnection->hide();
+                 documentsDialog->show();
+                 documentsDialog->ComboBox1->setEditText(QStringLiteral("Новый"));
+                 documentsDialog->Button1->click();
+                 documentsDialog->hide();
                  return t.shownNoError();
              },
              false},
         Site{"SettingsFile", [](PlantedLinks&) { return dataFile(QStringLiteral("Setting.dat")); },
              false,
              [](PlantedLinks& t) {
-                 FormAdjustment->Button1->click();
+                 settingsDialog->Button1->click();
                  return t.shownNoError();
              },
              true},
@@ -191,10 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
                  });
              },
              true},
-        Site{"AutostartEntry", [](PlantedLinks&) { return runValueFile(RunValueName); }, false,
+        Site{"AutostartEntry", [](PlantedLinks&) { return autostartEntryFile(AutostartEntryName); },
+             false,
              [](PlantedLinks& t) {
-                 return goesThrough(
-                     [&] { WriteRunValue(RunValueName, t.install + QStringLiteral("/Orvanta")); });
+                 return goesThrough([&] {
+                     writeAutostartEntry(AutostartEntryName,
+                                         t.install + QStringLiteral("/Orvanta"));
+                 });
              },
              true},
         Site{"MenuEntry",
@@ -221,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                  QDir().mkpath(t.install + QStringLiteral("/Save")); // what marks an installation
                  uninstall::uninstallHooks().programFolder = [&t] { return t.install; };
                  uninstall::uninstallHooks().startRemovalScript = [](const QString&) {};
-                 uninstall::TForm1 run;
+                 uninstall::UninstallerWindow run;
                  return goesThrough([&] { run.Button1Click(); });
              },
              true},
@@ -253,12 +256,12 @@ TEST_F(PlantedLinks, IntegrationBringsInNoLinkThatLeadsOutside) {
     ASSERT_TRUE(QFile::link(
         victimFolder(), pictogramFolder(objectFolderIn(profileFolderOf(source), RootObjectID))));
     ASSERT_TRUE(f.shell().LoadTree(RootObjectID));
-    FormIntegrationProfile->Slot = 0;
-    FormIntegrationProfile->show();
-    for (int i = 0; i < FormIntegrationProfile->itemCount(); ++i)
-        if (FormIntegrationProfile->itemName(i) == source)
-            FormIntegrationProfile->selectItem(i);
-    FormIntegrationProfile->BitBtn1->click();
+    integrationDialog->Slot = 0;
+    integrationDialog->show();
+    for (int i = 0; i < integrationDialog->itemCount(); ++i)
+        if (integrationDialog->itemName(i) == source)
+            integrationDialog->selectItem(i);
+    integrationDialog->BitBtn1->click();
     ASSERT_EQ(f.ui.errors, QStringList());
     const QString copy = objectFolder(QStringLiteral("11"));
     ASSERT_TRUE(folderExists(copy));

@@ -2,9 +2,9 @@
 // and the user is told which file could not be read (a broken "Autorun.dat" is autorun off).
 
 #include "platform/paths.h"
-#include "shell/forms.h"
+#include "session/programstate.h"
+#include "shell/formcreation.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/fixture.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 // The reasons the system gives reach the user in Russian, in every message that carries one.
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/filereader.h"
 #include "platform/systemerror.h"
+#include "session/programstate.h"
 #include "store/folders.h"
-#include "store/state.h"
 #include "tests/support/fixture.h"
 
 #include <QDir>

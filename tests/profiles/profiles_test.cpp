@@ -1,13 +1,13 @@
 #include "platform/paths.h"
-#include "profiles/formchoiceprofile.h"
-#include "profiles/formeditprofile.h"
-#include "profiles/formnewprofile.h"
+#include "profiles/editprofiledialog.h"
+#include "profiles/newprofiledialog.h"
+#include "profiles/profilechooser.h"
+#include "session/programstate.h"
 #include "settings/autorunfile.h"
 #include "store/folders.h"
 #include "store/layout.h"
 #include "store/profiles.h"
 #include "store/schema.h"
-#include "store/state.h"
 #include "tests/support/fixture.h"
 #include "tests/support/killed.h"
 
@@ -44,17 +44,17 @@ QStringList saveEntries() {
 class ProfileDialogs : public ::testing::Test {
 protected:
     ProfileDialogs() {
-        FormChoiceProfile = new TFormChoiceProfile();
-        FormNewProfile = new TFormNewProfile();
-        FormEditProfile = new TFormEditProfile();
+        profileChooser = new ProfileChooser();
+        newProfileDialog = new NewProfileDialog();
+        editProfileDialog = new EditProfileDialog();
     }
     ~ProfileDialogs() override {
-        delete FormEditProfile;
-        delete FormNewProfile;
-        delete FormChoiceProfile;
-        FormEditProfile = nullptr;
-        FormNewProfile = nullptr;
-        FormChoiceProfile = nullptr;
+        delete editProfileDialog;
+        delete newProfileDialog;
+        delete profileChooser;
+        editProfileDialog = nullptr;
+        newProfileDialog = nullptr;
+        profileChooser = nullptr;
     }
     static void folders(const QStringList& names) {
         for (const QString& n : names)
@@ -62,14 +62,14 @@ protected:
     }
     static QStringList listed() {
         QStringList names;
-        for (int i = 0; i < FormChoiceProfile->itemCount(); ++i)
-            names << FormChoiceProfile->itemName(i);
+        for (int i = 0; i < profileChooser->itemCount(); ++i)
+            names << profileChooser->itemName(i);
         return names;
     }
     TempProgramFolder program;
     UiRecorder ui;
-    TFormChoiceProfile& choice() { return *FormChoiceProfile; }
-    TFormNewProfile& create() { return *FormNewProfile; }
+    ProfileChooser& choice() { return *profileChooser; }
+    NewProfileDialog& create() { return *newProfileDialog; }
 };
 
 // ---- the list --------------------------------------------------------------------------
@@ -215,7 +215,7 @@ TEST_P(ExitWrites, AutorunFileAndNoProfile) {
     choice().BitBtn2->click();
     EXPECT_EQ(readFile(autorunFile()), c.file);
     // The next start reads back what was chosen.
-    const TAutorun back = ReadAutorunFile(autorunFile());
+    const AutorunChoice back = ReadAutorunFile(autorunFile());
     EXPECT_EQ(back.Active, c.file.startsWith("True"));
     if (back.Active) {
         EXPECT_EQ(back.ProfileName, c.profiles.value(c.select));
@@ -301,7 +301,7 @@ TEST_F(ProfileDialogs, CreateHidesTheChoiceAndItComesBackPrepared) {
     bool choiceVisibleMeanwhile = true;
     ui.onModal = [&](QDialog* d) {
         d->show();
-        if (d == FormChoiceProfile) {
+        if (d == profileChooser) {
             listedAtShow.push_back(listed());
             if (listedAtShow.size() == 1) {
                 create().Edit1->setText(QStringLiteral("набрано"));
@@ -314,7 +314,7 @@ TEST_F(ProfileDialogs, CreateHidesTheChoiceAndItComesBackPrepared) {
             d->hide();
             return int(QDialog::Rejected);
         }
-        EXPECT_EQ(d, FormNewProfile);
+        EXPECT_EQ(d, newProfileDialog);
         choiceVisibleMeanwhile = choice().isVisible();
         create().Edit1->setText(QStringLiteral("Альфа"));
         create().Edit2->setText(QStringLiteral("Дерево"));
@@ -338,7 +338,7 @@ TEST_F(ProfileDialogs, EditOpensOnlyWhenTheListHasItemsAndAlwaysComesBack) {
     int choiceShows = 0;
     ui.onModal = [&](QDialog* d) {
         d->show();
-        if (d == FormChoiceProfile) {
+        if (d == profileChooser) {
             if (++choiceShows == 1) {
                 EXPECT_EQ(choice().itemCount(), 2); // the list was read again
                 choice().BitBtn4->click();
@@ -349,14 +349,14 @@ TEST_F(ProfileDialogs, EditOpensOnlyWhenTheListHasItemsAndAlwaysComesBack) {
             d->hide();
             return int(QDialog::Rejected);
         }
-        EXPECT_EQ(d, FormEditProfile);
+        EXPECT_EQ(d, editProfileDialog);
         create().Edit1->setText(QStringLiteral("набрано"));
         d->hide(); // the title bar closes it: the choice comes back all the same
         return int(QDialog::Rejected);
     };
     choice().Run();
     ASSERT_EQ(ui.shown.size(), 3u);
-    EXPECT_EQ(ui.shown[1], FormEditProfile);
+    EXPECT_EQ(ui.shown[1], editProfileDialog);
     EXPECT_EQ(choiceShows, 2);
 }
 

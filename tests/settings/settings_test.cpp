@@ -1,7 +1,7 @@
+#include "autostart/autostartentry.h"
 #include "platform/errors.h"
 #include "settings/autorunfile.h"
-#include "settings/formadjustment.h"
-#include "settings/runvalue.h"
+#include "settings/settingsdialog.h"
 #include "store/layout.h"
 #include "tests/support/fixture.h"
 
@@ -28,7 +28,7 @@ QString settingsFile() {
     return dataFile(QStringLiteral("Setting.dat"));
 }
 
-std::array<bool, 7> ticks(const TFormAdjustment& d) {
+std::array<bool, 7> ticks(const SettingsDialog& d) {
     return {d.CheckBox1->isChecked(), d.CheckBox2->isChecked(), d.CheckBox3->isChecked(),
             d.CheckBox4->isChecked(), d.CheckBox5->isChecked(), d.CheckBox6->isChecked(),
             d.CheckBox7->isChecked()};
@@ -58,7 +58,7 @@ TEST_P(SettingsLoad, BoxesFollowTheStoredByte) {
     QFile::remove(settingsFile());
     if (c.file)
         writeAll(settingsFile(), *c.file);
-    TFormAdjustment d; // reads the file as it is created
+    SettingsDialog d; // reads the file as it is created
     EXPECT_EQ(ticks(d), c.ticked);
     EXPECT_EQ(d.CheckBox2->isEnabled(), c.subOptionsEnabled);
     EXPECT_EQ(d.CheckBox3->isEnabled(), c.subOptionsEnabled);
@@ -116,7 +116,7 @@ TEST(SettingsLoadOdd, PipesDevicesAndFoldersAreReportedAndAllStayOn) {
         UiRecorder ui;
         QFile::remove(settingsFile());
         c.make(settingsFile());
-        TFormAdjustment d;
+        SettingsDialog d;
         EXPECT_EQ(ticks(d), AllOn) << c.what;
         ASSERT_EQ(ui.errors.size(), 1) << c.what;
         EXPECT_TRUE(ui.errors[0].contains(settingsFile())) << ui.errors[0];
@@ -127,7 +127,7 @@ TEST(SettingsDialog, TickingLearningModeEnablesTheTickedSubOptions) {
     TempProgramFolder program;
     UiRecorder ui;
     writeAll(settingsFile(), QByteArray(1, char(0x60)));
-    TFormAdjustment d;
+    SettingsDialog d;
     ASSERT_FALSE(d.CheckBox2->isEnabled());
     d.CheckBox1->click();
     EXPECT_TRUE(d.CheckBox2->isEnabled());
@@ -156,7 +156,7 @@ TEST_P(SettingsStore, OkWritesOneByteAndCloses) {
     TempProgramFolder program;
     UiRecorder ui;
     writeAll(settingsFile(), c.stored);
-    TFormAdjustment d;
+    SettingsDialog d;
     QCheckBox* boxes[7] = {d.CheckBox1, d.CheckBox2, d.CheckBox3, d.CheckBox4,
                            d.CheckBox5, d.CheckBox6, d.CheckBox7};
     d.show();
@@ -184,7 +184,7 @@ TEST(SettingsDialog, OkThatCannotWriteShowsTheErrorAndStaysOpen) {
     // A folder where the file should be: no write can succeed, whoever runs the test.
     QFile::remove(settingsFile());
     ASSERT_TRUE(QDir().mkdir(settingsFile()));
-    TFormAdjustment d;
+    SettingsDialog d;
     // Reading it is refused too, as a folder is no settings file; the boxes stay all on.
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(d.CheckBox5->isChecked());
@@ -202,7 +202,7 @@ TEST(SettingsDialog, ClosingThroughTheTitleBarStoresNothing) {
     TempProgramFolder program;
     UiRecorder ui;
     writeAll(settingsFile(), QByteArray(1, char(0xFE)));
-    TFormAdjustment d;
+    SettingsDialog d;
     d.show();
     d.CheckBox1->click();
     d.close();
@@ -216,7 +216,7 @@ TEST(SettingsDialog, ClosingThroughTheTitleBarStoresNothing) {
 struct AutorunCase {
     const char* name;
     std::optional<QByteArray> file;
-    TAutorun expected;
+    AutorunChoice expected;
 };
 void PrintTo(const AutorunCase& c, std::ostream* os) {
     *os << c.name;
@@ -230,7 +230,7 @@ TEST_P(AutorunRead, OnlyAnExactTrueWithANumberTurnsItOn) {
     const QString path = dir.filePath(QStringLiteral("Autorun.dat"));
     if (c.file)
         writeAll(path, *c.file);
-    const TAutorun a = ReadAutorunFile(path);
+    const AutorunChoice a = ReadAutorunFile(path);
     EXPECT_EQ(a.Active, c.expected.Active);
     EXPECT_EQ(a.ProfileName, c.expected.ProfileName);
     EXPECT_EQ(a.ProfileIndex, c.expected.ProfileIndex);
@@ -240,15 +240,15 @@ INSTANTIATE_TEST_SUITE_P(
     Files, AutorunRead,
     ::testing::Values(
         AutorunCase{"On", QByteArray("True\r\n\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82\r\n2\r\n"),
-                    TAutorun{true, QStringLiteral("Тест"), 2}},
+                    AutorunChoice{true, QStringLiteral("Тест"), 2}},
         AutorunCase{"NameWithSpacesKept", QByteArray("True\r\n My profile \r\n0\r\n"),
-                    TAutorun{true, QStringLiteral(" My profile "), 0}},
-        AutorunCase{"LowerCaseTrueIsOff", QByteArray("true\r\nA\r\n1\r\n"), TAutorun{}},
-        AutorunCase{"TrailingBlankIsOff", QByteArray("True \r\nA\r\n1\r\n"), TAutorun{}},
-        AutorunCase{"OffForm", QByteArray("False\r\n"), TAutorun{}},
-        AutorunCase{"Missing", std::nullopt, TAutorun{}},
-        AutorunCase{"ThirdLineNotANumber", QByteArray("True\r\nA\r\nx1\r\n"), TAutorun{}},
-        AutorunCase{"NoThirdLine", QByteArray("True\r\nA\r\n"), TAutorun{}}),
+                    AutorunChoice{true, QStringLiteral(" My profile "), 0}},
+        AutorunCase{"LowerCaseTrueIsOff", QByteArray("true\r\nA\r\n1\r\n"), AutorunChoice{}},
+        AutorunCase{"TrailingBlankIsOff", QByteArray("True \r\nA\r\n1\r\n"), AutorunChoice{}},
+        AutorunCase{"OffForm", QByteArray("False\r\n"), AutorunChoice{}},
+        AutorunCase{"Missing", std::nullopt, AutorunChoice{}},
+        AutorunCase{"ThirdLineNotANumber", QByteArray("True\r\nA\r\nx1\r\n"), AutorunChoice{}},
+        AutorunCase{"NoThirdLine", QByteArray("True\r\nA\r\n"), AutorunChoice{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A pipe, a device, a folder or a file far too long for "Autorun.dat" is read as off, at
@@ -262,7 +262,7 @@ TEST(AutorunReadOdd, PipesDevicesFoldersAndLongFilesAreOff) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Autorun.dat"));
         c.make(path);
-        const TAutorun a = ReadAutorunFile(path);
+        const AutorunChoice a = ReadAutorunFile(path);
         EXPECT_FALSE(a.Active) << c.what;
         EXPECT_TRUE(a.ProfileName.isEmpty()) << c.what;
     }
@@ -286,35 +286,36 @@ private:
 
 TEST(RunValue, WriteExistsDelete) {
     ConfigHome home;
-    EXPECT_EQ(runValueFile(RunValueName),
+    EXPECT_EQ(autostartEntryFile(AutostartEntryName),
               home.path() + QStringLiteral("/autostart/Orvanta_1_0.desktop"));
-    EXPECT_FALSE(RunValueExists(RunValueName));
-    DeleteRunValue(RunValueName); // nothing there: no error
-    WriteRunValue(RunValueName, QStringLiteral("/opt/orv/Orvanta"));
-    EXPECT_TRUE(RunValueExists(RunValueName));
-    WriteRunValue(RunValueName, QStringLiteral("/other/Orvanta")); // overwrites
-    EXPECT_TRUE(readFile(runValueFile(RunValueName)).contains("Exec=\"/other/Orvanta\"\n"));
-    DeleteRunValue(RunValueName);
-    EXPECT_FALSE(RunValueExists(RunValueName));
+    EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
+    deleteAutostartEntry(AutostartEntryName); // nothing there: no error
+    writeAutostartEntry(AutostartEntryName, QStringLiteral("/opt/orv/Orvanta"));
+    EXPECT_TRUE(autostartEntryExists(AutostartEntryName));
+    writeAutostartEntry(AutostartEntryName, QStringLiteral("/other/Orvanta")); // overwrites
+    EXPECT_TRUE(
+        readFile(autostartEntryFile(AutostartEntryName)).contains("Exec=\"/other/Orvanta\"\n"));
+    deleteAutostartEntry(AutostartEntryName);
+    EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
 }
 
 TEST(RunValue, AnEntryOfAnyContentCountsAsPresent) {
     ConfigHome home;
     QDir().mkpath(autostartFolder());
-    writeAll(runValueFile(RunValueName), QByteArray("\x01\x02 not a desktop entry"));
-    EXPECT_TRUE(RunValueExists(RunValueName));
-    DeleteRunValue(RunValueName);
-    EXPECT_FALSE(RunValueExists(RunValueName));
+    writeAll(autostartEntryFile(AutostartEntryName), QByteArray("\x01\x02 not a desktop entry"));
+    EXPECT_TRUE(autostartEntryExists(AutostartEntryName));
+    deleteAutostartEntry(AutostartEntryName);
+    EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
 }
 
 TEST(RunValue, WriteThatCannotCreateTheEntryRaisesNamingTheValue) {
     ConfigHome home;
     writeAll(home.path() + QStringLiteral("/autostart"), "a file, not a folder");
     try {
-        WriteRunValue(RunValueName, QStringLiteral("/opt/orv/Orvanta"));
+        writeAutostartEntry(AutostartEntryName, QStringLiteral("/opt/orv/Orvanta"));
         FAIL() << "no error";
     } catch (const FileError& e) {
-        EXPECT_TRUE(e.message().contains(RunValueName)) << e.message();
+        EXPECT_TRUE(e.message().contains(AutostartEntryName)) << e.message();
     }
 }
 
@@ -326,8 +327,8 @@ TEST(RunValue, APathNoEntryCanHoldIsRefusedAndNothingIsWritten) {
                              QStringLiteral("/opt/") + QChar(u'\0') + QStringLiteral("x"),
                              QStringLiteral("/opt/") + QChar(0xD800)};
     for (const QString& path : paths) {
-        EXPECT_THROW(WriteRunValue(RunValueName, path), FileError);
-        EXPECT_FALSE(RunValueExists(RunValueName));
+        EXPECT_THROW(writeAutostartEntry(AutostartEntryName, path), FileError);
+        EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
     }
 }
 
@@ -347,8 +348,8 @@ class RunValueExec : public ::testing::TestWithParam<ExecCase> {};
 TEST_P(RunValueExec, PathIsQuotedByTheDesktopEntryRules) {
     const ExecCase& c = GetParam();
     ConfigHome home;
-    WriteRunValue(RunValueName, c.path);
-    const QList<QByteArray> lines = readFile(runValueFile(RunValueName)).split('\n');
+    writeAutostartEntry(AutostartEntryName, c.path);
+    const QList<QByteArray> lines = readFile(autostartEntryFile(AutostartEntryName)).split('\n');
     QList<QByteArray> exec;
     for (const QByteArray& l : lines)
         if (l.startsWith("Exec="))

@@ -1,19 +1,19 @@
 // The installer: its main window and folder chooser, the installation run with its
 // outcome rules, the tree copy, the byte count, the menu shortcuts and the autostart entry.
 
-#include "platform/guard.h"
+#include "autostart/autostartentry.h"
+#include "installlayout/installlayout.h"
 #include "platform/paths.h"
-#include "platform/ui.h"
-#include "settings/runvalue.h"
-#include "setup/form1.h"
-#include "setup/form2.h"
-#include "setup/form3.h"
-#include "setup/forms.h"
-#include "setup/installparts.h"
-#include "setup/setupstate.h"
-#include "setup/shortcut.h"
+#include "setup/folderchooser.h"
+#include "setup/installerstate.h"
+#include "setup/installerwindow.h"
+#include "setup/installprogress.h"
+#include "setup/menuentry.h"
+#include "setup/windowcreation.h"
 #include "tests/setup/files.h"
 #include "tests/support/fixture.h"
+#include "widgets/desktop.h"
+#include "widgets/guard.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +50,7 @@ QString menuFolder() {
 // all tests share: every test starts and ends without them.
 void removeUserEntries() {
     QDir(menuFolder()).removeRecursively();
-    DeleteRunValue(RunValueName);
+    deleteAutostartEntry(AutostartEntryName);
 }
 
 class Installer : public ::testing::Test {
@@ -87,21 +87,21 @@ public:
         QDir().mkpath(parent);
 
         // Every title and bar step is shown: the clock moves on by a second at each look.
-        uiHooks().now = [this] { return clock = clock.addSecs(1); };
+        desktopHooks().now = [this] { return clock = clock.addSecs(1); };
         createForms();
-        SetupState.SourceFolder = source;
-        SetupState.TargetParent = parent;
+        installerState.SourceFolder = source;
+        installerState.TargetParent = parent;
         // "Установить" shows the progress window: it runs, and its button is pressed.
         ui.onModal = [this](QDialog* d) {
-            EXPECT_EQ(d, Form3);
+            EXPECT_EQ(d, installProgress);
             d->show();
             runTimer();
-            finalTitle = Form3->windowTitle();
-            Form3->Button1Click();
+            finalTitle = installProgress->windowTitle();
+            installProgress->Button1Click();
             return int(QDialog::Rejected);
         };
-        Form1->show();
-        ended = std::make_unique<QSignalSpy>(Form1, &QDialog::finished);
+        installerWindow->show();
+        ended = std::make_unique<QSignalSpy>(installerWindow, &QDialog::finished);
     }
 
     void TearDown() override {
@@ -116,38 +116,40 @@ public:
 
     // The timer's tick, inside the guard as the timer runs it.
     static void runTimer() {
-        guarded([] { Form3->Timer1Timer(); });
+        guarded([] { installProgress->Timer1Timer(); });
     }
     // The progress window's run on its own, as its timer starts it.
     QString run() {
-        Form3->show();
+        installProgress->show();
         runTimer();
-        return Form3->windowTitle();
+        return installProgress->windowTitle();
     }
     // "%s" the source, "%i" the installation folder, "%p" its parent, "%t" the temporary folder.
     QString expand(QString text) const {
         return text.replace(QStringLiteral("%s"), source)
             .replace(QStringLiteral("%i"), install)
-            .replace(QStringLiteral("%p"), SetupState.TargetParent)
+            .replace(QStringLiteral("%p"), installerState.TargetParent)
             .replace(QStringLiteral("%t"), tmp.path());
     }
     // "Отмена" is pressed as the title names the file being copied.
     static void cancelAt(const QString& title) {
-        QObject::connect(Form3, &QWidget::windowTitleChanged, Form3, [title](const QString& t) {
-            if (t == title)
-                QMetaObject::invokeMethod(Form3->Button1, &QPushButton::click,
-                                          Qt::QueuedConnection);
-        });
+        QObject::connect(installProgress, &QWidget::windowTitleChanged, installProgress,
+                         [title](const QString& t) {
+                             if (t == title)
+                                 QMetaObject::invokeMethod(installProgress->Button1,
+                                                           &QPushButton::click,
+                                                           Qt::QueuedConnection);
+                         });
     }
 };
 
 TEST_F(Installer, InstallsProgramsDataMenuEntriesAndAutostart) {
-    Form1->BitBtn4Click(); // autorun on
-    Form1->BitBtn2Click();
+    installerWindow->BitBtn4Click(); // autorun on
+    installerWindow->BitBtn2Click();
 
     EXPECT_EQ(finalTitle, QStringLiteral("Инсталляция завершена"));
-    EXPECT_EQ(Form3->Button1->text(), QStringLiteral("Готово"));
-    EXPECT_TRUE(SetupState.InstallDone);
+    EXPECT_EQ(installProgress->Button1->text(), QStringLiteral("Готово"));
+    EXPECT_TRUE(installerState.InstallDone);
     EXPECT_EQ(ended->count(), 1);
 
     EXPECT_EQ(readFile(install + "/Orvanta"), "#!/bin/sh\necho main program\n");
@@ -172,13 +174,13 @@ TEST_F(Installer, InstallsProgramsDataMenuEntriesAndAutostart) {
         EXPECT_EQ(keys[QStringLiteral("Path")], install);
         EXPECT_EQ(keys[QStringLiteral("Icon")], install + QStringLiteral("/Data/Favorites.ico"));
     }
-    ASSERT_TRUE(RunValueExists(RunValueName));
-    EXPECT_EQ(entryKeys(runValueFile(RunValueName))[QStringLiteral("Exec")],
+    ASSERT_TRUE(autostartEntryExists(AutostartEntryName));
+    EXPECT_EQ(entryKeys(autostartEntryFile(AutostartEntryName))[QStringLiteral("Exec")],
               u'"' + install + QStringLiteral("/Orvanta\""));
 }
 
 TEST_F(Installer, SecondInstallReplacesFilesAndKeepsSaveAndOwnFiles) {
-    SetupState.AutorunWanted = true;
+    installerState.AutorunWanted = true;
     ASSERT_EQ(run(), QStringLiteral("Инсталляция завершена"));
     writeFile(install + "/Save/Профиль/index.mdb", "the user's profile");
     writeFile(install + "/Data/Autorun.dat", "True\r\nПрофиль\r\n0\r\n");
@@ -186,10 +188,10 @@ TEST_F(Installer, SecondInstallReplacesFilesAndKeepsSaveAndOwnFiles) {
     writeFile(install + "/Orvanta", "old program");
     writeFile(joinPath(menuFolder(), "Orvanta.desktop"), "stale shortcut");
     writeFile(source + "/Data/Help.htm", "help, newer");
-    Form3->Button1Click();
+    installProgress->Button1Click();
 
-    SetupState.InstallDone = false;
-    SetupState.AutorunWanted = false;
+    installerState.InstallDone = false;
+    installerState.AutorunWanted = false;
     EXPECT_EQ(run(), QStringLiteral("Инсталляция завершена"));
 
     EXPECT_EQ(readFile(install + "/Orvanta"), "#!/bin/sh\necho main program\n");
@@ -199,7 +201,7 @@ TEST_F(Installer, SecondInstallReplacesFilesAndKeepsSaveAndOwnFiles) {
     EXPECT_FALSE(entryExists(install + "/Data/Menu1/Deep/Orvanta"));
     EXPECT_EQ(entryKeys(joinPath(menuFolder(), "Orvanta.desktop"))[QStringLiteral("Path")],
               install);
-    EXPECT_FALSE(RunValueExists(RunValueName)); // autorun off removes the old entry
+    EXPECT_FALSE(autostartEntryExists(AutostartEntryName)); // autorun off removes the old entry
 }
 
 // ---- runs that cannot install ----------------------------------------------------------
@@ -227,23 +229,24 @@ TEST_P(InstallerFails, ReportsImpossibleWithTheReasonAndWritesNoEntries) {
     if (c.needsNonRoot && ::geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root; the other cases fail without them";
     c.prepare(*this);
-    SetupState.AutorunWanted = true;
-    Form1->BitBtn2Click();
+    installerState.AutorunWanted = true;
+    installerWindow->BitBtn2Click();
 
     EXPECT_EQ(finalTitle, QStringLiteral("Инсталляция невозможна"));
-    EXPECT_EQ(Form3->Button1->text(), QStringLiteral("Готово"));
-    EXPECT_FALSE(SetupState.InstallOK);
+    EXPECT_EQ(installProgress->Button1->text(), QStringLiteral("Готово"));
+    EXPECT_FALSE(installerState.InstallOK);
     ASSERT_EQ(ui.errors.size(), 1);
     const QStringList lines = ui.errors[0].split(u'\n');
     ASSERT_EQ(lines.size(), 2) << ui.errors[0];
     EXPECT_EQ(lines[0], QStringLiteral("Инсталляция невозможна"));
     EXPECT_TRUE(lines[1].contains(expand(QString::fromUtf8(c.reason)))) << lines[1];
-    EXPECT_EQ(SetupState.InstallDone, c.cancelled);
-    EXPECT_EQ(Form1->isVisible(), !c.cancelled); // back to the main window for another try
+    EXPECT_EQ(installerState.InstallDone, c.cancelled);
+    EXPECT_EQ(installerWindow->isVisible(),
+              !c.cancelled); // back to the main window for another try
     EXPECT_EQ(ended->count(), c.cancelled ? 1 : 0);
     for (const char* entry : {"/Orvanta.desktop", "/UnInstall.desktop"})
         EXPECT_FALSE(fileExists(menuFolder() + QString::fromUtf8(entry))) << entry;
-    EXPECT_FALSE(RunValueExists(RunValueName));
+    EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
     if (c.nothingMade) {
         EXPECT_FALSE(entryExists(install));
     }
@@ -258,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Installer& t) { QDir(t.source + "/Data").removeRecursively(); }, "«%s/Data»",
                  false, true},
         FailCase{"SourceMissing",
-                 [](Installer& t) { SetupState.SourceFolder = t.tmp.path() + "/nowhere"; },
+                 [](Installer& t) { installerState.SourceFolder = t.tmp.path() + "/nowhere"; },
                  "«%t/nowhere/Data»", false, true},
         FailCase{"DataWithoutThePrograms",
                  [](Installer& t) {
@@ -285,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"TargetParentUnderAFile",
                  [](Installer& t) {
                      writeFile(t.tmp.path() + "/file", "a file");
-                     SetupState.TargetParent = t.tmp.path() + "/file/sub";
+                     installerState.TargetParent = t.tmp.path() + "/file/sub";
                  },
                  "«%t/file/sub»", false, true},
         FailCase{"ChosenTargetParentGoneMeanwhile",
@@ -293,14 +296,14 @@ INSTANTIATE_TEST_SUITE_P(
                  false, [](Installer& t) { EXPECT_FALSE(entryExists(t.parent)); }},
         FailCase{"PathAMenuEntryCannotHold",
                  [](Installer& t) {
-                     SetupState.TargetParent = t.tmp.path() + QStringLiteral("/a\x01z");
-                     QDir().mkpath(SetupState.TargetParent);
-                     t.install = SetupState.TargetParent + "/Orvanta 1.0";
+                     installerState.TargetParent = t.tmp.path() + QStringLiteral("/a\x01z");
+                     QDir().mkpath(installerState.TargetParent);
+                     t.install = installerState.TargetParent + "/Orvanta 1.0";
                  },
                  "«%i»", false, true},
         FailCase{"IntoTheSourceData",
                  [](Installer& t) {
-                     SetupState.TargetParent = t.source + "/Data";
+                     installerState.TargetParent = t.source + "/Data";
                      t.install = t.source + "/Data/Orvanta 1.0";
                  },
                  "«%i»", false, true},
@@ -308,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Installer& t) {
                      // The package folder is itself called "Orvanta 1.0".
                      QDir().rename(t.source, t.install);
-                     SetupState.SourceFolder = t.install;
+                     installerState.SourceFolder = t.install;
                  },
                  "«%i»", false, false, false,
                  [](Installer& t) {
@@ -369,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FALSE(entryExists(t.install + "/Data/Menu1/mnubt12b.jpg"));
                      EXPECT_FALSE(entryExists(t.install + "/Data/Menu2/button0b.jpg"));
                      EXPECT_FALSE(entryExists(t.install + "/Data/Menu3/x.jpg"));
-                     EXPECT_FALSE(Form3->isVisible());
+                     EXPECT_FALSE(installProgress->isVisible());
                  }},
         FailCase{"CancelWhileTheLastFileIsCopied",
                  [](Installer& t) {
@@ -387,8 +390,8 @@ TEST_F(Installer, TheDefaultTargetIsMadeWithItsParents) {
     const QString home = tmp.path() + "/home";
     QDir().mkpath(home);
     qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/.local/share"));
-    SetupState.TargetParent = defaultTargetParent();
-    install = installFolderOf(SetupState.TargetParent);
+    installerState.TargetParent = defaultTargetParent();
+    install = installFolderOf(installerState.TargetParent);
     const QString title = run();
     const QString menu = menuFolder();
     qputenv("XDG_DATA_HOME", saved);
@@ -409,38 +412,39 @@ TEST_F(Installer, NothingChangesAfterTheFirstFailure) {
 }
 
 TEST_F(Installer, AfterAFailedRunTheNextStartsAfreshAndSucceeds) {
-    SetupState.TargetParent = tmp.path() + "/nowhere";
-    Form1->BitBtn2Click();
+    installerState.TargetParent = tmp.path() + "/nowhere";
+    installerWindow->BitBtn2Click();
     ASSERT_EQ(finalTitle, QStringLiteral("Инсталляция невозможна"));
-    ASSERT_TRUE(Form1->isVisible());
+    ASSERT_TRUE(installerWindow->isVisible());
 
-    SetupState.TargetParent = parent;
+    installerState.TargetParent = parent;
     ui.onModal = [this](QDialog* d) {
         d->show();
-        EXPECT_EQ(Form3->windowTitle(), QStringLiteral("Инсталлирую..."));
-        EXPECT_EQ(Form3->Button1->text(), QStringLiteral("Отмена"));
-        EXPECT_EQ(Form3->ProgressBar1->value(), 0);
-        EXPECT_TRUE(Form3->Timer1->isActive()); // the run starts 400 ms after the show
-        EXPECT_EQ(Form3->Timer1->interval(), 400);
+        EXPECT_EQ(installProgress->windowTitle(), QStringLiteral("Инсталлирую..."));
+        EXPECT_EQ(installProgress->Button1->text(), QStringLiteral("Отмена"));
+        EXPECT_EQ(installProgress->ProgressBar1->value(), 0);
+        EXPECT_TRUE(installProgress->Timer1->isActive()); // the run starts 400 ms after the show
+        EXPECT_EQ(installProgress->Timer1->interval(), 400);
         runTimer();
-        EXPECT_FALSE(Form3->Timer1->isActive());
-        finalTitle = Form3->windowTitle();
-        Form3->Button1Click();
+        EXPECT_FALSE(installProgress->Timer1->isActive());
+        finalTitle = installProgress->windowTitle();
+        installProgress->Button1Click();
         return 0;
     };
-    Form1->BitBtn2Click();
+    installerWindow->BitBtn2Click();
     EXPECT_EQ(finalTitle, QStringLiteral("Инсталляция завершена"));
     EXPECT_EQ(ended->count(), 1);
 }
 
 TEST_F(Installer, CloseDuringTheRunWaitsForItsEnd) {
-    QObject::connect(Form3, &QWidget::windowTitleChanged, Form3, [](const QString& title) {
-        if (title == QStringLiteral("Копирую Orvanta..."))
-            QMetaObject::invokeMethod(Form3, &QWidget::close, Qt::QueuedConnection);
-    });
+    QObject::connect(
+        installProgress, &QWidget::windowTitleChanged, installProgress, [](const QString& title) {
+            if (title == QStringLiteral("Копирую Orvanta..."))
+                QMetaObject::invokeMethod(installProgress, &QWidget::close, Qt::QueuedConnection);
+        });
     EXPECT_EQ(run(), QStringLiteral("Инсталляция завершена"));
-    EXPECT_FALSE(Form3->isVisible());
-    EXPECT_FALSE(SetupState.InstallDone); // the title bar's close is no "Готово"
+    EXPECT_FALSE(installProgress->isVisible());
+    EXPECT_FALSE(installerState.InstallDone); // the title bar's close is no "Готово"
 }
 
 TEST_F(Installer, BarMovesWithTheCopyAndEndsFull) {
@@ -451,10 +455,11 @@ TEST_F(Installer, BarMovesWithTheCopyAndEndsFull) {
         writeFile(source + QStringLiteral("/Data/Big/part%1.bin").arg(i, 2, 10, QChar(u'0')),
                   QByteArray(4096 + i, 'x'));
     std::vector<int> seen;
-    QObject::connect(Form3, &QWidget::windowTitleChanged, Form3, [&seen](const QString& title) {
-        if (title.startsWith(QStringLiteral("Копирую ")))
-            seen.push_back(Form3->ProgressBar1->value());
-    });
+    QObject::connect(installProgress, &QWidget::windowTitleChanged, installProgress,
+                     [&seen](const QString& title) {
+                         if (title.startsWith(QStringLiteral("Копирую ")))
+                             seen.push_back(installProgress->ProgressBar1->value());
+                     });
     ASSERT_EQ(run(), QStringLiteral("Инсталляция завершена"));
     ASSERT_EQ(seen.size(), 26u); // every file copied had its title
     EXPECT_EQ(seen.front(), 0);
@@ -463,20 +468,22 @@ TEST_F(Installer, BarMovesWithTheCopyAndEndsFull) {
     // The big files come right after the two programs (names in order), and each moves the
     // bar on by about a twentieth.
     for (size_t i = 3; i <= 22; ++i)
-        EXPECT_GT(seen[i], seen[i - 1] + Form3->ProgressBar1->maximum() / 30) << "file " << i;
-    EXPECT_EQ(Form3->ProgressBar1->value(), Form3->ProgressBar1->maximum());
+        EXPECT_GT(seen[i], seen[i - 1] + installProgress->ProgressBar1->maximum() / 30)
+            << "file " << i;
+    EXPECT_EQ(installProgress->ProgressBar1->value(), installProgress->ProgressBar1->maximum());
 }
 
 TEST_F(Installer, TitleAndBarArePacedButEndShown) {
-    uiHooks().now = [this] { return clock; }; // no time passes during the run
+    desktopHooks().now = [this] { return clock; }; // no time passes during the run
     int titles = 0;
-    QObject::connect(Form3, &QWidget::windowTitleChanged, Form3, [&titles] { ++titles; });
+    QObject::connect(installProgress, &QWidget::windowTitleChanged, installProgress,
+                     [&titles] { ++titles; });
     ASSERT_EQ(run(), QStringLiteral("Инсталляция завершена"));
     // The first file's title, then nothing until the outcome; the bar is shown full.
     EXPECT_EQ(titles, 2);
-    EXPECT_EQ(
-        Form3->ProgressBar1->value(),
-        int(Form3->ProgressBar1->maximum() * (1 - double(24 + 11) / folderSize(source + "/Data"))));
+    EXPECT_EQ(installProgress->ProgressBar1->value(),
+              int(installProgress->ProgressBar1->maximum() *
+                  (1 - double(24 + 11) / folderSize(source + "/Data"))));
 }
 
 TEST(InstallerSize, CountsBeyondTwoGibibytes) {
@@ -508,24 +515,25 @@ TEST_F(Installer, MainWindowStartsOnTheUsualPlaceAndSwitchesAutorun) {
     destroyForms();
     setCurrentDir(source);
     createForms();
-    EXPECT_EQ(Form1->windowTitle(), QStringLiteral("Инсталляция"));
-    EXPECT_EQ(SetupState.SourceFolder, source);
-    EXPECT_EQ(SetupState.TargetParent, qEnvironmentVariable("XDG_DATA_HOME"));
-    EXPECT_EQ(Form1->Edit1->text(), qEnvironmentVariable("XDG_DATA_HOME") + "/Orvanta 1.0");
-    EXPECT_TRUE(Form1->Edit1->isReadOnly());
+    EXPECT_EQ(installerWindow->windowTitle(), QStringLiteral("Инсталляция"));
+    EXPECT_EQ(installerState.SourceFolder, source);
+    EXPECT_EQ(installerState.TargetParent, qEnvironmentVariable("XDG_DATA_HOME"));
+    EXPECT_EQ(installerWindow->Edit1->text(),
+              qEnvironmentVariable("XDG_DATA_HOME") + "/Orvanta 1.0");
+    EXPECT_TRUE(installerWindow->Edit1->isReadOnly());
 
     const QString captions[] = {QStringLiteral("Отменить автозапуск"),
                                 QStringLiteral("Использовать автозапуск")};
-    EXPECT_EQ(Form1->BitBtn4->text(), captions[1]);
+    EXPECT_EQ(installerWindow->BitBtn4->text(), captions[1]);
     for (int press = 1; press <= 2; ++press) {
-        Form1->BitBtn4Click();
-        EXPECT_EQ(SetupState.AutorunWanted, press == 1);
-        EXPECT_EQ(Form1->BitBtn4->text(), captions[press - 1]);
+        installerWindow->BitBtn4Click();
+        EXPECT_EQ(installerState.AutorunWanted, press == 1);
+        EXPECT_EQ(installerWindow->BitBtn4->text(), captions[press - 1]);
     }
     ui.onModal = nullptr;
-    Form1->BitBtn1Click();
+    installerWindow->BitBtn1Click();
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0], Form2);
+    EXPECT_EQ(ui.shown[0], folderChooser);
 }
 
 struct ChooserCase {
@@ -546,13 +554,13 @@ TEST_P(Chooser, OkTakesOnlyAnExistingFolder) {
     const auto expand = [this](QString s) { return s.replace(QStringLiteral("%t"), tmp.path()); };
     QDir().mkpath(tmp.path() + "/chosen");
     setCurrentDir(tmp.path());
-    const QString fieldBefore = Form1->Edit1->text();
-    Form2->show();
-    Form2->Edit1->setText(expand(c.typed));
-    Form2->BitBtn2Click();
-    EXPECT_EQ(Form2->isVisible(), !c.accepted);
-    EXPECT_EQ(SetupState.TargetParent, c.accepted ? expand(c.parent) : parent);
-    EXPECT_EQ(Form1->Edit1->text(), c.accepted ? expand(c.field) : fieldBefore);
+    const QString fieldBefore = installerWindow->Edit1->text();
+    folderChooser->show();
+    folderChooser->Edit1->setText(expand(c.typed));
+    folderChooser->BitBtn2Click();
+    EXPECT_EQ(folderChooser->isVisible(), !c.accepted);
+    EXPECT_EQ(installerState.TargetParent, c.accepted ? expand(c.parent) : parent);
+    EXPECT_EQ(installerWindow->Edit1->text(), c.accepted ? expand(c.field) : fieldBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -568,16 +576,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Installer, ChooserFollowsTheTreeAndCancelChangesNothing) {
     QDir().mkpath(tmp.path() + "/chosen");
-    const QString fieldBefore = Form1->Edit1->text();
-    Form2->show();
-    const QModelIndex node = Form2->ShellModel->index(tmp.path() + "/chosen");
+    const QString fieldBefore = installerWindow->Edit1->text();
+    folderChooser->show();
+    const QModelIndex node = folderChooser->ShellModel->index(tmp.path() + "/chosen");
     ASSERT_TRUE(node.isValid());
-    Form2->ShellTreeView1->setCurrentIndex(node);
-    EXPECT_EQ(Form2->Edit1->text(), tmp.path() + "/chosen");
-    Form2->BitBtn3Click();
-    EXPECT_FALSE(Form2->isVisible());
-    EXPECT_EQ(SetupState.TargetParent, parent);
-    EXPECT_EQ(Form1->Edit1->text(), fieldBefore);
+    folderChooser->ShellTreeView1->setCurrentIndex(node);
+    EXPECT_EQ(folderChooser->Edit1->text(), tmp.path() + "/chosen");
+    folderChooser->BitBtn3Click();
+    EXPECT_FALSE(folderChooser->isVisible());
+    EXPECT_EQ(installerState.TargetParent, parent);
+    EXPECT_EQ(installerWindow->Edit1->text(), fieldBefore);
 }
 
 // ---- shortcuts -------------------------------------------------------------------------

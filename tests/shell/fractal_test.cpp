@@ -1,12 +1,12 @@
 #include "platform/jpeg.h"
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "shell/fractal.h"
 #include "shell/lettering.h"
 #include "shell/navigation.h"
 #include "shell/rasterblit.h"
 #include "shell/view.h"
 #include "store/identifiers.h"
-#include "store/state.h"
 #include "tests/support/fixture.h"
 
 #include <QElapsedTimer>

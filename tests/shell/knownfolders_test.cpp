@@ -2,11 +2,11 @@
 // every change of the folders is still seen at the next rebuild.
 
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "shell/spheretree.h"
 #include "shell/view.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/fixture.h"
 
 #include <QDir>

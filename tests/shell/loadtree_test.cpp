@@ -2,15 +2,15 @@
 // with its state, current directory, table cursor and picture.
 
 #include "platform/paths.h"
-#include "profiles/formchoiceprofile.h"
-#include "settings/formadjustment.h"
+#include "profiles/profilechooser.h"
+#include "session/programstate.h"
+#include "settings/settingsdialog.h"
 #include "shell/fractal.h"
 #include "shell/navigation.h"
 #include "shell/view.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
-#include "store/state.h"
 #include "tests/support/shellfixture.h"
 
 #include <QCoreApplication>
@@ -39,7 +39,7 @@ struct Snapshot {
 class LoadTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FormAdjustment->CheckBox1->setChecked(false);
+        settingsDialog->CheckBox1->setChecked(false);
         // 1 - 11 (direction 0 of the root) - 112 - 1122
         f.profile().addChild(RootObjectID, 1, QStringLiteral("Физика"));
         f.profile().addChild(QStringLiteral("11"), 2, QStringLiteral("Механика"));
@@ -49,7 +49,7 @@ protected:
                 f.profile().setPictogram(QString::fromLatin1(id), level,
                                          solidPicture(12 * level, 9 * level, Qt::red));
     }
-    TFormShell& shell() { return f.shell(); }
+    NavigatorWindow& shell() { return f.shell(); }
     Snapshot snap() {
         return {State.CurrentObjectID,
                 QDir(currentDir()).canonicalPath(),
@@ -239,7 +239,7 @@ TEST_F(LoadTreeTest, FailedProfileChangeFromTheMenuAsksAgainAndKeepsNoStaleTree)
                                     QStringLiteral("Без корня")};
     std::vector<bool> treeWhileAsked;
     f.ui.onModal = [&](QDialog* d) {
-        EXPECT_EQ(d, FormChoiceProfile);
+        EXPECT_EQ(d, profileChooser);
         treeWhileAsked.push_back(View.RootSphere != nullptr || shell().ADOTable1.active());
         if (answers.empty())
             return int(QDialog::Rejected); // closed without a choice
@@ -347,7 +347,7 @@ TEST_F(LoadTreeTest, AFaultLeadingOutsideOpensOnlyOnceRepaired) {
 
 TEST_F(LoadTreeTest, ClosingTheChoiceAtStartUpEndsTheProgramWhateverNameWasStored) {
     shell().show();
-    State.Autorun = TAutorun{true, QStringLiteral("../../вне/профиль"), 0};
+    State.Autorun = AutorunChoice{true, QStringLiteral("../../вне/профиль"), 0};
     QDir().mkpath(f.program.path() + QStringLiteral("/../вне/профиль"));
     shell().resize(1280, 960);
     shell().ApplySize();

@@ -1,22 +1,22 @@
-#include "editing/formchoicestartedobject.h"
-#include "editing/formconnections.h"
-#include "editing/formdeletebranch.h"
-#include "editing/formdocconnection.h"
-#include "editing/formintegrationprofile.h"
-#include "editing/formnewplacebranch.h"
-#include "editing/formreplacebranch.h"
-#include "learning/form2.h"
-#include "learning/formalphabeticalcatalogue.h"
-#include "learning/formeditorterm.h"
-#include "learning/formtesteditor.h"
+#include "editing/activationtargetdialog.h"
+#include "editing/deletebranchdialog.h"
+#include "editing/documentsdialog.h"
+#include "editing/integrationdialog.h"
+#include "editing/movebranchdialog.h"
+#include "editing/objectnamedialog.h"
+#include "editing/swapbranchesdialog.h"
+#include "learning/catalogue.h"
+#include "learning/pictogrameditor.h"
+#include "learning/termeditor.h"
+#include "learning/testeditor.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
-#include "profiles/formchoiceprofile.h"
-#include "settings/formadjustment.h"
+#include "profiles/profilechooser.h"
+#include "session/programstate.h"
+#include "settings/settingsdialog.h"
 #include "shell/fractal.h"
 #include "shell/view.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/shellfixture.h"
 
 #include <climits>
@@ -32,7 +32,7 @@ namespace {
 const QPoint Beside(300, 230);
 
 // The navigator's figure as drawn at rest for the present tree.
-QImage atRest(TFormShell& shell) {
+QImage atRest(NavigatorWindow& shell) {
     QImage img(shell.Canvas().size(), QImage::Format_RGB32);
     orv::DrawAtRest(img, shell.Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
     return img;
@@ -40,9 +40,9 @@ QImage atRest(TFormShell& shell) {
 
 // The screen point over a dark pixel of button b of the first menu, shown on (640, 480) at
 // scale 1: the dark pixel nearest the middle of the button mask.
-QPoint overButton(const TPicMenu1& menu, int b) {
+QPoint overButton(const ObjectMenu& menu, int b) {
     const QImage& mask = menu.ButtonMaskBitmap;
-    const TPicMenuButton& button = menu.Buttons[menu.Page][b];
+    const MenuButton& button = menu.Buttons[menu.Page][b];
     QPoint best(-1, -1);
     int bestDist = INT_MAX;
     for (int y = 1; y < mask.height(); ++y) {
@@ -79,7 +79,7 @@ protected:
         View.MenuState = 1;
         f.shell().PicMenu1->Show(640, 480, View.ScaleX, View.ScaleY, f.shell().Canvas());
     }
-    TPicMenu1& menu() { return *f.shell().PicMenu1; }
+    ObjectMenu& menu() { return *f.shell().PicMenu1; }
 
     ShellFixture f;
     std::vector<bool> restAtShow;
@@ -114,11 +114,11 @@ class FirstMenuCommandTest : public MenuCommandsTest,
 
 TEST_P(FirstMenuCommandTest, Performs) {
     const Command1Case& c = GetParam();
-    TFormShell& shell = f.shell();
+    NavigatorWindow& shell = f.shell();
     shell.LoadTree(QString::fromLatin1(c.centre));
     State.MarkedObjectID = QString::fromLatin1(c.marked);
     shell.LoadTree(State.CurrentObjectID); // draws the mark
-    FormConnections->RenameMode = false;
+    objectNameDialog->RenameMode = false;
     openMenu();
     menu().Page = quint8(c.command / 10);
     menu().Command = quint8(c.command);
@@ -145,7 +145,7 @@ TEST_P(FirstMenuCommandTest, Performs) {
     } else {
         EXPECT_TRUE(f.ui.shown.empty());
     }
-    EXPECT_EQ(FormConnections->RenameMode, c.command == 23);
+    EXPECT_EQ(objectNameDialog->RenameMode, c.command == 23);
     // the page commands bring the cursor back to the middle of the form
     const bool recentres = c.command == 2 || c.command == 6 || c.command == 7;
     EXPECT_EQ(!f.ui.cursorMoves.empty(), recentres);
@@ -164,9 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         // cmd centre marked  state page marked  centre dialog
         Command1Case{1, "1", "", 0, 0, "", "1", none, Before::Any},
         Command1Case{2, "1", "", 1, 2, "", "1", none, Before::Any},
-        Command1Case{3, "1", "", 0, 0, "", "1", DLG(FormAdjustment), Before::Rest},
+        Command1Case{3, "1", "", 0, 0, "", "1", DLG(settingsDialog), Before::Rest},
         // profile change: the mark goes and the profile opens at its root
-        Command1Case{4, "11", "11", 0, 0, "", "1", DLG(FormChoiceProfile), Before::Any},
+        Command1Case{4, "11", "11", 0, 0, "", "1", DLG(profileChooser), Before::Any},
         Command1Case{5, "1", "", 0, 0, "1", "1", none, Before::Any},
         Command1Case{5, "1", "1", 0, 0, "", "1", none, Before::Any},
         Command1Case{5, "11", "1", 0, 0, "11", "11", none, Before::Any},
@@ -178,20 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
         Command1Case{14, "1", "", 0, 1, "", "1", none, Before::Any},
         Command1Case{15, "1", "", 0, 1, "", "1", none, Before::Any},
         Command1Case{16, "1", "", 0, 1, "", "1", none, Before::Any},
-        Command1Case{17, "1", "", 0, 1, "", "1", DLG(FormAlphabeticalCatalogue), Before::Rest},
+        Command1Case{17, "1", "", 0, 1, "", "1", DLG(catalogueDialog), Before::Rest},
         Command1Case{21, "1", "", 1, 0, "", "1", none, Before::Any},
-        Command1Case{22, "1", "", 0, 2, "", "1", DLG(FormEditorTerm), Before::Rest},
-        Command1Case{23, "1", "", 0, 2, "", "1", DLG(FormConnections), Before::Rest},
-        Command1Case{24, "1", "", 0, 2, "", "1", DLG(FormDocConnection), Before::Rest},
-        Command1Case{25, "1", "", 0, 2, "", "1", DLG(FormChoiceStartedObject), Before::Rest},
-        Command1Case{26, "1", "", 0, 2, "", "1", DLG(Form2), Before::Rest},
-        Command1Case{27, "1", "", 0, 2, "", "1", DLG(FormTestEditor), Before::Rest},
+        Command1Case{22, "1", "", 0, 2, "", "1", DLG(termEditorDialog), Before::Rest},
+        Command1Case{23, "1", "", 0, 2, "", "1", DLG(objectNameDialog), Before::Rest},
+        Command1Case{24, "1", "", 0, 2, "", "1", DLG(documentsDialog), Before::Rest},
+        Command1Case{25, "1", "", 0, 2, "", "1", DLG(activationTargetDialog), Before::Rest},
+        Command1Case{26, "1", "", 0, 2, "", "1", DLG(pictogramEditor), Before::Rest},
+        Command1Case{27, "1", "", 0, 2, "", "1", DLG(testEditorDialog), Before::Rest},
         Command1Case{31, "1", "", 1, 0, "", "1", none, Before::Any},
         Command1Case{32, "1", "11", 1, 3, "11", "1", none, Before::Any},
         // the contents change places and the mark goes with the marked contents
         Command1Case{33, "1", "11", 0, 3, "1", "1", none, Before::Any},
         // the branch exchange opens over the menu; the rebuild after it removes the menu
-        Command1Case{34, "1", "11", 0, 3, "11", "1", DLG(FormRePlaceBranch), Before::Menu},
+        Command1Case{34, "1", "11", 0, 3, "11", "1", DLG(swapBranchesDialog), Before::Menu},
         Command1Case{35, "1", "11", 1, 3, "11", "1", none, Before::Any},
         // jump to the marked object
         Command1Case{36, "1", "11", 0, 3, "11", "11", none, Before::Any},
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         Command1Case{36, "12", "15", 0, 3, "", "12", none, Before::Any},
         // its row is there but its folder is not: nothing to show, the centre stays
         Command1Case{36, "1", "13", 0, 3, "13", "1", none, Before::Any},
-        Command1Case{37, "11", "", 0, 3, "", "11", DLG(FormDeleteBranch), Before::Rest},
+        Command1Case{37, "11", "", 0, 3, "", "11", DLG(deleteBranchDialog), Before::Rest},
         Command1Case{0, "1", "", 1, 0, "", "1", none, Before::Any}),
     caseName);
 
@@ -290,12 +290,12 @@ class SecondMenuCommandTest : public MenuCommandsTest,
 
 TEST_P(SecondMenuCommandTest, SetsTheSlotAndShowsItsDialog) {
     const Command2Case& c = GetParam();
-    FormConnections->RenameMode = true;
-    FormConnections->Slot = FormNewPlaceBranch->Slot = FormIntegrationProfile->Slot = 0;
+    objectNameDialog->RenameMode = true;
+    objectNameDialog->Slot = moveBranchDialog->Slot = integrationDialog->Slot = 0;
     quint8 slotAtShow = 9;
     f.ui.onModal = [&](QDialog*) {
         slotAtShow = c.slot ? c.slot() : 9;
-        renameAtShow = FormConnections->RenameMode;
+        renameAtShow = objectNameDialog->RenameMode;
         return int(QDialog::Rejected);
     };
     View.MenuState = 2;
@@ -321,11 +321,11 @@ TEST_P(SecondMenuCommandTest, SetsTheSlotAndShowsItsDialog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SecondMenuCommandTest,
-    ::testing::Values(
-        Command2Case{1, DLG(FormConnections), [] { return FormConnections->Slot; }},
-        Command2Case{2, DLG(FormNewPlaceBranch), [] { return FormNewPlaceBranch->Slot; }},
-        Command2Case{3, DLG(FormIntegrationProfile), [] { return FormIntegrationProfile->Slot; }},
-        Command2Case{0, nullptr, nullptr}),
+    ::testing::Values(Command2Case{1, DLG(objectNameDialog), [] { return objectNameDialog->Slot; }},
+                      Command2Case{2, DLG(moveBranchDialog), [] { return moveBranchDialog->Slot; }},
+                      Command2Case{3, DLG(integrationDialog),
+                                   [] { return integrationDialog->Slot; }},
+                      Command2Case{0, nullptr, nullptr}),
     [](const auto& info) { return "Command" + std::to_string(info.param.command); });
 
 } // namespace

@@ -1,11 +1,11 @@
-#include "learning/formtesting.h"
+#include "learning/testrun.h"
 #include "platform/paths.h"
-#include "settings/formadjustment.h"
+#include "session/programstate.h"
+#include "settings/settingsdialog.h"
 #include "shell/navigation.h"
 #include "shell/view.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/shellfixture.h"
 
 #include <QDir>
@@ -189,11 +189,11 @@ protected:
         settings(false, false, false);
     }
     void settings(bool learning, bool activate, bool questions) {
-        FormAdjustment->CheckBox1->setChecked(learning);
-        FormAdjustment->CheckBox2->setChecked(activate);
-        FormAdjustment->CheckBox3->setChecked(questions);
+        settingsDialog->CheckBox1->setChecked(learning);
+        settingsDialog->CheckBox2->setChecked(activate);
+        settingsDialog->CheckBox3->setChecked(questions);
     }
-    TFormShell& shell() { return f.shell(); }
+    NavigatorWindow& shell() { return f.shell(); }
     static QPoint pixel(QPointF design) {
         return QPoint(roundHalfEven(design.x() * View.ScaleX),
                       roundHalfEven(design.y() * View.ScaleY));
@@ -297,17 +297,17 @@ TEST_F(Navigation, LearningModeRunsTheTestBeforeLeaving) {
     bool readyDuringTest = true;
     f.ui.onModal = [&](QDialog* d) {
         readyDuringTest = View.ShellReady;
-        if (d == FormTesting)
-            FormTesting->TestFinished = finish;
+        if (d == testRunDialog)
+            testRunDialog->TestFinished = finish;
         return int(QDialog::Rejected);
     };
 
     moveTo(neighbourPosition(0));
     ASSERT_EQ(f.ui.shown.size(), 1u);
-    EXPECT_EQ(f.ui.shown[0], FormTesting);
+    EXPECT_EQ(f.ui.shown[0], testRunDialog);
     EXPECT_FALSE(readyDuringTest);
     EXPECT_TRUE(View.ShellReady);
-    EXPECT_EQ(FormTesting->LabelSection->text(), QStringLiteral("Корень"));
+    EXPECT_EQ(testRunDialog->LabelSection->text(), QStringLiteral("Корень"));
     EXPECT_TRUE(cursorWentToMiddle());
     EXPECT_FALSE(shell().Timer1->isActive()) << "an unfinished test keeps the view";
 

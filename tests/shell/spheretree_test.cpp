@@ -1,10 +1,10 @@
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "shell/spheretree.h"
 #include "shell/view.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/fixture.h"
 
 #include <QDir>

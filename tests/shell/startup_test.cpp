@@ -1,12 +1,12 @@
+#include "autostart/autostartentry.h"
 #include "platform/instancelock.h"
 #include "platform/paths.h"
-#include "profiles/formchoiceprofile.h"
-#include "settings/runvalue.h"
-#include "shell/aboutbox.h"
-#include "shell/forms.h"
+#include "profiles/profilechooser.h"
+#include "session/programstate.h"
+#include "shell/aboutdialog.h"
+#include "shell/formcreation.h"
 #include "shell/view.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/shellfixture.h"
 
 #include <QDir>
@@ -38,11 +38,11 @@ TEST(StartUp, LoadProfileOpensTheAutorunProfileWithoutAsking) {
     f.profile().release();
     f.shell().resize(1280, 960);
     f.shell().ApplySize();
-    State.Autorun = TAutorun{true, QStringLiteral("Тест"), 0};
+    State.Autorun = AutorunChoice{true, QStringLiteral("Тест"), 0};
     f.shell().LoadProfile();
     EXPECT_TRUE(f.ui.shown.empty());
     EXPECT_FALSE(State.Autorun.Active);
-    EXPECT_TRUE(FormChoiceProfile->AutorunCheckBox->isChecked());
+    EXPECT_TRUE(profileChooser->AutorunCheckBox->isChecked());
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
     EXPECT_EQ(View.NeighbourIDs[0], QStringLiteral("11"));
     EXPECT_TRUE(f.shell().ADOTable1.active());
@@ -57,17 +57,17 @@ TEST(StartUp, AutorunProfileWithoutFolderAsksWithTheBoxTicked) {
     f.profile().release();
     f.shell().resize(1280, 960);
     f.shell().ApplySize();
-    State.Autorun = TAutorun{true, QStringLiteral("Удалённый"), 2};
+    State.Autorun = AutorunChoice{true, QStringLiteral("Удалённый"), 2};
     bool tickedWhenAsked = false;
     bool readyWhileAsked = true;
     f.ui.onModal = [&](QDialog* d) {
-        tickedWhenAsked = FormChoiceProfile->AutorunCheckBox->isChecked();
+        tickedWhenAsked = profileChooser->AutorunCheckBox->isChecked();
         readyWhileAsked = View.ShellReady;
         return choose(QStringLiteral("Тест"))(d);
     };
     f.shell().LoadProfile();
     ASSERT_EQ(f.ui.shown.size(), 1u);
-    EXPECT_EQ(f.ui.shown[0], FormChoiceProfile);
+    EXPECT_EQ(f.ui.shown[0], profileChooser);
     EXPECT_TRUE(tickedWhenAsked);
     EXPECT_FALSE(readyWhileAsked);
     EXPECT_TRUE(View.ShellReady);
@@ -126,20 +126,20 @@ TEST(StartUp, ProfileThatCannotBeOpenedIsReportedAndTheDialogComesBack) {
 TEST(StartUp, TrayClickWhileADialogIsOpenBringsTheProgramAndTheDialogBack) {
     ShellFixture f;
     f.shell().hide();
-    AboutBox->setWindowModality(Qt::ApplicationModal);
-    AboutBox->show();
-    AboutBox->setWindowState(Qt::WindowMinimized);
-    ASSERT_TRUE(AboutBox->isMinimized());
+    aboutDialog->setWindowModality(Qt::ApplicationModal);
+    aboutDialog->show();
+    aboutDialog->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(aboutDialog->isMinimized());
     View.ShellReady = false;
     f.shell().TrayIconMessage(516);
     EXPECT_FALSE(f.shell().PopupMenu1->isVisible());
     EXPECT_FALSE(f.shell().isVisible());
     f.shell().TrayIconMessage(513);
     EXPECT_TRUE(f.shell().isVisible());
-    EXPECT_TRUE(AboutBox->isVisible());
-    EXPECT_FALSE(AboutBox->isMinimized());
-    AboutBox->hide();
-    AboutBox->setWindowModality(Qt::NonModal);
+    EXPECT_TRUE(aboutDialog->isVisible());
+    EXPECT_FALSE(aboutDialog->isMinimized());
+    aboutDialog->hide();
+    aboutDialog->setWindowModality(Qt::NonModal);
     View.ShellReady = true;
     f.shell().hide();
     f.shell().TrayIconMessage(513);
@@ -151,7 +151,7 @@ TEST(StartUp, AboutBoxBlocksTheTrayWhileOpen) {
     bool readyInside = true;
     f.ui.onModal = [&](QDialog* d) {
         readyInside = View.ShellReady;
-        EXPECT_EQ(d, AboutBox);
+        EXPECT_EQ(d, aboutDialog);
         return 0;
     };
     f.shell().mnuAboutProgramClick();
@@ -161,14 +161,14 @@ TEST(StartUp, AboutBoxBlocksTheTrayWhileOpen) {
 
 TEST(StartUp, TrayAutorunItemSwitchesTheRunValueOnAndOff) {
     ShellFixture f;
-    DeleteRunValue(RunValueName);
+    deleteAutostartEntry(AutostartEntryName);
     f.shell().mnuAutClick();
-    EXPECT_TRUE(RunValueExists(RunValueName));
+    EXPECT_TRUE(autostartEntryExists(AutostartEntryName));
     f.shell().TrayIconMessage(516);
     EXPECT_EQ(f.shell().mnuAut->text(), QStringLiteral("Автозапуск отменить"));
     f.shell().PopupMenu1->hide();
     f.shell().mnuAutClick();
-    EXPECT_FALSE(RunValueExists(RunValueName));
+    EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
     f.shell().TrayIconMessage(516);
     EXPECT_EQ(f.shell().mnuAut->text(), QStringLiteral("Автозапуск включить"));
     f.shell().PopupMenu1->hide();
@@ -182,9 +182,9 @@ TEST(StartUp, MissingPictureIsNamedAndTheProgramGoesOn) {
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("frame12.jpg")));
     // Drawing and hit tests cope with what did load.
-    FormShell->resize(1280, 960);
-    FormShell->ApplySize();
-    FormShell->DrawAtRest();
+    navigatorWindow->resize(1280, 960);
+    navigatorWindow->ApplySize();
+    navigatorWindow->DrawAtRest();
     destroyForms();
 }
 

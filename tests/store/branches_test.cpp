@@ -1,15 +1,15 @@
 // The branch operations of the store: identifier mappings, link repairs, terms, questions
 // and folders following their objects, refusals, and the rollback of a failure midway.
 
-#include "editing/folders.h"
+#include "editing/profilebusy.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "store/branches.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
-#include "store/state.h"
 #include "tests/support/profilecontent.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "editing/profilecheck.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "store/check.h"
 #include "store/database.h"
 #include "store/dataset.h"
@@ -9,7 +10,6 @@
 #include "store/journal.h"
 #include "store/layout.h"
 #include "store/objects.h"
-#include "store/state.h"
 #include "tests/support/fixture.h"
 
 #include <QDir>

@@ -6,12 +6,12 @@
 #include "editing/profilecheck.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
-#include "store/state.h"
 #include "tests/support/fixture.h"
 
 #include <QDir>

@@ -2,9 +2,10 @@
 // terms and questions of the copy, the refusals, and the rollback that leaves everything as
 // it was.
 
-#include "editing/folders.h"
+#include "editing/profilebusy.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
@@ -12,7 +13,6 @@
 #include "store/journal.h"
 #include "store/layout.h"
 #include "store/objects.h"
-#include "store/state.h"
 #include "tests/support/faults.h"
 #include "tests/support/fixture.h"
 

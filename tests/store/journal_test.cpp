@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/folders.h"
@@ -9,7 +10,6 @@
 #include "store/journal.h"
 #include "store/layout.h"
 #include "store/objects.h"
-#include "store/state.h"
 #include "tests/support/fixture.h"
 #include "tests/support/killed.h"
 

@@ -1,6 +1,6 @@
 #include "platform/errors.h"
+#include "session/programstate.h"
 #include "store/layout.h"
-#include "store/state.h"
 #include "tests/support/qtprint.h"
 
 #include <functional>

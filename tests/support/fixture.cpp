@@ -1,16 +1,16 @@
 #include "tests/support/fixture.h"
 
-#include "data/generator.h"
+#include "make-data/generator.h"
 #include "platform/errors.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
-#include "platform/ui.h"
+#include "session/programstate.h"
 #include "shell/view.h"
 #include "store/database.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
-#include "store/state.h"
+#include "widgets/desktop.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -159,7 +159,7 @@ QImage solidPicture(int w, int h, QColor colour) {
 }
 
 UiRecorder::UiRecorder() {
-    UiHooks& h = uiHooks();
+    DesktopHooks& h = desktopHooks();
     h.messageBox = [this](const QString& t) { messages << t; };
     h.errorBox = [this](const QString& t) { errors << t; };
     h.confirmBox = [this](const QString& t) {
@@ -182,7 +182,7 @@ UiRecorder::UiRecorder() {
 }
 
 UiRecorder::~UiRecorder() {
-    uiHooks() = UiHooks{};
+    desktopHooks() = DesktopHooks{};
 }
 
 RefusingTrigger::RefusingTrigger(const QString& databaseFile, const QString& trigger)

@@ -1,7 +1,7 @@
 #include "tests/support/shellfixture.h"
 
-#include "shell/forms.h"
-#include "store/state.h"
+#include "session/programstate.h"
+#include "shell/formcreation.h"
 
 namespace orv::test {
 
@@ -22,10 +22,10 @@ ProfileBuilder& ShellFixture::profile() {
 
 void ShellFixture::open(QSize size) {
     profile().release();
-    FormShell->resize(size);
-    FormShell->ApplySize();
+    navigatorWindow->resize(size);
+    navigatorWindow->ApplySize();
     State.ProfileName = QStringLiteral("Тест");
-    FormShell->OpenChosenProfile();
+    navigatorWindow->OpenChosenProfile();
 }
 
 } // namespace orv::test

@@ -2,7 +2,7 @@
 // The whole main program in a test: every form created over a temporary program folder,
 // a profile made in code, and the navigator opened on it at a chosen size.
 
-#include "shell/formshell.h"
+#include "shell/navigatorwindow.h"
 #include "tests/support/fixture.h"
 
 #include <QSize>
@@ -20,7 +20,7 @@ public:
     ProfileBuilder& profile();
     // Sizes the navigator (not shown) and opens the profile as the profile dialog's OK would.
     void open(QSize size = QSize(1280, 960));
-    TFormShell& shell() { return *FormShell; }
+    NavigatorWindow& shell() { return *navigatorWindow; }
 
 private:
     std::unique_ptr<ProfileBuilder> m_profile;

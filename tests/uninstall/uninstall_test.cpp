@@ -1,13 +1,13 @@
 // The uninstaller: what it removes, the "Save" rule at every depth, "Отмена" before and
 // during the removal, links that lead elsewhere, and the removal script.
 
+#include "autostart/autostartentry.h"
+#include "installlayout/installlayout.h"
 #include "platform/paths.h"
-#include "platform/ui.h"
-#include "settings/runvalue.h"
-#include "setup/installparts.h"
 #include "tests/setup/files.h"
 #include "tests/support/fixture.h"
-#include "uninstall/form1.h"
+#include "uninstall/uninstallerwindow.h"
+#include "widgets/desktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,7 @@ public:
     UiRecorder ui;
     QString install;
     QStringList scriptsStarted;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<UninstallerWindow> form;
     QDateTime clock = QDateTime::fromSecsSinceEpoch(1700000000);
 
     void SetUp() override {
@@ -48,23 +48,23 @@ public:
         QDir(menuFolder()).removeRecursively();
         writeFile(menuFolder() + "/Orvanta.desktop", "[Desktop Entry]\n");
         writeFile(menuFolder() + "/UnInstall.desktop", "[Desktop Entry]\n");
-        WriteRunValue(RunValueName, install + "/Orvanta");
+        writeAutostartEntry(AutostartEntryName, install + "/Orvanta");
 
         // Every title and bar step is shown: the clock moves on by a second at each look.
-        uiHooks().now = [this] { return clock = clock.addSecs(1); };
+        desktopHooks().now = [this] { return clock = clock.addSecs(1); };
         uninstallHooks().programFolder = [this] { return install; };
         uninstallHooks().startRemovalScript = [this](const QString& f) { scriptsStarted << f; };
-        form = std::make_unique<TForm1>();
-        Form1 = form.get();
+        form = std::make_unique<UninstallerWindow>();
+        uninstallerWindow = form.get();
         form->show();
     }
 
     void TearDown() override {
-        Form1 = nullptr;
+        uninstallerWindow = nullptr;
         form.reset();
         uninstallHooks() = UninstallHooks{};
         QDir(menuFolder()).removeRecursively();
-        DeleteRunValue(RunValueName);
+        deleteAutostartEntry(AutostartEntryName);
     }
 
     // "Отмена" is pressed as the title names the file being deleted.
@@ -85,7 +85,7 @@ TEST_F(Uninstaller, RemovesProgramDataMenuAndAutostartKeepsSaveAndTheFolder) {
     EXPECT_FALSE(entryExists(install + "/Orvanta"));
     EXPECT_FALSE(entryExists(install + "/Data"));
     EXPECT_FALSE(entryExists(menuFolder()));
-    EXPECT_FALSE(RunValueExists(RunValueName));
+    EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
     EXPECT_EQ(readFile(install + "/Save/Профиль/index.mdb"), "the user's profile");
     EXPECT_EQ(readFile(install + "/notes.txt"), "the user's own file");
     // The uninstaller itself is the script's to remove, once this process has gone.
@@ -154,7 +154,7 @@ TEST_F(Uninstaller, CancelBeforeRemoveChangesNothing) {
          {"/Orvanta", "/UnInstall", "/Data/Help.htm", "/Data/Menu1/mnubt11b.jpg"})
         EXPECT_TRUE(fileExists(install + QString::fromUtf8(kept))) << kept;
     EXPECT_TRUE(fileExists(menuFolder() + "/Orvanta.desktop"));
-    EXPECT_TRUE(RunValueExists(RunValueName));
+    EXPECT_TRUE(autostartEntryExists(AutostartEntryName));
     EXPECT_FALSE(entryExists(install + "/del_prg.sh"));
     EXPECT_TRUE(scriptsStarted.isEmpty());
 }
@@ -169,7 +169,7 @@ TEST_F(Uninstaller, CancelDuringRemovalStopsDeletingButEmptiesNoMore) {
     EXPECT_TRUE(fileExists(install + "/Data/Menu1/mnubt11b.jpg"));
     EXPECT_FALSE(entryExists(install + "/Data/Empty")); // still walked, removed when empty
     EXPECT_TRUE(fileExists(menuFolder() + "/Orvanta.desktop"));
-    EXPECT_TRUE(RunValueExists(RunValueName));
+    EXPECT_TRUE(autostartEntryExists(AutostartEntryName));
     EXPECT_TRUE(scriptsStarted.isEmpty());
     EXPECT_FALSE(form->isVisible());
 }
@@ -237,7 +237,7 @@ TEST_F(Uninstaller, OutsideAnInstallationRefusesWithAMessage) {
         EXPECT_TRUE(ui.messages[0].contains(QString::fromUtf8(c.missing))) << ui.messages[0];
         EXPECT_FALSE(form->isVisible());
         EXPECT_TRUE(fileExists(menuFolder() + "/Orvanta.desktop"));
-        EXPECT_TRUE(RunValueExists(RunValueName));
+        EXPECT_TRUE(autostartEntryExists(AutostartEntryName));
         EXPECT_TRUE(scriptsStarted.isEmpty());
     }
     EXPECT_TRUE(fileExists(tmp.path() + "/orvanta-1.0/Data/Orvanta"));
@@ -253,7 +253,7 @@ TEST_F(Uninstaller, AnInterruptedRemovalCanBeFinished) {
     form->Button1Click();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'|');
     EXPECT_FALSE(entryExists(menuFolder()));
-    EXPECT_FALSE(RunValueExists(RunValueName));
+    EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
     EXPECT_EQ(scriptsStarted, QStringList{install});
     EXPECT_EQ(readFile(install + "/Save/Профиль/index.mdb"), "the user's profile");
 }

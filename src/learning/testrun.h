@@ -1,0 +1,109 @@
+#pragma once
+// The test of an object, run before the user may leave it in learning mode: its questions
+// in random order, each in both wordings with the answers shuffled; a question answered
+// wrongly comes back twice at the end; the score closes the run.
+
+#include "store/dataset.h"
+
+#include "widgets/dialogbase.h"
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <array>
+#include <map>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace orv {
+
+// The question page. It loads nothing but files in the folder of the page it shows: no
+// address of the network, no file elsewhere, and no link is followed.
+class TestPageBrowser : public QTextBrowser {
+public:
+    explicit TestPageBrowser(QWidget* parent = nullptr);
+    void showPage(const QString& file);
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    QString m_folder; // canonical folder of the page shown
+};
+
+// The generator of the test dialog: random(n) draws 0 .. n - 1 with equal chances.
+class TestRandom {
+public:
+    void seed(quint64 seed) { m_engine.seed(seed); }
+    quint64 random(quint64 n);
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+// For every position in turn, a swap with a position drawn from the whole list.
+template <class T> void swapWithDrawn(T& entries, TestRandom& random) {
+    const quint64 n = quint64(entries.size());
+    for (quint64 i = 0; i < n; ++i)
+        std::swap(entries[i], entries[random.random(n)]);
+}
+
+// The page of one question: the texts are shown as they were typed, never as markup.
+QString questionPage(const QString& question, const std::array<QString, 4>& answers);
+// "Оценка 66.67%" for two right clicks and one wrong.
+QString scoreCaption(double rightCount, double wrongCount);
+
+class TestRunDialog : public DialogBase {
+public:
+    explicit TestRunDialog(QWidget* parent = nullptr);
+    QLabel* Image1 = nullptr;       // background
+    QLabel* LabelSection = nullptr; // title: the name of the object under test
+    TestPageBrowser* WebBrowser1 = nullptr;
+    QPushButton* BtStop = nullptr; // "X": ends the test unfinished
+    QPushButton* Answer1 = nullptr;
+    QPushButton* Answer2 = nullptr;
+    QPushButton* Answer3 = nullptr;
+    QPushButton* Answer4 = nullptr;
+    QPushButton* BtNext = nullptr;
+    DataSet ADOQuery1; // the questions of the object
+
+    // The run. The order grows by two entries on every wrong click. A wording without a
+    // question text, or whose right answer is none of the four, is not asked: it could not
+    // be answered right, and the run would never end.
+    std::vector<qint64> QuestionOrder;          // question numbers in asking order
+    std::map<qint64, int> AskedWordings;        // by number: bit 0 the first, bit 1 the second
+    qsizetype QuestionPosition = 0;             // the entry being asked
+    int Wording = 0;                            // 0 the first wording, 1 the second
+    std::array<int, 4> AnswerOrder{1, 2, 3, 4}; // stored answer behind each button
+    double RightCount = 0;
+    double WrongCount = 0;
+    bool TestFinished = false; // the last test shown was completed
+    TestRandom Random;         // seeded once, when the dialog is made
+
+    // The title: the name of the object under test, elided to two lines, whole as the
+    // tooltip.
+    void setObjectTitle(const QString& name);
+
+    void FormShow() override;
+    void OnObject();  // answer buttons on, BtNext off
+    void OffObject(); // answer buttons off, BtNext on
+    // Shuffles the answers and presents the entry at position in the wording; it becomes
+    // the current question once its page is written.
+    void WeDisturbAnswers(qsizetype position, int wording);
+    void AddQuestion();
+    void Answer1Click(int position); // the buttons Answer1 .. Answer4 are positions 0 .. 3
+    void BtNextClick();
+    void BtStopClick();
+
+    QPushButton* answerButton(int position) const;
+    QString pageFile() const; // "f.htm" in the folder of the object under test
+
+private:
+    void setNextCaption(const QString& caption, const QColor& colour);
+    int askableWordingsOfRow() const;
+    int firstWording(qsizetype position) const;
+    // The entry and wording asked after the current one; none after the last.
+    std::optional<std::pair<qsizetype, int>> nextPresentation() const;
+};
+
+extern TestRunDialog* testRunDialog;
+
+} // namespace orv

@@ -1,0 +1,266 @@
+#include "shell/navigatorcanvas.h"
+
+#include "shell/navigation.h"
+#include "shell/navigatorwindow.h"
+#include "widgets/guard.h"
+
+#include <QBackingStore>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
+#include <cstring>
+#include <vector>
+
+namespace orv {
+
+NavigatorCanvas::NavigatorCanvas(NavigatorWindow* shell)
+    : NavigatorCanvas(static_cast<QWidget*>(shell)) {
+    m_shell = shell;
+}
+
+NavigatorCanvas::NavigatorCanvas(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void NavigatorCanvas::resizeCanvas(const QSize& size) {
+    if (Canvas.size() == size)
+        return;
+    QImage fresh(size, QImage::Format_RGB32);
+    fresh.fill(Qt::black);
+    Canvas = fresh;
+}
+
+bool NavigatorCanvas::SharesWindowPicture() const {
+    return m_shared && Canvas.constBits() == m_shared;
+}
+
+void NavigatorCanvas::DrawAtRest(const NavigatorPictures& pictures, double sx, double sy,
+                                 const PSphere* root) {
+    keepCanvas();
+    orv::DrawAtRest(Canvas, m_changes, pictures, sx, sy, root);
+}
+
+void NavigatorCanvas::DrawMoveFrame(const NavigatorPictures& pictures, double sx, double sy,
+                                    int step, int returnDirection, const PSphere* root) {
+    keepCanvas();
+    orv::DrawMoveFrame(Canvas, m_changes, pictures, sx, sy, step, returnDirection, root);
+}
+
+void NavigatorCanvas::ShowChanges() {
+    keepCanvas();
+    const QRegion changed = m_changes.takeScreenChanges(Canvas);
+    if (!changed.isEmpty())
+        update(changed);
+}
+
+namespace {
+
+// The window's own picture when the painter writes plain pixels into it at an offset of
+// whole pixels; null otherwise (another kind of device, scaling, another pixel format).
+QImage* plainTarget(QPainter& p, const QImage& canvas, QPoint& offset) {
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != int(t.dx()) || t.dy() != int(t.dy()) ||
+        image->format() != canvas.format() || image->devicePixelRatio() != 1 ||
+        !image->isDetached())
+        return nullptr;
+    offset = QPoint(int(t.dx()), int(t.dy()));
+    return image;
+}
+
+// The raster back ends of xcb and offscreen keep one picture per window and replace it only
+// when the window changes size or scale (inside a paint, before any widget is painted) or
+// is destroyed; Wayland's, for one, takes turns between pictures the compositor may hold.
+bool keepsOnePicture() {
+    static const bool one = QGuiApplication::platformName() == QLatin1String("xcb") ||
+                            QGuiApplication::platformName() == QLatin1String("offscreen");
+    return one;
+}
+
+// Which picture the window keeps: the serial part of its key, which a new picture changes
+// and drawing into it does not.
+qint64 pictureSerial(const QImage& image) {
+    return image.cacheKey() >> 32;
+}
+
+} // namespace
+
+const QImage* NavigatorCanvas::windowPicture(QPoint& at) const {
+    if (!keepsOnePicture() || Canvas.isNull() || Canvas.format() != QImage::Format_RGB32)
+        return nullptr;
+    QWidget* top = window();
+    QBackingStore* store = backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || top->devicePixelRatio() != 1)
+        return nullptr;
+    const auto* image = static_cast<const QImage*>(device);
+    at = mapTo(top, QPoint(0, 0));
+    if (image->format() != Canvas.format() || image->devicePixelRatio() != 1 ||
+        !image->isDetached() || !image->rect().contains(QRect(at, Canvas.size())))
+        return nullptr;
+    return image;
+}
+
+uchar* NavigatorCanvas::sharedBits(const QImage& picture, QPoint at) {
+    // The store's picture is not shared (isDetached), so writing through its memory is
+    // writing into it.
+    return const_cast<uchar*>(picture.constBits()) + at.y() * picture.bytesPerLine() + at.x() * 4;
+}
+
+bool NavigatorCanvas::paintedOver() const {
+    QWidget* top = window();
+    const QRect mine(mapTo(top, QPoint(0, 0)), size());
+    // Widgets walked by hand: the form holds many objects that are none, and the dialogs
+    // are windows of their own.
+    std::vector<const QObject*> todo{top};
+    while (!todo.empty()) {
+        const QObject* o = todo.back();
+        todo.pop_back();
+        for (const QObject* c : o->children()) {
+            if (!c->isWidgetType() || c == this)
+                continue;
+            const auto* w = static_cast<const QWidget*>(c);
+            if (w->isWindow() || !w->isVisible())
+                continue;
+            if (!w->isAncestorOf(this) &&
+                QRect(w->mapTo(top, QPoint(0, 0)), w->size()).intersects(mine))
+                return true;
+            todo.push_back(w);
+        }
+    }
+    return false;
+}
+
+void NavigatorCanvas::share(const QImage& picture, QPoint at) {
+    uchar* bits = sharedBits(picture, at);
+    const qsizetype bpl = picture.bytesPerLine();
+    const int w = Canvas.width(), h = Canvas.height();
+    for (int y = 0; y < h; ++y)
+        std::memcpy(bits + y * bpl, Canvas.constScanLine(y), size_t(w) * 4);
+    const QImage shared(bits, w, h, bpl, QImage::Format_RGB32);
+    m_changes.canvasMoved(Canvas, shared);
+    Canvas = shared;
+    m_shared = bits;
+    m_sharedSerial = pictureSerial(picture);
+    QWidget* top = window();
+    if (top != this && m_watched != top) {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        top->installEventFilter(this);
+        m_watched = top;
+    }
+}
+
+void NavigatorCanvas::unshare() {
+    if (SharesWindowPicture()) {
+        const QImage own = Canvas.copy();
+        m_changes.canvasMoved(Canvas, own);
+        Canvas = own;
+    }
+    m_shared = nullptr;
+}
+
+void NavigatorCanvas::keepCanvas() {
+    if (!m_shared)
+        return;
+    if (!SharesWindowPicture()) {
+        m_shared = nullptr; // the canvas went on in memory of its own
+        return;
+    }
+    QPoint at;
+    const QImage* picture = windowPicture(at);
+    if (picture && sharedBits(*picture, at) == m_shared &&
+        picture->bytesPerLine() == Canvas.bytesPerLine() &&
+        pictureSerial(*picture) == m_sharedSerial) {
+        // A widget over the canvas would paint into it: the canvas goes on in memory of its
+        // own and, as written to from elsewhere, is drawn afresh.
+        if (paintedOver()) {
+            Canvas = Canvas.copy();
+            m_shared = nullptr;
+        }
+        return;
+    }
+    // The window's picture was replaced behind the canvas: what it showed is gone.
+    QImage fresh(Canvas.size(), QImage::Format_RGB32);
+    fresh.fill(Qt::black);
+    Canvas = fresh;
+    m_shared = nullptr;
+    if (m_shell)
+        QMetaObject::invokeMethod(
+            this, [this] { guarded([this] { m_shell->DrawAtRest(); }); }, Qt::QueuedConnection);
+}
+
+bool NavigatorCanvas::event(QEvent* e) {
+    // A new size or scale gives the window a new picture: the canvas takes its pixels along
+    // before the old one goes.
+    if (e->type() == QEvent::Resize || e->type() == QEvent::ScreenChangeInternal)
+        unshare();
+    return QWidget::event(e);
+}
+
+bool NavigatorCanvas::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_watched &&
+        (e->type() == QEvent::Resize || e->type() == QEvent::ScreenChangeInternal))
+        unshare();
+    return QWidget::eventFilter(watched, e);
+}
+
+void NavigatorCanvas::paintEvent(QPaintEvent* e) {
+    keepCanvas();
+    {
+        QPainter p(this);
+        QPoint offset;
+        if (QImage* target = plainTarget(p, Canvas, offset)) {
+            QPoint at;
+            const QImage* picture = SharesWindowPicture() ? nullptr : windowPicture(at);
+            if (picture == target && at == offset && !paintedOver()) {
+                // From now on the drawing goes straight into the window's picture.
+                share(*picture, at);
+            } else if (!SharesWindowPicture()) {
+                // Copied row by row: the painter would go through its clipping to the region
+                // for every rectangle, which costs as much again as the copy.
+                uchar* out = target->bits();
+                const qsizetype outBpl = target->bytesPerLine();
+                for (const QRect& changed : e->region()) {
+                    const QRect r = changed & Canvas.rect() & target->rect().translated(-offset);
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                        std::memcpy(out + (y + offset.y()) * outBpl + (r.left() + offset.x()) * 4,
+                                    Canvas.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
+                }
+            }
+        } else {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& r : e->region())
+                p.drawImage(r.topLeft(), Canvas, r);
+        }
+    }
+    LastPainted = e->region();
+    // The picture covers the form, so the form's paint step runs here.
+    if (m_shell)
+        guarded([this] { m_shell->FormPaint(); });
+}
+
+void NavigatorCanvas::mouseMoveEvent(QMouseEvent* e) {
+    if (m_shell && m_shell->MouseAttached) {
+        const QPoint pos = e->position().toPoint();
+        guarded([&] { m_shell->FormMouseMove(pos.x(), pos.y()); });
+    }
+}
+
+void NavigatorCanvas::mousePressEvent(QMouseEvent* e) {
+    if (m_shell && m_shell->MouseAttached) {
+        const QPoint pos = e->position().toPoint();
+        guarded([&] { m_shell->FormMouseDown(e->button(), pos.x(), pos.y()); });
+    }
+}
+
+} // namespace orv

@@ -1,0 +1,76 @@
+#pragma once
+// Image1: the navigator's picture. It keeps the canvas every drawing goes to, covers the
+// whole form, paints only the part of the screen that changed and hands its mouse events
+// to the form's handlers.
+
+#include "shell/fractal.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+namespace orv {
+
+class NavigatorWindow;
+
+class NavigatorCanvas : public QWidget {
+public:
+    explicit NavigatorCanvas(NavigatorWindow* shell);
+    // A picture of its own, with no form behind it.
+    explicit NavigatorCanvas(QWidget* parent = nullptr);
+
+    // The picture every drawing goes to, the size of the form. Where the window keeps one
+    // plain picture of its own (xcb, offscreen), the canvas is that picture's memory after
+    // the first paint, so nothing is copied to the screen: a copy of the canvas that must
+    // keep its pixels is therefore taken with copy().
+    QImage Canvas;
+    void resizeCanvas(const QSize& size);
+    // The canvas is the window's own picture.
+    bool SharesWindowPicture() const;
+
+    // The view at rest and the frames of a move; each clears only what the last figure
+    // covered.
+    void DrawAtRest(const NavigatorPictures& pictures, double scaleX, double scaleY,
+                    const PSphere* root);
+    void DrawMoveFrame(const NavigatorPictures& pictures, double scaleX, double scaleY, int step,
+                       int returnDirection, const PSphere* root);
+    // Any other drawing on the canvas, such as a picture menu: draw(Canvas) returns the
+    // rectangle it drew into.
+    template <class Draw> void DrawOther(Draw&& draw) {
+        keepCanvas();
+        m_changes.beginOther(Canvas);
+        const QRect drawn = draw(Canvas);
+        m_changes.endOther(Canvas, drawn);
+    }
+    // Asks for the part of the screen that no longer shows the canvas to be painted.
+    void ShowChanges();
+
+    QRegion LastPainted; // what the last paint copied from the canvas
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // The window's own plain picture and where the canvas lies in it, or null where the
+    // window keeps no picture the canvas can live in.
+    const QImage* windowPicture(QPoint& at) const;
+    static uchar* sharedBits(const QImage& picture, QPoint at);
+    bool paintedOver() const; // another widget lies over the canvas
+    void share(const QImage& picture, QPoint at);
+    // Before anything reads or writes the canvas: a window picture that was replaced behind
+    // it leaves a black canvas, never a read of memory that is gone.
+    void keepCanvas();
+    void unshare();
+
+    NavigatorWindow* m_shell = nullptr;
+    CanvasChanges m_changes;
+    const uchar* m_shared = nullptr; // the window memory the canvas lives in, or null
+    qint64 m_sharedSerial = 0;       // and which of the window's pictures it is
+    QObject* m_watched = nullptr;    // the window whose resizes end the sharing
+};
+
+} // namespace orv

@@ -1,0 +1,139 @@
+#include "shell/navigatorcanvas.h"
+
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+QImage solid(int w, int h, QRgb colour) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(colour | 0xff000000);
+    return img;
+}
+
+double area(const QRegion& region) {
+    double a = 0;
+    for (const QRect& r : region)
+        a += double(r.width()) * r.height();
+    return a;
+}
+
+// The navigator's picture on its own, shown on the offscreen screen.
+class NavigatorPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pictures.FrameImages[0][3] = solid(200, 150, 0x2a4c8e);
+        pictures.FrameImages[0][2] = solid(60, 50, 0x208040);
+        pictures.FrameImages[0][1] = solid(20, 16, 0x802040);
+        pictures.FrameImages[0][0] = solid(8, 6, 0x404040);
+        root = std::make_unique<PSphere>();
+        root->Neighbours[0] = std::make_unique<PSphere>();
+        picture.resize(640, 480);
+        picture.resizeCanvas(picture.size());
+        picture.show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    // What the event loop does next with the parts asked to be painted.
+    void paint() {
+        picture.ShowChanges();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    const QImage& window() { return *static_cast<QImage*>(picture.backingStore()->paintDevice()); }
+    QImage screen() { return window().copy(picture.rect()); }
+    // The view drawn on a canvas of its own.
+    QImage expected(double scale) {
+        QImage img = solid(640, 480, 0);
+        orv::DrawAtRest(img, pictures, scale, scale, root.get());
+        return img;
+    }
+    NavigatorPictures pictures;
+    std::unique_ptr<PSphere> root;
+    NavigatorCanvas picture;
+};
+
+TEST_F(NavigatorPictureTest, TheScreenShowsTheCanvasAndIsPaintedOnlyWhereItChanged) {
+    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    paint();
+    EXPECT_EQ(screen(), picture.Canvas) << "the first figure";
+
+    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    picture.LastPainted = QRegion();
+    paint();
+    EXPECT_FALSE(picture.LastPainted.isEmpty());
+    EXPECT_LT(area(picture.LastPainted), 0.5 * 640 * 480);
+    EXPECT_FALSE(picture.LastPainted.intersects(QRect(0, 0, 100, 100))) << "a corner";
+    EXPECT_EQ(screen(), picture.Canvas);
+
+    // A menu drawn over the figure is painted on top, and gone with the next figure.
+    const QRect menu(20, 20, 40, 30);
+    picture.DrawOther([&](QImage& canvas) {
+        QPainter(&canvas).fillRect(menu, Qt::white);
+        return menu;
+    });
+    paint();
+    EXPECT_TRUE(picture.LastPainted.contains(menu));
+    EXPECT_LT(area(picture.LastPainted), 4.0 * menu.width() * menu.height());
+    EXPECT_EQ(screen(), picture.Canvas);
+    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    paint();
+    EXPECT_EQ(screen().pixel(30, 30), 0xff000000u);
+    EXPECT_EQ(screen(), picture.Canvas);
+
+    // Written to from elsewhere: the whole picture is painted.
+    picture.Canvas.fill(Qt::gray);
+    paint();
+    EXPECT_EQ(picture.LastPainted, QRegion(picture.rect()));
+    EXPECT_EQ(screen(), picture.Canvas);
+}
+
+// The canvas lives in the window's own picture: nothing is copied to the screen, and a
+// window picture that is replaced never leaves the canvas in memory that is gone.
+using WindowPictureTest = NavigatorPictureTest;
+
+TEST_F(WindowPictureTest, AfterTheFirstPaintTheFigureIsDrawnStraightIntoTheWindow) {
+    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    paint();
+    ASSERT_TRUE(picture.SharesWindowPicture());
+    EXPECT_EQ(picture.Canvas.constBits(), window().constBits());
+
+    picture.DrawAtRest(pictures, 0.4, 0.4, root.get());
+    EXPECT_EQ(screen(), expected(0.4)) << "in the window before any paint";
+    paint();
+    EXPECT_FALSE(picture.LastPainted.isEmpty());
+    EXPECT_EQ(screen(), expected(0.4));
+    EXPECT_EQ(picture.Canvas, expected(0.4));
+}
+
+TEST_F(WindowPictureTest, ANewSizeKeepsThePictureAndSharesTheNewWindowPicture) {
+    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    paint();
+    ASSERT_TRUE(picture.SharesWindowPicture());
+    picture.resize(700, 520);
+    EXPECT_FALSE(picture.SharesWindowPicture());
+    EXPECT_EQ(picture.Canvas, expected(0.5)) << "taken along before the window's picture goes";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(picture.SharesWindowPicture());
+    EXPECT_EQ(screen().copy(0, 0, 640, 480), expected(0.5));
+}
+
+TEST_F(WindowPictureTest, AWindowPictureReplacedBehindTheCanvasLeavesItBlack) {
+    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    paint();
+    ASSERT_TRUE(picture.SharesWindowPicture());
+    // As a change of scale would: the window gets a new picture without a resize event.
+    picture.backingStore()->resize(QSize(800, 600));
+    picture.DrawAtRest(pictures, 0.4, 0.4, root.get());
+    EXPECT_FALSE(picture.SharesWindowPicture());
+    EXPECT_EQ(picture.Canvas, expected(0.4)) << "drawn afresh on black";
+    paint();
+    EXPECT_TRUE(picture.SharesWindowPicture());
+    EXPECT_EQ(screen(), expected(0.4));
+}
+
+} // namespace

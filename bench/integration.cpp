@@ -132,7 +132,7 @@ void BM_IntegrateProfile(benchmark::State& state) {
                 dialog.selectItem(i);
         state.ResumeTiming();
 
-        dialog.BitBtn1->click();
+        dialog.m_okButton->click();
 
         state.PauseTiming();
         DataSet check;

@@ -12,7 +12,7 @@ public:
     quint8 Slot = 0; // free position the marked branch moves to
 
     void FormShow() override; // the question names the branch and where it goes
-    void BitBtn1Click();      // "Переместить"
+    void moveMarkedBranch();  // "Переместить"
 };
 
 extern MoveBranchDialog* moveBranchDialog;

@@ -67,10 +67,10 @@ template <class Form> auto show(Form*& form, std::function<void()> prepare = {})
     };
 }
 
-auto activate(int mode) {
+auto activate(ActivationMode mode) {
     return [mode](NavigatorWindow&) {
         closeMenu();
-        ActuateObject(mode);
+        activateCurrentObject(mode);
     };
 }
 
@@ -139,10 +139,10 @@ const std::vector<MenuCommand>& firstMenuCommands() {
         {6, "page of activation tools", page(1)},
         {7, "page of branch tools", page(3)},
         {11, "back to the first page", backToFirstPage()},
-        {13, "open the second document", activate(2), true},
-        {14, "open the first document", activate(3), true},
-        {15, "open the folder", activate(1), true},
-        {16, "start the object's program", activate(4), true},
+        {13, "open the second document", activate(ActivationMode::FromDocument2), true},
+        {14, "open the first document", activate(ActivationMode::FromDocument1), true},
+        {15, "open the folder", activate(ActivationMode::FromFolder), true},
+        {16, "start the object's program", activate(ActivationMode::FromProgram), true},
         {17, "alphabetical catalogue", show(catalogueDialog), true},
         {21, "back to the first page", backToFirstPage()},
         {22, "term editor", show(termEditorDialog), true},

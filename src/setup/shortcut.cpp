@@ -49,9 +49,7 @@ bool CreateShortcut(const QString& location, const QString& target, const QStrin
     for (const QString& value : {target, arguments, workingFolder, name})
         if (!desktopEntryCanHold(value))
             return false;
-    QString exec = desktopExecValue(target);
-    if (!arguments.isEmpty())
-        exec += u' ' + desktopStringValue(arguments);
+    const QString exec = desktopExecValue(target, arguments);
     QString entry = QStringLiteral("[Desktop Entry]\nType=Application\n");
     entry +=
         QStringLiteral("Name=%1\n").arg(desktopStringValue(QFileInfo(name).completeBaseName()));
@@ -60,6 +58,8 @@ bool CreateShortcut(const QString& location, const QString& target, const QStrin
     if (const QString icon = iconFor(target); !icon.isEmpty())
         entry += QStringLiteral("Icon=%1\n").arg(desktopStringValue(icon));
     entry += QStringLiteral("Terminal=false\n");
+    // Desktop menus file an entry by its categories; without one it lands under "Other".
+    entry += QStringLiteral("Categories=Education;\n");
 
     // The save replaces a shortcut of the same name in one step.
     QSaveFile out(joinPath(folder, name));

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/guard.h"
 #include "platform/jpeg.h"
+#include "platform/launcher.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -356,6 +357,9 @@ void TFormShell::ShowTrayMenu() {
 void TFormShell::mnuAutClick() {
     if (RunValueExists(RunValueName))
         DeleteRunValue(RunValueName);
+    else if (!State.Launcher.isEmpty())
+        // The launcher finds the user's program folder; its option keeps the start in the tray.
+        WriteRunValue(RunValueName, State.Launcher, LauncherAutostartOption);
     else
         WriteRunValue(RunValueName,
                       QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());

@@ -1,17 +1,20 @@
 #include "platform/guard.h"
 #include "platform/instancelock.h"
-#include "platform/paths.h"
+#include "platform/launcher.h"
 #include "platform/ui.h"
 #include "shell/forms.h"
 #include "shell/formshell.h"
+#include "store/state.h"
 
 #include <QApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // From the package the program folder is the user's own, which the launcher names.
+    const orv::LauncherStart start = orv::takeLauncherStart();
     // Only one copy runs on a session and on a program folder; a second one asks the first
     // to come to the front, says why it ends, and leaves before any window exists.
-    const orv::InstanceLock lock(QStringLiteral("MySemaphoreName"), orv::executableFolder());
+    const orv::InstanceLock lock(QStringLiteral("MySemaphoreName"), start.programFolder);
     if (lock.result() == orv::InstanceLock::Result::HeldByAnother) {
         const QString said =
             orv::askToComeToFront(lock)
@@ -39,7 +42,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    orv::createForms();
+    orv::State.Launcher = start.launcher;
+    orv::createForms(start.programFolder);
     const orv::FrontRequests front(lock,
                                    [] { orv::guarded([] { orv::FormShell->BringToFront(); }); });
     if (!orv::FormShell->StartHidden)

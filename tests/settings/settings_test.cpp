@@ -337,6 +337,7 @@ struct ExecCase {
     const char* name;
     QString path;
     QByteArray execLine;
+    QString arguments = QString();
 };
 void PrintTo(const ExecCase& c, std::ostream* os) {
     *os << c.name;
@@ -347,7 +348,7 @@ class RunValueExec : public ::testing::TestWithParam<ExecCase> {};
 TEST_P(RunValueExec, PathIsQuotedByTheDesktopEntryRules) {
     const ExecCase& c = GetParam();
     ConfigHome home;
-    WriteRunValue(RunValueName, c.path);
+    WriteRunValue(RunValueName, c.path, c.arguments);
     const QList<QByteArray> lines = readFile(runValueFile(RunValueName)).split('\n');
     QList<QByteArray> exec;
     for (const QByteArray& l : lines)
@@ -371,7 +372,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ExecCase{"LineBreakStaysOnTheLine", QStringLiteral("/a/b\nType=Evil/Orvanta"),
                                QByteArray(R"(Exec="/a/b\nType=Evil/Orvanta")")},
                       ExecCase{"Cyrillic", QStringLiteral("/home/u/Программы/Orvanta"),
-                               QStringLiteral("Exec=\"/home/u/Программы/Orvanta\"").toUtf8()}),
+                               QStringLiteral("Exec=\"/home/u/Программы/Orvanta\"").toUtf8()},
+                      ExecCase{"ArgumentsFollowTheQuotedPath", QStringLiteral("/usr/bin/orvanta"),
+                               QByteArray(R"(Exec="/usr/bin/orvanta" --autostart)"),
+                               QStringLiteral("--autostart")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -171,6 +171,8 @@ TEST_F(Installer, InstallsProgramsDataMenuEntriesAndAutostart) {
         EXPECT_EQ(keys[QStringLiteral("Exec")], u'"' + install + u'/' + program + u'"');
         EXPECT_EQ(keys[QStringLiteral("Path")], install);
         EXPECT_EQ(keys[QStringLiteral("Icon")], install + QStringLiteral("/Data/Favorites.ico"));
+        // Desktop menus file an entry without categories under "Other".
+        EXPECT_EQ(keys[QStringLiteral("Categories")], QStringLiteral("Education;"));
     }
     ASSERT_TRUE(RunValueExists(RunValueName));
     EXPECT_EQ(entryKeys(runValueFile(RunValueName))[QStringLiteral("Exec")],

@@ -9,18 +9,23 @@ PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libsqlite3-de
 # The ecosystem's checks of the Debian package.
 DEB_CHECK_PACKAGES := lintian desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+APT := $(SUDO) env DEBIAN_FRONTEND=noninteractive
 
 .PHONY: deps build run test bench package deb deb-check clean fuzz
 
 # A package counts as there only when it is installed and configured: one removed but not
-# purged ("rc") or left half-installed by a failed run is installed again.
+# purged ("rc") or left half-installed by a failed run is installed again. What an interrupted
+# run left is finished first: dpkg configures what it can, and where that fails for want of a
+# dependency apt's --fix-broken brings it.
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${db:Status-Abbrev}\n' $$p 2>/dev/null | grep -q '^.i $$' || echo $$p; \
 	done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing: $$missing"; \
-	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	  $(APT) dpkg --configure -a; \
+	  $(APT) apt-get update && \
+	  $(APT) apt-get install -y --fix-broken && $(APT) apt-get install -y $$missing; \
 	fi
 
 build: deps

@@ -109,7 +109,7 @@ void BM_MoveBranch(benchmark::State& state) {
     for (auto _ : state) {
         const QString centre = there ? RootObjectID : QStringLiteral("13");
         const int k = there ? 2 : 4;
-        moveBranchDialog->Slot = quint8(directionOfConnection(k, FindRoot(centre)));
+        moveBranchDialog->m_slot = quint8(directionOfConnection(k, FindRoot(centre)));
         if (!b.press(moveBranchDialog, centre, there ? QStringLiteral("134") : QStringLiteral("12"),
                      state))
             break;

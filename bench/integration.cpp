@@ -125,7 +125,7 @@ void BM_IntegrateProfile(benchmark::State& state) {
     IntegrationDialog& dialog = *integrationDialog;
     for (auto _ : state) {
         state.PauseTiming();
-        dialog.Slot = 0; // connection 1 of the root: the copy is "11"
+        dialog.m_slot = 0; // connection 1 of the root: the copy is "11"
         dialog.show();
         for (int i = 0; i < dialog.itemCount(); ++i)
             if (dialog.itemName(i) == SourceName)

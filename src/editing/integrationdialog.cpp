@@ -156,7 +156,7 @@ void IntegrationDialog::integrateChosenProfile() {
 
     Navigator& shell = navigator();
     const QString current = State.CurrentObjectID;
-    const int k = connectionOfDirection(Slot, FindRoot(current));
+    const int k = connectionOfDirection(m_slot, FindRoot(current));
     IntegrationPlan plan;
     {
         const Released released{*this};

@@ -26,7 +26,7 @@ public:
     DataSet m_sourceTerms;
     DataSet m_sourceQuestions;
 
-    quint8 Slot = 0; // free position where the other tree is attached
+    quint8 m_slot = 0; // free position where the other tree is attached
     QString m_sourceProfile;
     QString m_sourceDatabasePath;
 

@@ -33,7 +33,7 @@ void MoveBranchDialog::moveMarkedBranch() {
     if (marked.isEmpty() || target.startsWith(marked))
         return refuse(QStringLiteral("Перемещение ветки невозможно!"));
     DataSet& table = navigator().table();
-    const int k = connectionOfDirection(Slot, FindRoot(target));
+    const int k = connectionOfDirection(m_slot, FindRoot(target));
     const BranchPlan plan = PlanMoveBranch(table, profileFolder(), marked, target, k);
     if (plan.refused())
         return refuse(refusalMessage(plan));

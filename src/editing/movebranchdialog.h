@@ -9,7 +9,7 @@ namespace orv {
 class MoveBranchDialog : public BranchQuestion {
 public:
     explicit MoveBranchDialog(QWidget* parent = nullptr);
-    quint8 Slot = 0; // free position the marked branch moves to
+    quint8 m_slot = 0; // free position the marked branch moves to
 
     void FormShow() override; // the question names the branch and where it goes
     void moveMarkedBranch();  // "Переместить"

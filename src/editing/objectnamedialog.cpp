@@ -68,7 +68,7 @@ ObjectNameDialog::ObjectNameDialog(QWidget* parent) : DialogBase(parent) {
 void ObjectNameDialog::FormShow() {
     DataSet& table = navigator().table();
     const bool found = locateObject(table, State.CurrentObjectID);
-    m_nameEdit->setText(RenameMode && found ? table.fieldText(col::ObjectName) : QString());
+    m_nameEdit->setText(m_renameMode && found ? table.fieldText(col::ObjectName) : QString());
     m_nameEdit->setFocus();
     m_nameEdit->selectAll();
 }
@@ -85,12 +85,12 @@ void ObjectNameDialog::applyName() {
     if (!locateObject(table, current))
         throw DatabaseError(QStringLiteral("Объект «%1» не найден.").arg(current));
 
-    if (RenameMode) {
+    if (m_renameMode) {
         table.edit();
         table.setField(col::ObjectName, name);
         table.post();
     } else {
-        const int k = connectionOfDirection(Slot, FindRoot(current));
+        const int k = connectionOfDirection(m_slot, FindRoot(current));
         switch (CreateChild(table, profileFolder(), current, k, name)) {
         case Creation::DuplicateId:
             messageBox(duplicateMessage(childObjectId(current, k)));

@@ -13,8 +13,8 @@ public:
     QLineEdit* m_nameEdit = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
-    bool RenameMode = false; // true: rename the current object; false: new object at Slot
-    quint8 Slot = 0;         // free direction 0..5 around the centre
+    bool m_renameMode = false; // true: rename the current object; false: new object at m_slot
+    quint8 m_slot = 0;         // free direction 0..5 around the centre
 
     void FormShow() override;
     void applyName(); // "OK"

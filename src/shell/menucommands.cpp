@@ -147,7 +147,7 @@ const std::vector<MenuCommand>& firstMenuCommands() {
         {21, "back to the first page", backToFirstPage()},
         {22, "term editor", show(termEditorDialog), true},
         {23, "rename the centre",
-         show(objectNameDialog, [] { objectNameDialog->RenameMode = true; }), true},
+         show(objectNameDialog, [] { objectNameDialog->m_renameMode = true; }), true},
         {24, "attached documents", show(documentsDialog), true},
         {25, "choose the program to start", show(activationTargetDialog), true},
         {26, "pictogram editor", show(pictogramEditor), true, true},
@@ -176,13 +176,13 @@ const std::vector<MenuCommand>& secondMenuCommands() {
         {1, "new object at the free position",
          showAtSlot(objectNameDialog,
                     [](quint8 d) {
-                        objectNameDialog->RenameMode = false;
-                        objectNameDialog->Slot = d;
+                        objectNameDialog->m_renameMode = false;
+                        objectNameDialog->m_slot = d;
                     })},
         {2, "move the marked branch here",
-         showAtSlot(moveBranchDialog, [](quint8 d) { moveBranchDialog->Slot = d; })},
+         showAtSlot(moveBranchDialog, [](quint8 d) { moveBranchDialog->m_slot = d; })},
         {3, "attach another profile's tree here",
-         showAtSlot(integrationDialog, [](quint8 d) { integrationDialog->Slot = d; })},
+         showAtSlot(integrationDialog, [](quint8 d) { integrationDialog->m_slot = d; })},
     };
     return rows;
 }

@@ -71,7 +71,7 @@ protected:
     // Shows the dialog as its menu command does and presses its action button.
     void press(Dialog d) {
         if (d == Dialog::Move)
-            moveBranchDialog->Slot = slotOfFour(State.CurrentObjectID);
+            moveBranchDialog->m_slot = slotOfFour(State.CurrentObjectID);
         BranchQuestion* dialog = dialogOf(d);
         dialog->show();
         dialog->m_actionButton->click();

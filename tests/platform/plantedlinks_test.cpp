@@ -256,7 +256,7 @@ TEST_F(PlantedLinks, IntegrationBringsInNoLinkThatLeadsOutside) {
     ASSERT_TRUE(QFile::link(
         victimFolder(), pictogramFolder(objectFolderIn(profileFolderOf(source), RootObjectID))));
     ASSERT_TRUE(f.shell().LoadTree(RootObjectID));
-    integrationDialog->Slot = 0;
+    integrationDialog->m_slot = 0;
     integrationDialog->show();
     for (int i = 0; i < integrationDialog->itemCount(); ++i)
         if (integrationDialog->itemName(i) == source)

@@ -99,7 +99,7 @@ void BM_CatalogueOpen(benchmark::State& state) {
         c.show();
         c.repaint();
         state.PauseTiming();
-        benchmark::DoNotOptimize(c.DataSource1.rowCount());
+        benchmark::DoNotOptimize(c.m_rows.rowCount());
         c.hide();
         state.ResumeTiming();
     }
@@ -118,7 +118,7 @@ void runKeystrokes(benchmark::State& state, const QStringList& keywords) {
     for (auto _ : state) {
         c.Edit1->setText(keywords[i]);
         c.DBGrid1->viewport()->repaint();
-        rows += c.DataSource1.rowCount();
+        rows += c.m_rows.rowCount();
         i = (i + 1) % keywords.size();
     }
     state.counters["rows_per_keystroke"] = double(rows) / double(state.iterations());

@@ -116,8 +116,8 @@ void runKeystrokes(benchmark::State& state, const QStringList& keywords) {
     qsizetype i = 0;
     qint64 rows = 0;
     for (auto _ : state) {
-        c.Edit1->setText(keywords[i]);
-        c.DBGrid1->viewport()->repaint();
+        c.m_keywordEdit->setText(keywords[i]);
+        c.m_termGrid->viewport()->repaint();
         rows += c.m_rows.rowCount();
         i = (i + 1) % keywords.size();
     }

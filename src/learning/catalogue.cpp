@@ -23,14 +23,14 @@ enum { ObjectIdColumn = 0, TermColumn = 1, NameColumn = 2 };
 } // namespace
 
 QString CatalogueRows::cellText(int row, int column) const {
-    const int position = Rows[size_t(row)];
+    const int position = positions[size_t(row)];
     switch (column) {
     case ObjectIdColumn:
-        return Terms.objectIdAt(position);
+        return terms.objectIdAt(position);
     case TermColumn:
-        return Terms.termAt(position);
+        return terms.termAt(position);
     default:
-        return Names ? Names->of(Terms.objectIdAt(position)) : QString();
+        return names ? names->of(terms.objectIdAt(position)) : QString();
     }
 }
 
@@ -39,9 +39,9 @@ QString CatalogueRows::objectIdAt(int row) const {
 }
 
 void CatalogueRows::clear() {
-    Terms = TermCatalogue();
-    Rows = {};
-    Names.reset();
+    terms = TermCatalogue();
+    positions = {};
+    names.reset();
 }
 
 CatalogueDialog::CatalogueDialog(QWidget* parent) : DialogBase(parent) {
@@ -95,8 +95,8 @@ CatalogueDialog::CatalogueDialog(QWidget* parent) : DialogBase(parent) {
 }
 
 void CatalogueDialog::onShown() {
-    m_rows.Terms = ReadTermCatalogue(m_profileData.database());
-    m_rows.Names = std::make_unique<ObjectNames>(m_profileData.database());
+    m_rows.terms = ReadTermCatalogue(m_profileData.database());
+    m_rows.names = std::make_unique<ObjectNames>(m_profileData.database());
     m_termGrid->column(ObjectIdColumn).visible = false;
     {
         const QSignalBlocker quiet(m_keywordEdit);
@@ -113,7 +113,7 @@ void CatalogueDialog::onHidden() {
 }
 
 void CatalogueDialog::onKeywordChanged() {
-    m_rows.Rows = positionsBeginningWith(m_rows.Terms, m_keywordEdit->text());
+    m_rows.positions = positionsBeginningWith(m_rows.terms, m_keywordEdit->text());
     m_termGrid->rowsChanged();
 }
 

@@ -18,11 +18,11 @@ namespace orv {
 // term shared by several objects can be told apart.
 class CatalogueRows : public GridSource {
 public:
-    TermCatalogue Terms;
-    std::vector<int> Rows;                      // positions of Terms in text order
-    mutable std::unique_ptr<ObjectNames> Names; // while shown
+    TermCatalogue terms;
+    std::vector<int> positions;                 // the rows shown: entries of terms, in text order
+    mutable std::unique_ptr<ObjectNames> names; // while shown
 
-    int rowCount() const override { return int(Rows.size()); }
+    int rowCount() const override { return int(positions.size()); }
     QString cellText(int row, int column) const override;
     QString objectIdAt(int row) const;
     void clear();

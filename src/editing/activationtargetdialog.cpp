@@ -170,7 +170,7 @@ ActivationTargetDialog::~ActivationTargetDialog() {
     delete m_files;
 }
 
-void ActivationTargetDialog::FormShow() {
+void ActivationTargetDialog::onShown() {
     m_objectFolder = objectFolder(State.CurrentObjectID);
     fillDrives();
     setTreeRoot(m_globalPathBox->isChecked() ? chosenDrive() : m_objectFolder);

@@ -34,8 +34,8 @@ public:
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
 
-    void FormShow() override;
-    void FormHide() override { restoreObjectFolder(); }
+    void onShown() override;
+    void onHidden() override { restoreObjectFolder(); }
     void onGlobalPathToggled();
     void onDriveChanged();
     void onTreeSelectionChanged();

@@ -36,7 +36,7 @@ DeleteBranchDialog::DeleteBranchDialog(QWidget* parent)
                    &DeleteBranchDialog::removePendingFolders);
 }
 
-void DeleteBranchDialog::FormShow() {
+void DeleteBranchDialog::onShown() {
     const QString branch = branchWords(State.CurrentObjectID);
     ask(branch.isEmpty()
             ? QStringLiteral("Желаете удалить ветку\nлогической диаграммы?")

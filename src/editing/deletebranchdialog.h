@@ -14,7 +14,7 @@ class DeleteBranchDialog : public BranchQuestion {
 public:
     explicit DeleteBranchDialog(QWidget* parent = nullptr);
 
-    void FormShow() override;   // the question names the branch
+    void onShown() override;    // the question names the branch
     void deleteCurrentBranch(); // "Удалить"
     // The object and its whole branch: rows, terms, questions, folders, the parent's link.
     void deleteBranch(const QString& objectId);

@@ -108,7 +108,7 @@ DocumentsDialog::DocumentsDialog(QWidget* parent) : DialogBase(parent) {
     connectGuarded(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void DocumentsDialog::FormShow() {
+void DocumentsDialog::onShown() {
     const QStringList names = documentNames(objectFolder(State.CurrentObjectID));
     for (QComboBox* box : {m_document1Box, m_document2Box}) {
         box->clear();

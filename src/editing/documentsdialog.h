@@ -23,7 +23,7 @@ public:
     QString m_oldDocument1;
     QString m_oldDocument2;
 
-    void FormShow() override;
+    void onShown() override;
     void storeDocuments(); // "OK"
 };
 

@@ -130,7 +130,7 @@ void IntegrationDialog::selectItem(int index) {
 
 // The list is read from the Save folder by its path: the current directory stays the
 // current object's folder, which activation and the documents rely on.
-void IntegrationDialog::FormShow() {
+void IntegrationDialog::onShown() {
     fillSaveList(m_listModel, false);
     selectItem(itemCount() > 0 ? 0 : -1);
     m_profileList->setFocus();

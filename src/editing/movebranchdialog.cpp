@@ -17,7 +17,7 @@ MoveBranchDialog::MoveBranchDialog(QWidget* parent)
                    &MoveBranchDialog::moveMarkedBranch);
 }
 
-void MoveBranchDialog::FormShow() {
+void MoveBranchDialog::onShown() {
     const QString branch = branchWords(State.MarkedObjectID);
     const QString target = quotedName(State.CurrentObjectID);
     ask(branch.isEmpty() || target.isEmpty()

@@ -65,7 +65,7 @@ ObjectNameDialog::ObjectNameDialog(QWidget* parent) : DialogBase(parent) {
     connectGuarded(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ObjectNameDialog::FormShow() {
+void ObjectNameDialog::onShown() {
     DataSet& table = navigator().table();
     const bool found = locateObject(table, State.CurrentObjectID);
     m_nameEdit->setText(m_renameMode && found ? table.fieldText(col::ObjectName) : QString());

@@ -16,7 +16,7 @@ public:
     bool m_renameMode = false; // true: rename the current object; false: new object at m_slot
     quint8 m_slot = 0;         // free direction 0..5 around the centre
 
-    void FormShow() override;
+    void onShown() override;
     void applyName(); // "OK"
 };
 

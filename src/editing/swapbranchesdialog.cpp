@@ -15,7 +15,7 @@ SwapBranchesDialog::SwapBranchesDialog(QWidget* parent)
     connectGuarded(m_actionButton, &QPushButton::clicked, this, &SwapBranchesDialog::swapBranches);
 }
 
-void SwapBranchesDialog::FormShow() {
+void SwapBranchesDialog::onShown() {
     const QString current = branchWords(State.CurrentObjectID);
     const QString marked = branchWords(State.MarkedObjectID);
     ask(current.isEmpty() || marked.isEmpty()

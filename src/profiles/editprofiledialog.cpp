@@ -144,7 +144,7 @@ void EditProfileDialog::closeSoon() {
     });
 }
 
-void EditProfileDialog::FormShow() {
+void EditProfileDialog::onShown() {
     ++m_shows;
     setDeleteLook(false);
     m_oldProfileName.clear();
@@ -182,7 +182,7 @@ void EditProfileDialog::FormShow() {
     m_rootNameEdit->setText(m_oldRootName);
 }
 
-void EditProfileDialog::FormHide() {
+void EditProfileDialog::onHidden() {
     m_profileNameEdit->setEnabled(true);
     m_rootNameEdit->setEnabled(true);
     for (QLabel* title : {m_profileTitle, m_rootTitle})

@@ -29,8 +29,8 @@ public:
     QString m_oldRootName;
     bool m_deleteMode = false;
 
-    void FormShow() override;
-    void FormHide() override;
+    void onShown() override;
+    void onHidden() override;
     void carryOut(); // "OK": deletes or renames, as the mode says
     void toggleDeleteMode();
     void checkProfile();

@@ -57,7 +57,7 @@ NewProfileDialog::NewProfileDialog(QWidget* parent) : DialogBase(parent) {
     connectGuarded(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void NewProfileDialog::FormShow() {
+void NewProfileDialog::onShown() {
     m_profileNameEdit->setFocus();
 }
 

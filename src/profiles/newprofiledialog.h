@@ -22,7 +22,7 @@ public:
     QPushButton* m_cancelButton = nullptr;
     DataSet m_objects; // the new profile's Main while it is made
 
-    void FormShow() override;
+    void onShown() override;
     void createProfile(); // "OK"
 };
 

@@ -156,7 +156,7 @@ void ProfileChooser::renameEntry(QStandardItem* item) {
     QTimer::singleShot(0, this, [this] { guarded([this] { refreshList(); }); });
 }
 
-void ProfileChooser::FormShow() {
+void ProfileChooser::onShown() {
     const QString save = saveFolder();
     setCurrentDir(save);
     if (m_saveWatcher->directories() != QStringList{save}) {

@@ -5,19 +5,27 @@
 #include "session/programstate.h"
 #include "store/branches.h"
 #include "store/layout.h"
+#include "store/recyclebin.h"
 #include "widgets/windowhelpers.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 namespace orv {
 
 DeleteBranchDialog* deleteBranchDialog = nullptr;
 
+namespace {
+
+QString deleteQuestion(const QString& branch) {
+    const QString restorable = QStringLiteral("\nЕё можно будет восстановить\nиз корзины.");
+    return branch.isEmpty()
+               ? QStringLiteral("Желаете удалить ветку\nлогической диаграммы?") + restorable
+               : QStringLiteral("Желаете удалить ветку\nлогической диаграммы\n%1?").arg(branch) +
+                     restorable;
+}
+
+} // namespace
+
 DeleteBranchDialog::DeleteBranchDialog(QWidget* parent)
-    : BranchQuestion(parent, QStringLiteral("Удаление ветки"),
-                     QStringLiteral("Желаете удалить ветку\nлогической диаграммы?"),
+    : BranchQuestion(parent, QStringLiteral("Удаление ветки"), deleteQuestion(QString()),
                      QStringLiteral("Удалить")) {
     m_question->setFont(boldFont(m_question->font(), 22));
     QPalette red = m_question->palette();
@@ -28,19 +36,10 @@ DeleteBranchDialog::DeleteBranchDialog(QWidget* parent)
     m_cancelButton->setDefault(true);
     connectGuarded(m_actionButton, &QPushButton::clicked, this,
                    &DeleteBranchDialog::deleteCurrentBranch);
-
-    m_removalTimer = new QTimer(this);
-    m_removalTimer->setInterval(0);
-    connectGuarded(m_removalTimer, &QTimer::timeout, this, &DeleteBranchDialog::onRemovalTick);
-    connectGuarded(qApp, &QCoreApplication::aboutToQuit, this,
-                   &DeleteBranchDialog::removePendingFolders);
 }
 
 void DeleteBranchDialog::onShown() {
-    const QString branch = branchWords(State.CurrentObjectID);
-    ask(branch.isEmpty()
-            ? QStringLiteral("Желаете удалить ветку\nлогической диаграммы?")
-            : QStringLiteral("Желаете удалить ветку\nлогической диаграммы\n%1?").arg(branch));
+    ask(deleteQuestion(branchWords(State.CurrentObjectID)));
 }
 
 void DeleteBranchDialog::deleteCurrentBranch() {
@@ -56,30 +55,10 @@ void DeleteBranchDialog::deleteCurrentBranch() {
 
 void DeleteBranchDialog::deleteBranch(const QString& objectId) {
     DataSet& table = navigator().table();
-    const BranchPlan plan = PlanDeleteBranch(table, profileFolder(), objectId);
+    const BranchPlan plan = PlanBinBranch(table, profileFolder(), objectId);
     ExecutePlan(table, plan);
     if (plan.removed.contains(State.MarkedObjectID))
         State.MarkedObjectID.clear();
-    m_pendingRemovals += plan.setAside;
-    m_removalTimer->start();
-}
-
-void DeleteBranchDialog::onRemovalTick() {
-    // About one frame's worth of the file system's time per tick keeps the navigator smooth.
-    QElapsedTimer slice;
-    slice.start();
-    while (!m_pendingRemovals.isEmpty() && slice.elapsed() < 20) {
-        // The deletion is stored: a file that cannot be removed is reported, the rest goes.
-        const QString folder = m_pendingRemovals.takeFirst();
-        guarded([&] { DeleteDirectory(folder); });
-    }
-    if (m_pendingRemovals.isEmpty())
-        m_removalTimer->stop();
-}
-
-void DeleteBranchDialog::removePendingFolders() {
-    while (!m_pendingRemovals.isEmpty())
-        onRemovalTick();
 }
 
 } // namespace orv

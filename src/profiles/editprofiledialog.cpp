@@ -3,6 +3,7 @@
 #include "editing/branchquestion.h"
 #include "editing/profilebusy.h"
 #include "editing/profilecheck.h"
+#include "editing/recyclebindialog.h"
 #include "platform/errors.h"
 #include "platform/jpeg.h"
 #include "platform/paths.h"
@@ -107,11 +108,20 @@ EditProfileDialog::EditProfileDialog(QWidget* parent) : DialogBase(parent) {
     m_checkButton->setAutoDefault(false);
     m_checkButton->setToolTip(QStringLiteral("Проверить профиль и исправить найденное"));
 
+    // A row below for what works on the whole profile.
+    setFixedSize(width(), height() + 44);
+    m_binButton = new QPushButton(QStringLiteral("Корзина"), this);
+    m_binButton->setFont(m_cancelButton->font());
+    m_binButton->setGeometry(12, m_cancelButton->y() + 44, 136, m_cancelButton->height());
+    m_binButton->setAutoDefault(false);
+    m_binButton->setToolTip(QStringLiteral("Удалённые ветви профиля"));
+
     connectGuarded(m_okButton, &QPushButton::clicked, this, &EditProfileDialog::carryOut);
     connectGuarded(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connectGuarded(m_deleteModeButton, &QPushButton::clicked, this,
                    &EditProfileDialog::toggleDeleteMode);
     connectGuarded(m_checkButton, &QPushButton::clicked, this, &EditProfileDialog::checkProfile);
+    connectGuarded(m_binButton, &QPushButton::clicked, this, &EditProfileDialog::showRecycleBin);
 }
 
 void EditProfileDialog::setDeleteLook(bool on) {
@@ -157,6 +167,7 @@ void EditProfileDialog::onShown() {
     m_okButton->setEnabled(any);
     m_deleteModeButton->setEnabled(any);
     m_checkButton->setEnabled(any);
+    m_binButton->setEnabled(any);
     if (!any)
         return;
     m_oldProfileName = choice->itemName(selected);
@@ -167,6 +178,7 @@ void EditProfileDialog::onShown() {
         m_okButton->setEnabled(false);
         m_deleteModeButton->setEnabled(false);
         m_checkButton->setEnabled(false);
+        m_binButton->setEnabled(false);
         messageBox(notAProfileMessage(m_oldProfileName));
         closeSoon();
         return;
@@ -270,6 +282,11 @@ void EditProfileDialog::checkProfile() {
     m_objects.openTable();
     if (CheckAndOfferRepair(m_objects, folder) == CheckResult::Sound)
         messageBox(QStringLiteral("Профиль «%1» в порядке.").arg(m_oldProfileName));
+}
+
+void EditProfileDialog::showRecycleBin() {
+    recycleBinDialog->forProfile(m_oldProfileName);
+    showModal(recycleBinDialog);
 }
 
 } // namespace orv

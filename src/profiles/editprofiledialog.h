@@ -22,6 +22,7 @@ public:
     QPushButton* m_okButton = nullptr; // "OK", in delete mode "Удалить"
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_checkButton = nullptr; // "Проверить": the profile's check and repair
+    QPushButton* m_binButton = nullptr;   // "Корзина": its recycle bin
     DataSet m_objects;                    // the profile's Main, for one read or one edit
 
     // Kept while the dialog is open.
@@ -34,6 +35,7 @@ public:
     void carryOut(); // "OK": deletes or renames, as the mode says
     void toggleDeleteMode();
     void checkProfile();
+    void showRecycleBin();
 
 private:
     void setDeleteLook(bool on);

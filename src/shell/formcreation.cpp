@@ -6,6 +6,7 @@
 #include "editing/integrationdialog.h"
 #include "editing/movebranchdialog.h"
 #include "editing/objectnamedialog.h"
+#include "editing/recyclebindialog.h"
 #include "editing/swapbranchesdialog.h"
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
@@ -43,6 +44,7 @@ void createForms(const QString& programFolder) {
     swapBranchesDialog = new SwapBranchesDialog(owner);
     moveBranchDialog = new MoveBranchDialog(owner);
     integrationDialog = new IntegrationDialog(owner);
+    recycleBinDialog = new RecycleBinDialog(owner);
     aboutDialog = new AboutDialog(owner);
 }
 
@@ -53,6 +55,7 @@ template <class T> static void destroy(T*& form) {
 
 void destroyForms() {
     destroy(aboutDialog);
+    destroy(recycleBinDialog);
     destroy(integrationDialog);
     destroy(moveBranchDialog);
     destroy(swapBranchesDialog);

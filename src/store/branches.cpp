@@ -471,10 +471,14 @@ void ExecutePlan(DataSet& main, const BranchPlan& plan) {
     const QString before = main.recNo() >= 0 ? main.fieldText(col::ObjectID) : QString();
     Database& db = main.database();
     JournaledChange change(db, plan.profileFolder, plan.what);
+    for (const QString& folder : plan.made)
+        change.make(folder);
     for (const FolderRename& f : plan.folders)
         change.rename(f.from, f.to);
     try {
         change.run([&] {
+            if (plan.alsoInDatabase)
+                plan.alsoInDatabase(db);
             Writer writer(db);
             for (const QString& id : plan.removed)
                 writer.remove(id);

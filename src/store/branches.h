@@ -7,12 +7,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
 namespace orv {
 
 class DataSet;
+class Database;
 
 // The identifier an object of a branch takes when the branch is hung elsewhere: the prefix,
 // then the identifier without its first `cut` characters. With cut = the length of the
@@ -54,6 +56,7 @@ struct BranchPlan {
     std::vector<RowWrite> rows;
     std::vector<OwnerChange> owners;
     std::vector<FolderRename> folders;
+    QStringList made; // new empty folders, made before the renames
     // Old identifier and the one it ends with, for every object that is renamed.
     std::vector<std::pair<QString, QString>> mapping;
     // Folders of removed objects, set aside under names no object can have; the caller
@@ -62,6 +65,8 @@ struct BranchPlan {
     QString cursor; // the row the table cursor stands on afterwards
     QString profileFolder;
     QString what; // the change in the user's words, for the journal
+    // Rows of other tables written first in the same transaction (the recycle bin's).
+    std::function<void(Database&)> alsoInDatabase;
 
     bool refused() const { return refusal != Refusal::None; }
 };

@@ -5,12 +5,14 @@
 #include "editing/movebranchdialog.h"
 #include "editing/swapbranchesdialog.h"
 #include "platform/paths.h"
+#include "session/navigator.h"
 #include "session/programstate.h"
 #include "shell/view.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
+#include "store/recyclebin.h"
 #include "tests/support/profilecontent.h"
 #include "tests/support/shellfixture.h"
 
@@ -179,19 +181,17 @@ TEST_P(DeleteTest, TakesTheBranchAndShowsTheParent) {
     EXPECT_EQ(View.NeighbourIDs[size_t(directionOfConnection(lastDigit(centre), FindRoot(parent)))],
               NoLink);
 
-    // The folders wait under names no object has until the removal timer's ticks take them;
-    // the centre's folder stays the current directory throughout.
-    const auto entries = [] {
-        return QDir(profileFolder())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    };
+    // The folders went into the recycle bin with the rows, where the bin lists the branch;
+    // the parent's folder is the current directory.
     EXPECT_FALSE(QFileInfo::exists(objectFolder(centre)));
-    EXPECT_TRUE(entries().join(u' ').contains(QStringLiteral(".§DEL§")));
-    EXPECT_TRUE(deleteBranchDialog->m_removalTimer->isActive());
-    for (int tick = 0; tick < 100 && deleteBranchDialog->m_removalTimer->isActive(); ++tick)
-        deleteBranchDialog->onRemovalTick();
-    EXPECT_FALSE(deleteBranchDialog->m_removalTimer->isActive());
-    EXPECT_EQ(entries(), c.entries);
+    EXPECT_EQ(QDir(profileFolder())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              c.entries);
+    EXPECT_TRUE(
+        folderExists(joinPath(recycleFolder(profileFolder()), QStringLiteral("1-") + centre)));
+    const std::vector<BinEntry> bin = ReadRecycleBin(navigator().table().database());
+    ASSERT_EQ(bin.size(), 1u);
+    EXPECT_EQ(bin[0].objectId, centre);
     EXPECT_EQ(f.ui.errors, QStringList());
     EXPECT_EQ(canonical(currentDir()), canonical(objectFolder(parent)));
 }
@@ -199,11 +199,12 @@ TEST_P(DeleteTest, TakesTheBranchAndShowsTheParent) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DeleteTest,
     ::testing::Values(DeleteCase{"MarkInsideTheBranchGoesWithIt", "12", "1253", "1", "",
-                                 QStringList{"1", "13", "index.mdb"}},
+                                 QStringList{".recycle", "1", "13", "index.mdb"}},
                       DeleteCase{"MarkBesideTheBranchStays", "12", "13", "1", "13",
-                                 QStringList{"1", "13", "index.mdb"}},
+                                 QStringList{".recycle", "1", "13", "index.mdb"}},
                       DeleteCase{"LeafLeavesItsParentAndSiblings", "1234", "", "123", "",
-                                 QStringList{"1", "12", "123", "125", "1253", "13", "index.mdb"}}),
+                                 QStringList{".recycle", "1", "12", "123", "125", "1253", "13",
+                                             "index.mdb"}}),
     caseName<DeleteCase>);
 
 struct RefusalCase {
@@ -403,8 +404,9 @@ TEST_F(BranchDialogsTest, DialogsLookUsable) {
          "Поменять местами ветки\n«Объект 13» (1 объект)\nи «Объект 125» (2 объекта)?", "Поменять",
          "swap.png"},
         {Dialog::Delete, "Удаление ветки",
-         "Желаете удалить ветку\nлогической диаграммы\n«Объект 13» (1 объект)?", "Удалить",
-         "delete.png"},
+         "Желаете удалить ветку\nлогической диаграммы\n«Объект 13» (1 объект)?\nЕё можно будет "
+         "восстановить\nиз корзины.",
+         "Удалить", "delete.png"},
     };
     for (const auto& c : cases) {
         BranchQuestion* d = dialogOf(c.dialog);
@@ -445,7 +447,8 @@ TEST_F(BranchDialogsTest, QuestionsNameTheObjectsAndHowManyTheyTake) {
         const char* question;
     } cases[] = {
         {"delete a branch of five", Dialog::Delete, "12", "",
-         "Желаете удалить ветку\nлогической диаграммы\n«$12» (5 объектов)?"},
+         "Желаете удалить ветку\nлогической диаграммы\n«$12» (5 объектов)?\nЕё можно будет "
+         "восстановить\nиз корзины."},
         {"move a leaf", Dialog::Move, "13", "1234",
          "Переместить ветку\n«Объект 1234» (1 объект)\nк объекту «Объект 13»?"},
         {"swap with a long name", Dialog::Swap, "13", "12",

@@ -1,8 +1,9 @@
-// Branch operations, the integration and the creation of an object killed with SIGKILL at random
-// points, on a profile with a 1,000-object branch; then the recovery that follows a kill, and the
-// undo that follows a failure, killed or stopped after so many of their steps. After the next
-// open, rows, links, terms, questions and folders agree, and the profile is as it was before the
-// operation or as it is after it.
+// Branch operations (the delete into the recycle bin, its restore and emptying among them), the
+// integration and the creation of an object killed with SIGKILL at random points, on a profile with
+// a 1,000-object branch; then the recovery that follows a kill, and the undo that follows a
+// failure, killed or stopped after so many of their steps. After the next open, rows, links, terms,
+// questions and folders agree, and the profile is as it was before the operation or as it is after
+// it.
 
 #include "editing/profilecheck.h"
 #include "platform/errors.h"
@@ -18,6 +19,7 @@
 #include "store/journal.h"
 #include "store/layout.h"
 #include "store/objects.h"
+#include "store/recyclebin.h"
 #include "tests/support/fixture.h"
 #include "tests/support/killed.h"
 #include "tests/support/profilecontent.h"
@@ -101,6 +103,8 @@ struct Operation {
     const char* what;
     std::function<void(DataSet& main)> run; // as the dialog runs it, on the open table
     int runs = Runs;                        // kills to try
+    // Run once before the pristine copy is taken: what the operation starts from.
+    std::function<void(DataSet& main)> before = {};
 };
 
 void PrintTo(const Operation& o, std::ostream* os) {
@@ -117,6 +121,14 @@ auto branch(std::function<BranchPlan(DataSet&)> plan) {
         for (const QString& f : p.setAside)
             DeleteDirectory(f);
     };
+}
+
+// The 1,000-object branch in the recycle bin, and that entry.
+void binTwelve(DataSet& main) {
+    ExecutePlan(main, PlanBinBranch(main, profileFolder(), QStringLiteral("12")));
+}
+BinEntry binned(DataSet& main) {
+    return ReadRecycleBin(main.database()).at(0);
 }
 
 const QString Source = QStringLiteral("Источник");
@@ -145,13 +157,33 @@ protected:
         copyFolder(profile.folder(), pristine);
         copyFolder(profile.folder(), profileFolderOf(Source));
     }
-    // The profile's folders hold nothing but the database, so the pristine copy is put back
-    // with a few system calls a folder.
+    // The profile's folders hold nothing but the database (and the recycle bin's folders in
+    // its own), so the pristine copy is put back with a few system calls a folder.
     static void copyFolder(const QString& from, const QString& to) {
         ASSERT_TRUE(QDir().mkdir(to));
         ASSERT_TRUE(QFile::copy(joinPath(from, DatabaseFileName), joinPath(to, DatabaseFileName)));
         for (const QString& name : QDir(from).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             ASSERT_TRUE(QDir().mkdir(joinPath(to, name)));
+        const QString bin = recycleFolder(from);
+        if (!folderExists(bin))
+            return;
+        const QString binCopy = recycleFolder(to);
+        ASSERT_TRUE(QDir().mkdir(binCopy));
+        for (const QString& name : QDir(bin).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            ASSERT_TRUE(QDir().mkdir(joinPath(binCopy, name)));
+    }
+    // Gives the profile the state the operation starts from, and makes it the pristine one.
+    void prepare(const Operation& operation) {
+        if (!operation.before)
+            return;
+        {
+            DataSet main;
+            main.setConnection(connectionString());
+            main.openTable();
+            operation.before(main);
+        }
+        DeleteDirectory(pristine);
+        copyFolder(profile.folder(), pristine);
     }
     void reset() {
         DeleteDirectory(profile.folder());
@@ -188,6 +220,7 @@ protected:
 };
 
 TEST_P(KilledTest, LeavesAWholeProfileAfterTheNextOpen) {
+    prepare(GetParam());
     const ProfileContent before = contentOf(profileFolder());
     // Run once here, counting the points between the operation's steps and timing it.
     int points = 0;
@@ -234,32 +267,44 @@ TEST_P(KilledTest, LeavesAWholeProfileAfterTheNextOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Branch, KilledTest,
-    ::testing::Values(Operation{"move", branch([](DataSet& m) {
-                                    return PlanMoveBranch(m, profileFolder(), QStringLiteral("12"),
-                                                          QStringLiteral("14"), 2);
-                                })},
-                      Operation{"swap", branch([](DataSet& m) {
-                                    return PlanSwapBranches(m, profileFolder(),
-                                                            QStringLiteral("13"),
-                                                            QStringLiteral("12"));
-                                })},
-                      Operation{"delete", branch([](DataSet& m) {
-                                    return PlanDeleteBranch(m, profileFolder(),
-                                                            QStringLiteral("12"));
-                                })},
-                      Operation{"places", branch([](DataSet& m) {
-                                    return PlanChangePlaces(m, profileFolder(),
-                                                            QStringLiteral("12"),
-                                                            QStringLiteral("13"));
-                                })},
-                      Operation{"integration", integrate},
-                      Operation{"creation",
-                                [](DataSet& m) {
-                                    ASSERT_EQ(CreateChild(m, profileFolder(), QStringLiteral("14"),
-                                                          2, QStringLiteral("Новый")),
-                                              Creation::Created);
-                                },
-                                100}),
+    ::testing::Values(
+        Operation{"move", branch([](DataSet& m) {
+                      return PlanMoveBranch(m, profileFolder(), QStringLiteral("12"),
+                                            QStringLiteral("14"), 2);
+                  })},
+        Operation{"swap", branch([](DataSet& m) {
+                      return PlanSwapBranches(m, profileFolder(), QStringLiteral("13"),
+                                              QStringLiteral("12"));
+                  })},
+        Operation{"delete", branch([](DataSet& m) {
+                      return PlanBinBranch(m, profileFolder(), QStringLiteral("12"));
+                  })},
+        Operation{"restoreAtTheOldPlace", branch([](DataSet& m) {
+                      return PlanRestoreBranch(m, profileFolder(), binned(m), RootObjectID, 2);
+                  }),
+                  Runs, binTwelve},
+        Operation{"restoreElsewhere", branch([](DataSet& m) {
+                      return PlanRestoreBranch(m, profileFolder(), binned(m), QStringLiteral("14"),
+                                               2);
+                  }),
+                  Runs, binTwelve},
+        Operation{"emptyTheBin",
+                  [](DataSet& m) {
+                      PurgeRecycleBin(m.database(), profileFolder(), ReadRecycleBin(m.database()));
+                  },
+                  Runs, binTwelve},
+        Operation{"places", branch([](DataSet& m) {
+                      return PlanChangePlaces(m, profileFolder(), QStringLiteral("12"),
+                                              QStringLiteral("13"));
+                  })},
+        Operation{"integration", integrate},
+        Operation{"creation",
+                  [](DataSet& m) {
+                      ASSERT_EQ(CreateChild(m, profileFolder(), QStringLiteral("14"), 2,
+                                            QStringLiteral("Новый")),
+                                Creation::Created);
+                  },
+                  100}),
     [](const ::testing::TestParamInfo<Operation>& info) { return std::string(info.param.what); });
 
 // How an undo is interrupted: the swap of the 1,000-object branch with "13" (1,006 renames,

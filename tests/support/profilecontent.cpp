@@ -126,6 +126,15 @@ ProfileContent contentOf(const QString& profileFolder) {
                             QStringLiteral(" FROM Main"));
     c.terms = select(db, QStringLiteral("SELECT ObjectID, Term FROM AlphabeticalaIndex"));
     c.questions = select(db, QStringLiteral("SELECT * FROM Questions"));
+    // When a branch was deleted is left out: a run killed and finished later differs there.
+    const QStringList binTables =
+        select(db, QStringLiteral("SELECT name FROM sqlite_master WHERE "
+                                  "name IN ('RecycleBin', 'RecycleRows')"));
+    if (binTables.contains(QStringLiteral("RecycleBin")))
+        c.bin << select(db, QStringLiteral("SELECT 'RecycleBin', BinID, FormerObjectID, "
+                                           "ObjectName, ObjectCount FROM RecycleBin"));
+    if (binTables.contains(QStringLiteral("RecycleRows")))
+        c.bin << select(db, QStringLiteral("SELECT 'RecycleRows', * FROM RecycleRows"));
     QDirIterator it(profileFolder,
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -145,13 +154,13 @@ ProfileContent contentOf(const QString& profileFolder) {
             c.entries << name + QStringLiteral(": ") + QString::fromUtf8(f.readAll());
         }
     }
-    for (QStringList* list : {&c.main, &c.terms, &c.questions, &c.entries})
+    for (QStringList* list : {&c.main, &c.terms, &c.questions, &c.bin, &c.entries})
         list->sort();
     return c;
 }
 
 void PrintTo(const ProfileContent& c, std::ostream* os) {
-    for (const QStringList* list : {&c.main, &c.terms, &c.questions, &c.entries})
+    for (const QStringList* list : {&c.main, &c.terms, &c.questions, &c.bin, &c.entries})
         *os << '\n' << list->join(QStringLiteral("; ")).toStdString();
 }
 

@@ -25,12 +25,13 @@ QStringList objectContent(const QString& profileFolder, const QString& objectId)
 // The same for an object tagged tag with these links.
 QStringList taggedContent(const QString& tag, const QStringList& links);
 
-// Everything in the profile: every row of the three tables and every entry below its folder
-// (files with their content, links with their target), each list sorted.
+// Everything in the profile: every row of the three tables and of the recycle bin's, and every
+// entry below its folder (files with their content, links with their target), each list sorted.
 struct ProfileContent {
     QStringList main;
     QStringList terms;
     QStringList questions;
+    QStringList bin; // the rows of RecycleBin and RecycleRows, when the profile has them
     QStringList entries;
     bool operator==(const ProfileContent&) const = default;
 };

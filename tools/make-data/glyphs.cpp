@@ -329,6 +329,19 @@ void paintGlyph(QPainter& p, Glyph g, const QRectF& box, const QColor& ink) {
             p.drawLine(QPointF(x, 0.42), QPointF(x, 0.8));
         break;
     }
+    case Glyph::RecycleBin: { // an open bin with an arrow rising out of it: restore
+        p.setPen(line(ink, Stroke * 0.8));
+        QPolygonF can;
+        can << QPointF(0.16, 0.46) << QPointF(0.84, 0.46) << QPointF(0.74, 0.94)
+            << QPointF(0.26, 0.94);
+        p.setBrush(faint(ink, 70));
+        p.drawPolygon(can);
+        p.drawLine(QPointF(0.1, 0.46), QPointF(0.9, 0.46));
+        p.setPen(line(ink, Stroke * 1.2));
+        p.drawLine(QPointF(0.5, 0.82), QPointF(0.5, 0.3));
+        arrowHead(p, QPointF(0.5, 0.06), QPointF(0.5, 0.5), 0.26, ink);
+        break;
+    }
     case Glyph::Plus:
         p.setPen(line(ink, Stroke * 1.8));
         p.drawLine(QPointF(0.5, 0.14), QPointF(0.5, 0.86));

@@ -32,6 +32,7 @@ enum class Glyph {
     SwapBranches,
     ToMark,
     Trash,
+    RecycleBin,
     Plus,
     MoveHere,
     AttachProfile,

@@ -10,6 +10,7 @@
 #include "store/database.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
+#include "store/recyclebin.h"
 #include "tests/support/shellfixture.h"
 
 #include <QDir>
@@ -92,6 +93,11 @@ struct BranchBench {
         state.SkipWithError((f.ui.messages + f.ui.errors).join(u' ').toStdString().c_str());
         return false;
     }
+    // The deleted branch leaves the recycle bin for good.
+    void emptyBin() {
+        Database& db = f.shell().ADOTable1.database();
+        PurgeRecycleBin(db, f.profile().folder(), ReadRecycleBin(db));
+    }
     void regrow() {
         growBranch(f.profile().database(), f.profile().folder());
         f.shell().ADOTable1.reopen();
@@ -126,32 +132,30 @@ void BM_SwapBranches(benchmark::State& state) {
     b.count(state);
 }
 
-// Until the view shows the parent; the folders, set aside, are removed afterwards while the
-// program waits for input (the next benchmark).
+// Until the view shows the parent, the branch in the recycle bin.
 void BM_DeleteBranch(benchmark::State& state) {
     BranchBench b;
     for (auto _ : state) {
         if (!b.press(deleteBranchDialog, QStringLiteral("12"), QString(), state))
             break;
         state.PauseTiming();
-        deleteBranchDialog->removePendingFolders();
+        b.emptyBin();
         b.regrow();
         state.ResumeTiming();
     }
     b.count(state);
 }
 
-// The removal of the 10,000 set-aside folders of a deleted branch, spread over the ticks of
-// the removal timer: how long the file system is busy after the view is back. No floor: the
-// user does not wait for it.
-void BM_RemoveDeletedFolders(benchmark::State& state) {
+// Emptying the recycle bin of the 10,000 objects of a deleted branch: rows and folders for
+// good, in one journaled change.
+void BM_EmptyRecycleBin(benchmark::State& state) {
     BranchBench b;
     for (auto _ : state) {
         state.PauseTiming();
         if (!b.press(deleteBranchDialog, QStringLiteral("12"), QString(), state))
             break;
         state.ResumeTiming();
-        deleteBranchDialog->removePendingFolders();
+        b.emptyBin();
         state.PauseTiming();
         b.regrow();
         state.ResumeTiming();
@@ -164,4 +168,4 @@ void BM_RemoveDeletedFolders(benchmark::State& state) {
 BENCHMARK(BM_MoveBranch)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_SwapBranches)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_DeleteBranch)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_RemoveDeletedFolders)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EmptyRecycleBin)->Unit(benchmark::kMillisecond)->Iterations(2);

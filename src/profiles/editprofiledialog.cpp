@@ -14,11 +14,15 @@
 #include "store/layout.h"
 #include "store/names.h"
 #include "store/objects.h"
+#include "store/profilearchive.h"
 #include "store/profiles.h"
 #include "widgets/desktop.h"
 #include "widgets/guard.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QTimer>
 #include <functional>
 
@@ -115,6 +119,16 @@ EditProfileDialog::EditProfileDialog(QWidget* parent) : DialogBase(parent) {
     m_binButton->setGeometry(12, m_cancelButton->y() + 44, 136, m_cancelButton->height());
     m_binButton->setAutoDefault(false);
     m_binButton->setToolTip(QStringLiteral("Удалённые ветви профиля"));
+    m_exportButton = new QPushButton(QStringLiteral("Экспорт…"), this);
+    m_exportButton->setToolTip(QStringLiteral("Записать профиль в один файл-архив"));
+    m_importButton = new QPushButton(QStringLiteral("Импорт…"), this);
+    m_importButton->setToolTip(QStringLiteral("Новый профиль из файла-архива"));
+    for (QPushButton* b : {m_exportButton, m_importButton}) {
+        b->setFont(m_cancelButton->font());
+        b->setAutoDefault(false);
+    }
+    m_exportButton->setGeometry(157, m_binButton->y(), 136, m_binButton->height());
+    m_importButton->setGeometry(302, m_binButton->y(), 136, m_binButton->height());
 
     connectGuarded(m_okButton, &QPushButton::clicked, this, &EditProfileDialog::carryOut);
     connectGuarded(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -122,6 +136,8 @@ EditProfileDialog::EditProfileDialog(QWidget* parent) : DialogBase(parent) {
                    &EditProfileDialog::toggleDeleteMode);
     connectGuarded(m_checkButton, &QPushButton::clicked, this, &EditProfileDialog::checkProfile);
     connectGuarded(m_binButton, &QPushButton::clicked, this, &EditProfileDialog::showRecycleBin);
+    connectGuarded(m_exportButton, &QPushButton::clicked, this, &EditProfileDialog::exportProfile);
+    connectGuarded(m_importButton, &QPushButton::clicked, this, &EditProfileDialog::importProfile);
 }
 
 void EditProfileDialog::setDeleteLook(bool on) {
@@ -168,6 +184,7 @@ void EditProfileDialog::onShown() {
     m_deleteModeButton->setEnabled(any);
     m_checkButton->setEnabled(any);
     m_binButton->setEnabled(any);
+    m_exportButton->setEnabled(any);
     if (!any)
         return;
     m_oldProfileName = choice->itemName(selected);
@@ -179,6 +196,7 @@ void EditProfileDialog::onShown() {
         m_deleteModeButton->setEnabled(false);
         m_checkButton->setEnabled(false);
         m_binButton->setEnabled(false);
+        m_exportButton->setEnabled(false);
         messageBox(notAProfileMessage(m_oldProfileName));
         closeSoon();
         return;
@@ -287,6 +305,91 @@ void EditProfileDialog::checkProfile() {
 void EditProfileDialog::showRecycleBin() {
     recycleBinDialog->forProfile(m_oldProfileName);
     showModal(recycleBinDialog);
+}
+
+namespace {
+
+// The archive file the user picks, through the one modal show; empty when none.
+QString chooseArchive(QWidget* parent, bool saving, const QString& suggested) {
+    const QString filter = QStringLiteral("Архив профиля (*.tar.zst *.zip)");
+    QFileDialog chooser(
+        parent, saving ? QStringLiteral("Экспорт профиля") : QStringLiteral("Импорт профиля"),
+        QDir::homePath(), filter);
+    chooser.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    chooser.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (saving)
+        chooser.selectFile(suggested);
+    if (showModal(&chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return QString();
+    QString file = chooser.selectedFiles().first();
+    if (saving && !file.endsWith(QStringLiteral(".tar.zst")) &&
+        !file.endsWith(QStringLiteral(".zip")))
+        file += QStringLiteral(".tar.zst");
+    return file;
+}
+
+// A progress bar that appears once the work has taken half a second: only a large profile
+// shows it.
+class ArchiveProgressBar {
+public:
+    ArchiveProgressBar(QWidget* parent, const QString& label)
+        : m_dialog(label, QString(), 0, 1000, parent) {
+        m_dialog.setWindowTitle(QStringLiteral("Профиль"));
+        m_dialog.setCancelButton(nullptr);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(500);
+        m_dialog.setAutoClose(false);
+        m_dialog.setValue(0);
+    }
+    ArchiveProgress report() {
+        return [this](qint64 done, qint64 total) {
+            m_dialog.setValue(total > 0 ? int(done * 1000 / total) : 0);
+        };
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
+} // namespace
+
+void EditProfileDialog::exportProfile() {
+    const QString file = chooseArchive(this, true, m_oldProfileName + QStringLiteral(".tar.zst"));
+    if (file.isEmpty())
+        return;
+    ExportResult result;
+    {
+        ArchiveProgressBar bar(this, QStringLiteral("Экспорт профиля «%1»…").arg(m_oldProfileName));
+        result = ExportProfile(m_oldProfileName, file, bar.report());
+    }
+    QString text = QStringLiteral("Профиль «%1» записан в архив «%2».").arg(m_oldProfileName, file);
+    if (!result.leftOut.isEmpty())
+        text += QStringLiteral("\nСимволические ссылки и особые файлы не записаны (%1), "
+                               "например «%2».")
+                    .arg(result.leftOut.size())
+                    .arg(result.leftOut.first());
+    messageBox(text);
+}
+
+void EditProfileDialog::importProfile() {
+    const QString file = chooseArchive(this, false, QString());
+    if (file.isEmpty())
+        return;
+    QString name;
+    {
+        ArchiveProgressBar bar(this, QStringLiteral("Импорт профиля…"));
+        name = ImportProfile(file, bar.report());
+    }
+    // What came from elsewhere is checked as at every open, with the repair offered.
+    const UnbindOnExit unbind(m_objects);
+    const QString folder = profileFolderOf(name);
+    m_objects.setConnection(connectionStringOf(name));
+    m_objects.setTableName(QStringLiteral("Main"));
+    if (!RecoverProfile(m_objects, folder))
+        return;
+    m_objects.openTable();
+    CheckAndOfferRepair(m_objects, folder);
+    messageBox(QStringLiteral("Профиль «%1» импортирован из архива «%2».").arg(name, file));
 }
 
 } // namespace orv

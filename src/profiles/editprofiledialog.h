@@ -1,6 +1,7 @@
 #pragma once
 // "Редактировать профиль": renames the profile selected in the profile choice and its root,
-// or deletes the whole profile when nothing holds it.
+// or deletes the whole profile when nothing holds it; opens its recycle bin, writes it into an
+// archive, or makes a new profile from one.
 
 #include "store/dataset.h"
 #include "widgets/dialogbase.h"
@@ -21,9 +22,11 @@ public:
     QLineEdit* m_rootNameEdit = nullptr;
     QPushButton* m_okButton = nullptr; // "OK", in delete mode "Удалить"
     QPushButton* m_cancelButton = nullptr;
-    QPushButton* m_checkButton = nullptr; // "Проверить": the profile's check and repair
-    QPushButton* m_binButton = nullptr;   // "Корзина": its recycle bin
-    DataSet m_objects;                    // the profile's Main, for one read or one edit
+    QPushButton* m_checkButton = nullptr;  // "Проверить": the profile's check and repair
+    QPushButton* m_binButton = nullptr;    // "Корзина": its recycle bin
+    QPushButton* m_exportButton = nullptr; // "Экспорт…": the profile into one archive
+    QPushButton* m_importButton = nullptr; // "Импорт…": a new profile from one
+    DataSet m_objects;                     // the profile's Main, for one read or one edit
 
     // Kept while the dialog is open.
     QString m_oldProfileName;
@@ -36,6 +39,8 @@ public:
     void toggleDeleteMode();
     void checkProfile();
     void showRecycleBin();
+    void exportProfile();
+    void importProfile();
 
 private:
     void setDeleteLook(bool on);

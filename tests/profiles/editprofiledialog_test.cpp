@@ -2,22 +2,27 @@
 // holds it, the choice dialog always coming back, and the open profile renamed or deleted.
 
 #include "editing/profilebusy.h"
+#include "editing/recyclebindialog.h"
 #include "platform/paths.h"
 #include "profiles/editprofiledialog.h"
 #include "profiles/newprofiledialog.h"
 #include "profiles/profilechooser.h"
 #include "session/programstate.h"
 #include "shell/navigatorwindow.h"
+#include "store/branches.h"
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/layout.h"
 #include "store/objects.h"
 #include "store/profiles.h"
+#include "store/recyclebin.h"
+#include "tests/support/profilecontent.h"
 #include "tests/support/shellfixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -401,6 +406,101 @@ TEST_F(EditProfileTest, CheckFindsDamageAndRepairsItWhenTheUserAgrees) {
     EXPECT_EQ(ui.messages.last(), QStringLiteral("Профиль «Гамма» в порядке."));
     if (const QString dir = qEnvironmentVariable("ORV_SHOT_DIR"); !dir.isEmpty())
         edit().grab().save(dir + QStringLiteral("/edit-profile.png"));
+    edit().hide();
+}
+
+} // namespace
+
+namespace {
+
+// Answers the file choice with the given file, as the user picking it would.
+std::function<int(QDialog*)> picking(const QString& file) {
+    return [file](QDialog* d) {
+        auto* chooser = qobject_cast<QFileDialog*>(d);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        chooser->selectFile(file);
+        return int(QDialog::Accepted);
+    };
+}
+
+TEST_F(EditProfileTest, ExportedRemovedAndImportedProfileIsTheSame) {
+    ProfileBuilder gamma(QStringLiteral("Гамма"));
+    addTaggedChild(gamma, RootObjectID, 2);
+    gamma.release();
+    const ProfileContent before = contentOf(gamma.folder());
+    const QString archive = joinPath(f.program.path(), QStringLiteral("гамма.zip"));
+    editOn(QStringLiteral("Гамма"));
+    EXPECT_TRUE(edit().m_exportButton->isEnabled());
+    ui.onModal = picking(archive);
+    edit().m_exportButton->click();
+    EXPECT_EQ(ui.errors, QStringList());
+    ASSERT_TRUE(fileExists(archive));
+    EXPECT_EQ(ui.messages.value(0),
+              QStringLiteral("Профиль «Гамма» записан в архив «%1».").arg(archive));
+
+    DeleteDirectory(gamma.folder());
+    ui.messages.clear();
+    edit().m_importButton->click();
+    EXPECT_EQ(ui.errors, QStringList());
+    EXPECT_EQ(ui.questions, QStringList()) << "the check found nothing to repair";
+    EXPECT_EQ(ui.messages.value(0),
+              QStringLiteral("Профиль «Гамма» импортирован из архива «%1».").arg(archive));
+    EXPECT_EQ(contentOf(gamma.folder()), before);
+    EXPECT_TRUE(PossibleRename(gamma.folder())) << "the dialog holds no file of it";
+
+    // A second import finds the name taken: the guard tells why, nothing changes.
+    ui.messages.clear();
+    edit().m_importButton->click();
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("Профиль «Гамма» уже существует")))
+        << ui.errors[0];
+    EXPECT_EQ(contentOf(gamma.folder()), before);
+    // A choice given up does nothing.
+    ui.errors.clear();
+    ui.onModal = {};
+    edit().m_exportButton->click();
+    edit().m_importButton->click();
+    EXPECT_EQ(ui.errors, QStringList());
+    EXPECT_EQ(ui.messages, QStringList());
+    edit().hide();
+}
+
+TEST_F(EditProfileTest, RecycleBinOfTheSelectedProfileRestoresItsBranch) {
+    ProfileBuilder gamma(QStringLiteral("Гамма"));
+    buildBranchTree(gamma);
+    gamma.release();
+    const ProfileContent before = contentOf(gamma.folder());
+    {
+        DataSet main;
+        main.setConnection(connectionStringOf(QStringLiteral("Гамма")));
+        main.openTable();
+        ExecutePlan(main, PlanBinBranch(main, gamma.folder(), QStringLiteral("12")));
+    }
+    editOn(QStringLiteral("Гамма"));
+    QStringList listed, places;
+    ui.onModal = [&](QDialog* d) {
+        if (d != recycleBinDialog)
+            return int(QDialog::Rejected);
+        d->show();
+        for (int i = 0; i < recycleBinDialog->m_entries->topLevelItemCount(); ++i)
+            listed << recycleBinDialog->m_entries->topLevelItem(i)->text(0);
+        for (int i = 0; i < recycleBinDialog->m_placeBox->count(); ++i)
+            places << recycleBinDialog->m_placeBox->itemText(i);
+        if (const QString dir = qEnvironmentVariable("ORV_SHOT_DIR"); !dir.isEmpty())
+            d->grab().save(dir + QStringLiteral("/recycle-bin.png"));
+        recycleBinDialog->m_restoreButton->click();
+        d->hide();
+        return int(QDialog::Accepted);
+    };
+    edit().m_binButton->click();
+    EXPECT_EQ(ui.errors, QStringList());
+    EXPECT_EQ(listed, QStringList({"Объект 12"}));
+    EXPECT_EQ(places.value(0), QStringLiteral("На прежнее место"));
+    ProfileContent now = contentOf(gamma.folder());
+    EXPECT_TRUE(now.entries.removeOne(QStringLiteral(".recycle/")));
+    EXPECT_EQ(now, before);
+    EXPECT_TRUE(PossibleRename(gamma.folder())) << "the window holds no file of it";
     edit().hide();
 }
 

@@ -173,11 +173,18 @@ TEST_F(ProfileArchiveTest, ExportOfAProfileWithAChangeLeftHalfDoneIsRefused) {
 
 struct TarMember {
     QByteArray name;
-    char type = '0'; // '0' file, '5' folder, '1' hard link, '2' link, '3' device, '6' pipe
+    char type; // '0' file, '5' folder, '1' hard link, '2' link, '3' device, '6' pipe
     QByteArray data;
     QByteArray link;
-    qint64 declared = -1; // the size the header states, when not the data's
+    qint64 declared; // the size the header states, when not the data's
 };
+
+TarMember file(const QByteArray& name, const QByteArray& data, qint64 declared = -1) {
+    return {name, '0', data, {}, declared};
+}
+TarMember other(const QByteArray& name, char type, const QByteArray& link = {}) {
+    return {name, type, {}, link, -1};
+}
 
 void putOctal(QByteArray& block, int at, int width, qint64 value) {
     const QByteArray digits = QByteArray::number(value, 8).rightJustified(width - 1, '0');
@@ -260,85 +267,85 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ClimbingOutWithDotDot",
                     [](const QByteArray& db, const QByteArray&) {
                         return std::vector<TarMember>{
-                            {"Hostile/index.mdb", '0', db},
-                            {"Hostile/../../outside/evil.txt", '0', "evil"}};
+                            file("Hostile/index.mdb", db),
+                            file("Hostile/../../outside/evil.txt", "evil")};
                     },
                     "выходит за пределы"},
         HostileCase{"DotDotAsTheFirstMember",
                     [](const QByteArray&, const QByteArray&) {
-                        return std::vector<TarMember>{{"../evil.txt", '0', "evil"}};
+                        return std::vector<TarMember>{file("../evil.txt", "evil")};
                     },
                     "выходит за пределы"},
         HostileCase{"AnAbsolutePath",
                     [](const QByteArray& db, const QByteArray& outside) {
-                        return std::vector<TarMember>{{"Hostile/index.mdb", '0', db},
-                                                      {outside + "/evil.txt", '0', "evil"}};
+                        return std::vector<TarMember>{file("Hostile/index.mdb", db),
+                                                      file(outside + "/evil.txt", "evil")};
                     },
                     "абсолютным путём"},
         HostileCase{"ALinkThenAFileThroughIt",
                     [](const QByteArray& db, const QByteArray& outside) {
-                        return std::vector<TarMember>{{"Hostile/index.mdb", '0', db},
-                                                      {"Hostile/1", '2', {}, outside},
-                                                      {"Hostile/1/evil.txt", '0', "evil"}};
+                        return std::vector<TarMember>{file("Hostile/index.mdb", db),
+                                                      other("Hostile/1", '2', outside),
+                                                      file("Hostile/1/evil.txt", "evil")};
                     },
                     "символическая ссылка"},
         HostileCase{"AHardLink",
-                    [](const QByteArray& db, const QByteArray& outside) {
+                    [](const QByteArray& db, const QByteArray&) {
                         return std::vector<TarMember>{
-                            {"Hostile/index.mdb", '0', db},
-                            {"Hostile/evil", '1', {}, "Hostile/index.mdb"}};
+                            file("Hostile/index.mdb", db),
+                            other("Hostile/evil", '1', "Hostile/index.mdb")};
                     },
                     "жёсткая ссылка"},
         HostileCase{"AHugeDeclaredSize",
                     [](const QByteArray& db, const QByteArray&) {
                         return std::vector<TarMember>{
-                            {"Hostile/index.mdb", '0', db},
-                            {"Hostile/evil.bin", '0', "x", {}, qint64(1) << 40}};
+                            file("Hostile/index.mdb", db),
+                            file("Hostile/evil.bin", "x", qint64(1) << 40)};
                     },
                     "слишком велик"},
         HostileCase{"APipe",
                     [](const QByteArray& db, const QByteArray&) {
-                        return std::vector<TarMember>{{"Hostile/index.mdb", '0', db},
-                                                      {"Hostile/evil", '6'}};
+                        return std::vector<TarMember>{file("Hostile/index.mdb", db),
+                                                      other("Hostile/evil", '6')};
                     },
                     "не файл и не папка"},
         HostileCase{"ADevice",
                     [](const QByteArray& db, const QByteArray&) {
-                        return std::vector<TarMember>{{"Hostile/index.mdb", '0', db},
-                                                      {"Hostile/evil", '3'}};
+                        return std::vector<TarMember>{file("Hostile/index.mdb", db),
+                                                      other("Hostile/evil", '3')};
                     },
                     "не файл и не папка"},
         HostileCase{"AMemberOutsideTheProfileFolder",
                     [](const QByteArray& db, const QByteArray&) {
-                        return std::vector<TarMember>{{"Hostile/index.mdb", '0', db},
-                                                      {"Other/evil.txt", '0', "evil"}};
+                        return std::vector<TarMember>{file("Hostile/index.mdb", db),
+                                                      file("Other/evil.txt", "evil")};
                     },
                     "вне папки профиля"},
         HostileCase{"AMemberTwice",
                     [](const QByteArray& db, const QByteArray&) {
-                        return std::vector<TarMember>{{"Hostile/index.mdb", '0', db},
-                                                      {"Hostile/index.mdb", '0', "evil"}};
+                        return std::vector<TarMember>{file("Hostile/index.mdb", db),
+                                                      file("Hostile/index.mdb", "evil")};
                     },
                     "встречается дважды"},
         HostileCase{"NoDatabase",
                     [](const QByteArray&, const QByteArray&) {
-                        return std::vector<TarMember>{{"Hostile/1/", '5'},
-                                                      {"Hostile/1/evil.txt", '0', "evil"}};
+                        return std::vector<TarMember>{other("Hostile/1/", '5'),
+                                                      file("Hostile/1/evil.txt", "evil")};
                     },
                     "нет базы данных"},
         HostileCase{"ADatabaseThatIsNone",
                     [](const QByteArray&, const QByteArray&) {
-                        return std::vector<TarMember>{{"Hostile/index.mdb", '0', "evil"}};
+                        return std::vector<TarMember>{file("Hostile/index.mdb", "evil")};
                     },
                     "index.mdb"},
         HostileCase{"ATakenName",
                     [](const QByteArray& db, const QByteArray&) {
-                        return std::vector<TarMember>{{"архив/index.mdb", '0', db}};
+                        return std::vector<TarMember>{file("архив/index.mdb", db)};
                     },
                     "уже существует"},
         HostileCase{"NoProfileName",
                     [](const QByteArray& db, const QByteArray&) {
-                        return std::vector<TarMember>{{"a:b/index.mdb", '0', db}};
+                        return std::vector<TarMember>{file("a:b/index.mdb", db)};
                     },
                     "не может быть именем профиля"}),
     [](const auto& info) { return std::string(info.param.what); });
@@ -356,9 +363,8 @@ TEST_F(ProfileArchiveTest, LimitsHoldOnTheDataItself) {
         {"all members", {1ll << 40, qint64(database.size()) + 3, 100}, "байт данных"},
         {"members", {1ll << 40, 1ll << 40, 2}, "больше 2 элементов"},
     };
-    writeBytes(archive, tarOf({{"Hostile/index.mdb", '0', database},
-                               {"Hostile/a.txt", '0', "abcd"},
-                               {"Hostile/b.txt", '0', "efgh"}}));
+    writeBytes(archive, tarOf({file("Hostile/index.mdb", database), file("Hostile/a.txt", "abcd"),
+                               file("Hostile/b.txt", "efgh")}));
     for (const auto& c : cases) {
         try {
             ImportProfile(archive, {}, c.limits);

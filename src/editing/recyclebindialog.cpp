@@ -162,7 +162,8 @@ void RecycleBinDialog::fillPlaces() {
     const BinEntry* entry = selectedEntry();
     if (entry) {
         DataSet& main = table();
-        if (OldPlaceFree(main, *entry))
+        const bool oldPlace = OldPlaceFree(main, *entry);
+        if (oldPlace)
             m_placeBox->addItem(
                 QStringLiteral("На прежнее место"),
                 QStringList{entry->objectId.chopped(1), QString(entry->objectId.back())});
@@ -174,10 +175,12 @@ void RecycleBinDialog::fillPlaces() {
             main.moveTo(at);
             const QString name = main.fieldText(col::ObjectName);
             std::vector<int> free;
-            // Connection 1 of an object other than the root leads to its parent.
+            // Connection 1 of an object other than the root leads to its parent; the old place
+            // is offered once.
             for (int k = target == RootObjectID ? 1 : 2; k <= 6; ++k)
                 if (!isLinkToObject(main, main.fieldText(connectColumn(k))) &&
-                    childObjectId(target, k).size() <= MaxObjectIdLength)
+                    childObjectId(target, k).size() <= MaxObjectIdLength &&
+                    !(oldPlace && childObjectId(target, k) == entry->objectId))
                     free.push_back(k);
             main.moveTo(saved >= 0 ? saved : at);
             for (int k : free)

@@ -70,11 +70,11 @@ TEST_F(RecycleBinDialogTest, RestoresAtTheOldPlaceThenBelowTheCentre) {
     showBin();
     EXPECT_EQ(rowsOf(bin().m_entries), QStringList({"Объект 13|1", "Объект 125|2"}));
     EXPECT_FALSE(bin().m_emptyNote->isVisible());
-    // 13's old place is the root's connection 3; the root's free connections follow.
+    // 13's old place is the root's connection 3; the root's other free connections follow.
     EXPECT_EQ(placesOf(bin().m_placeBox),
               QStringList({"На прежнее место", "К объекту «Корень», связь 1",
-                           "К объекту «Корень», связь 3", "К объекту «Корень», связь 4",
-                           "К объекту «Корень», связь 5", "К объекту «Корень», связь 6"}));
+                           "К объекту «Корень», связь 4", "К объекту «Корень», связь 5",
+                           "К объекту «Корень», связь 6"}));
 
     choose(0, QStringLiteral("На прежнее место"));
     bin().m_restoreButton->click();

@@ -75,7 +75,7 @@ void BM_InstallRun(benchmark::State& state) {
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
-        form.Timer1Timer();
+        form.runInstallation();
         runs += seconds(std::chrono::steady_clock::now() - start);
 
         state.PauseTiming();

@@ -80,7 +80,7 @@ void BM_OpenProfile(benchmark::State& state) {
     });
     state.counters["resident_MB"] = residentMB();
     state.counters["kept_MB"] = keptStretchBytes() / 1048576.0;
-    state.counters["objects"] = navigatorWindow->ADOTable1.recordCount();
+    state.counters["objects"] = navigatorWindow->m_objects.recordCount();
 }
 
 void BM_LoadTree(benchmark::State& state) {
@@ -104,9 +104,9 @@ void BM_LoadTree(benchmark::State& state) {
     });
     if (State.CurrentObjectID != RootObjectID || !View.RootSphere)
         state.SkipWithError("the view was not built");
-    state.counters["objects"] = navigatorWindow->ADOTable1.recordCount();
+    state.counters["objects"] = navigatorWindow->m_objects.recordCount();
     double area = 0;
-    for (const QRect& r : navigatorWindow->Image1->LastPainted)
+    for (const QRect& r : navigatorWindow->m_canvas->LastPainted)
         area += double(r.width()) * r.height();
     state.counters["painted"] = area / (double(size.width()) * size.height());
 }

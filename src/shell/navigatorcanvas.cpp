@@ -246,20 +246,20 @@ void NavigatorCanvas::paintEvent(QPaintEvent* e) {
     LastPainted = e->region();
     // The picture covers the form, so the form's paint step runs here.
     if (m_shell)
-        guarded([this] { m_shell->FormPaint(); });
+        guarded([this] { m_shell->onCanvasPainted(); });
 }
 
 void NavigatorCanvas::mouseMoveEvent(QMouseEvent* e) {
     if (m_shell && m_shell->MouseAttached) {
         const QPoint pos = e->position().toPoint();
-        guarded([&] { m_shell->FormMouseMove(pos.x(), pos.y()); });
+        guarded([&] { m_shell->onMouseMove(pos.x(), pos.y()); });
     }
 }
 
 void NavigatorCanvas::mousePressEvent(QMouseEvent* e) {
     if (m_shell && m_shell->MouseAttached) {
         const QPoint pos = e->position().toPoint();
-        guarded([&] { m_shell->FormMouseDown(e->button(), pos.x(), pos.y()); });
+        guarded([&] { m_shell->onMouseDown(e->button(), pos.x(), pos.y()); });
     }
 }
 

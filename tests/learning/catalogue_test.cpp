@@ -135,7 +135,7 @@ TEST_F(CatalogueTest, OkMakesTheChosenTermsObjectTheCentre) {
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("12"));
     EXPECT_EQ(QDir(currentDir()).canonicalPath(),
               QDir(objectFolder(QStringLiteral("12"))).canonicalPath());
-    EXPECT_EQ(f.shell().ADOTable1.fieldText(QStringLiteral("ObjectID")), QStringLiteral("12"));
+    EXPECT_EQ(f.shell().m_objects.fieldText(QStringLiteral("ObjectID")), QStringLiteral("12"));
     EXPECT_FALSE(c->ADOQuery1.active());
     EXPECT_EQ(c->ADOQuery1.connection(), QString());
     EXPECT_EQ(c->DataSource1.rowCount(), 0); // nothing of the profile is kept while closed

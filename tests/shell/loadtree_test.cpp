@@ -53,7 +53,7 @@ protected:
     Snapshot snap() {
         return {State.CurrentObjectID,
                 QDir(currentDir()).canonicalPath(),
-                shell().ADOTable1.active() ? shell().ADOTable1.fieldText(col::ObjectID) : QString(),
+                shell().m_objects.active() ? shell().m_objects.fieldText(col::ObjectID) : QString(),
                 View.RootSphere.get(),
                 View.NeighbourIDs,
                 shell().Canvas().copy()};
@@ -71,7 +71,7 @@ protected:
     void expectPublishedAt(const QString& id) {
         EXPECT_EQ(State.CurrentObjectID, id);
         EXPECT_EQ(QDir(currentDir()).canonicalPath(), QDir(objectFolder(id)).canonicalPath());
-        EXPECT_EQ(shell().ADOTable1.fieldText(col::ObjectID), id);
+        EXPECT_EQ(shell().m_objects.fieldText(col::ObjectID), id);
         ASSERT_TRUE(View.RootSphere);
         EXPECT_EQ(View.RootSphere->Folder, objectFolder(id));
         for (int d = 0; d < 6; ++d)
@@ -84,16 +84,15 @@ protected:
     }
     void moveTo(int direction) {
         const QPointF p = neighbourPosition(direction);
-        shell().FormMouseMove(roundHalfEven(p.x() * View.ScaleX),
-                              roundHalfEven(p.y() * View.ScaleY));
+        shell().onMouseMove(roundHalfEven(p.x() * View.ScaleX), roundHalfEven(p.y() * View.ScaleY));
         for (int k = 0; k < 7; ++k)
-            shell().Timer1Timer();
+            shell().onAnimationTick();
     }
     void jumpTo(const QString& id) {
         State.MarkedObjectID = id;
         View.MenuState = 1;
-        shell().PicMenu1->Command = 36;
-        shell().PicMenu1Click(0, 0);
+        shell().m_objectMenu->Command = ObjectMenu::JumpToMarked;
+        shell().onObjectMenuClick(0, 0);
     }
     ShellFixture f;
 };
@@ -132,7 +131,7 @@ TEST_F(LoadTreeTest, DamagedPictogramIsToldOnceAndItsSphereDrawnWithoutIt) {
                 shell().CloseProfile();
                 f.open(QSize(1280, 960));
             } else {
-                if (!shell().ADOTable1.active())
+                if (!shell().m_objects.active())
                     f.open(QSize(1280, 960));
                 ASSERT_TRUE(shell().LoadTree(QStringLiteral("11")));
                 f.ui.errors.clear();
@@ -175,7 +174,7 @@ TEST_F(LoadTreeTest, RefusedOrFailedRebuildKeepsTheWholeView) {
          }},
         {"a table that has been closed",
          [&] {
-             shell().ADOTable1.close();
+             shell().m_objects.close();
              EXPECT_ANY_THROW(shell().LoadTree(RootObjectID));
          }},
     };
@@ -183,7 +182,7 @@ TEST_F(LoadTreeTest, RefusedOrFailedRebuildKeepsTheWholeView) {
         SCOPED_TRACE(c.what);
         const Snapshot before = snap();
         c.act();
-        if (!shell().ADOTable1.active()) {
+        if (!shell().m_objects.active()) {
             EXPECT_EQ(State.CurrentObjectID, before.centre);
             EXPECT_EQ(QDir(currentDir()).canonicalPath(), before.cwd);
             EXPECT_EQ(View.RootSphere.get(), before.root);
@@ -205,7 +204,7 @@ TEST_F(LoadTreeTest, TitleNamesTheProfileAndTheCentre) {
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
     EXPECT_EQ(shell().windowTitle(), QStringLiteral("Orvanta — %1: Физика").arg(profile));
     // renamed where the title cannot show it whole: one line, cut
-    DataSet& t = shell().ADOTable1;
+    DataSet& t = shell().m_objects;
     ASSERT_TRUE(locateObject(t, QStringLiteral("11")));
     t.edit();
     t.setField(col::ObjectName, QStringLiteral("Оптика\nи свет ") + QString(500, u'я'));
@@ -240,7 +239,7 @@ TEST_F(LoadTreeTest, FailedProfileChangeFromTheMenuAsksAgainAndKeepsNoStaleTree)
     std::vector<bool> treeWhileAsked;
     f.ui.onModal = [&](QDialog* d) {
         EXPECT_EQ(d, profileChooser);
-        treeWhileAsked.push_back(View.RootSphere != nullptr || shell().ADOTable1.active());
+        treeWhileAsked.push_back(View.RootSphere != nullptr || shell().m_objects.active());
         if (answers.empty())
             return int(QDialog::Rejected); // closed without a choice
         State.ProfileName = answers.front();
@@ -248,8 +247,8 @@ TEST_F(LoadTreeTest, FailedProfileChangeFromTheMenuAsksAgainAndKeepsNoStaleTree)
         return int(QDialog::Accepted);
     };
     View.MenuState = 1;
-    shell().PicMenu1->Command = 4;
-    shell().PicMenu1Click(0, 0);
+    shell().m_objectMenu->Command = ObjectMenu::ChangeProfile;
+    shell().onObjectMenuClick(0, 0);
 
     EXPECT_EQ(f.ui.shown.size(), 4u) << "the dialog came back after every failed open";
     EXPECT_EQ(f.ui.errors.size(), 3);
@@ -324,7 +323,7 @@ TEST_F(LoadTreeTest, AFaultLeadingOutsideOpensOnlyOnceRepaired) {
             if (f.ui.shown.size() == 2) {
                 // Back after «Нет»: nothing of the profile is open or entered.
                 EXPECT_EQ(f.ui.questions.size(), 1);
-                EXPECT_FALSE(shell().ADOTable1.active());
+                EXPECT_FALSE(shell().m_objects.active());
                 EXPECT_EQ(View.RootSphere, nullptr);
                 EXPECT_FALSE(currentDir().startsWith(outside));
                 f.ui.confirmAnswer = true;
@@ -354,7 +353,7 @@ TEST_F(LoadTreeTest, ClosingTheChoiceAtStartUpEndsTheProgramWhateverNameWasStore
     shell().LoadProfile();
     ASSERT_EQ(f.ui.shown.size(), 1u) << "a name outside Save is not opened";
     EXPECT_FALSE(shell().isVisible());
-    EXPECT_FALSE(shell().ADOTable1.active());
+    EXPECT_FALSE(shell().m_objects.active());
 }
 
 TEST_F(LoadTreeTest, WithoutATrayTheWindowStaysReachable) {
@@ -370,9 +369,9 @@ TEST_F(LoadTreeTest, WithoutATrayTheWindowStaysReachable) {
 
     // The tray's menu is on the navigator instead: a right click away from the centre.
     const QPoint far(roundHalfEven(100 * View.ScaleX), roundHalfEven(100 * View.ScaleY));
-    shell().FormMouseDown(Qt::RightButton, far.x(), far.y());
-    EXPECT_TRUE(shell().PopupMenu1->isVisible());
-    shell().PopupMenu1->hide();
+    shell().onMouseDown(Qt::RightButton, far.x(), far.y());
+    EXPECT_TRUE(shell().m_trayMenu->isVisible());
+    shell().m_trayMenu->hide();
     EXPECT_EQ(View.MenuState, 0);
 }
 

@@ -77,9 +77,9 @@ protected:
     }
     void openMenu() {
         View.MenuState = 1;
-        f.shell().PicMenu1->Show(640, 480, View.ScaleX, View.ScaleY, f.shell().Canvas());
+        f.shell().m_objectMenu->Show(640, 480, View.ScaleX, View.ScaleY, f.shell().Canvas());
     }
-    ObjectMenu& menu() { return *f.shell().PicMenu1; }
+    ObjectMenu& menu() { return *f.shell().m_objectMenu; }
 
     ShellFixture f;
     std::vector<bool> restAtShow;
@@ -124,7 +124,7 @@ TEST_P(FirstMenuCommandTest, Performs) {
     menu().Command = quint8(c.command);
     f.ui.cursorMoves.clear();
 
-    shell.PicMenu1Click(Beside.x(), Beside.y());
+    shell.onObjectMenuClick(Beside.x(), Beside.y());
 
     EXPECT_EQ(View.MenuState, c.menuState);
     EXPECT_EQ(menu().Page, c.page);
@@ -134,7 +134,7 @@ TEST_P(FirstMenuCommandTest, Performs) {
     ASSERT_TRUE(View.RootSphere);
     EXPECT_EQ(View.RootSphere->Folder, objectFolder(State.CurrentObjectID));
     EXPECT_EQ(View.RootSphere->Marked, State.MarkedObjectID == State.CurrentObjectID);
-    EXPECT_EQ(shell.ADOTable1.fieldText(QStringLiteral("ObjectID")), State.CurrentObjectID);
+    EXPECT_EQ(shell.m_objects.fieldText(QStringLiteral("ObjectID")), State.CurrentObjectID);
 
     if (QDialog* d = c.dialog()) {
         ASSERT_EQ(f.ui.shown.size(), 1u);
@@ -211,7 +211,7 @@ TEST_F(MenuCommandsTest, DoNothingCommandsLeaveThePictureAsItWas) {
         menu().Hover(640, 480, Beside.x(), Beside.y(), 1, 1, f.shell().Canvas());
         const QImage before = f.shell().Canvas();
         menu().Command = quint8(c);
-        f.shell().PicMenu1Click(Beside.x(), Beside.y());
+        f.shell().onObjectMenuClick(Beside.x(), Beside.y());
         EXPECT_EQ(View.MenuState, 1) << c;
         EXPECT_EQ(f.shell().Canvas(), before) << c;
     }
@@ -237,12 +237,12 @@ TEST_F(MenuCommandsTest, PageTwoShowsItsOwnButtonsUntilBack) {
 
     const QPoint toPage2 = overButton(menu(), 1);
     menu().Hover(640, 480, toPage2.x(), toPage2.y(), 1, 1, f.shell().Canvas());
-    ASSERT_EQ(menu().Command, 2);
-    f.shell().PicMenu1Click(toPage2.x(), toPage2.y());
+    ASSERT_EQ(menu().Command, ObjectMenu::ToEditingPage);
+    f.shell().onObjectMenuClick(toPage2.x(), toPage2.y());
     EXPECT_EQ(View.MenuState, 1);
-    EXPECT_EQ(menu().Page, 2);
+    EXPECT_EQ(menu().Page, ObjectMenu::EditingPage);
     // the click position now lies over page 2's first button, drawn lit
-    EXPECT_EQ(menu().Command, 22);
+    EXPECT_EQ(menu().Command, ObjectMenu::OpenTermEditor);
     EXPECT_TRUE(ownAt(settings));
 
     for (int b = 0; b < 7; ++b) {
@@ -252,7 +252,7 @@ TEST_F(MenuCommandsTest, PageTwoShowsItsOwnButtonsUntilBack) {
     }
     const QPoint back = overButton(menu(), 0);
     menu().Hover(640, 480, back.x(), back.y(), 1, 1, f.shell().Canvas());
-    f.shell().PicMenu1Click(back.x(), back.y());
+    f.shell().onObjectMenuClick(back.x(), back.y());
     EXPECT_EQ(View.MenuState, 1);
     EXPECT_EQ(menu().Page, 0);
     EXPECT_EQ(menu().Command, 1); // the back button of page 0 is under the mouse
@@ -267,8 +267,8 @@ TEST_F(MenuCommandsTest, UnmarkingRebuildsTheFigureUnmarked) {
     openMenu();
     const QPoint mark = overButton(menu(), 4);
     menu().Hover(640, 480, mark.x(), mark.y(), 1, 1, f.shell().Canvas());
-    ASSERT_EQ(menu().Command, 5);
-    f.shell().PicMenu1Click(mark.x(), mark.y());
+    ASSERT_EQ(menu().Command, ObjectMenu::ToggleMark);
+    f.shell().onObjectMenuClick(mark.x(), mark.y());
     EXPECT_EQ(View.MenuState, 0);
     EXPECT_TRUE(State.MarkedObjectID.isEmpty());
     EXPECT_FALSE(View.RootSphere->Marked);
@@ -299,12 +299,12 @@ TEST_P(SecondMenuCommandTest, SetsTheSlotAndShowsItsDialog) {
         return int(QDialog::Rejected);
     };
     View.MenuState = 2;
-    f.shell().PicMenu2->Direction = 4;
-    f.shell().PicMenu2->Show(427, 203, 1, 1, f.shell().Canvas());
-    f.shell().PicMenu2->Command = quint8(c.command);
+    f.shell().m_placeMenu->Direction = 4;
+    f.shell().m_placeMenu->Show(427, 203, 1, 1, f.shell().Canvas());
+    f.shell().m_placeMenu->Command = quint8(c.command);
     f.ui.cursorMoves.clear();
 
-    f.shell().PicMenu2Click(427, 203);
+    f.shell().onPlaceMenuClick(427, 203);
 
     EXPECT_EQ(View.MenuState, 2);
     if (!c.dialog) {

@@ -200,11 +200,11 @@ protected:
     }
     void moveTo(QPointF design) {
         const QPoint p = pixel(design);
-        shell().FormMouseMove(p.x(), p.y());
+        shell().onMouseMove(p.x(), p.y());
     }
     void ticks(int n) {
         for (int k = 0; k < n; ++k)
-            shell().Timer1Timer();
+            shell().onAnimationTick();
     }
     QImage atRest() {
         QImage img(shell().Canvas().size(), QImage::Format_RGB32);
@@ -228,17 +228,17 @@ TEST_F(Navigation, PointingAtANeighbourSlidesThereAndSwitchesOnTheSeventhTick) {
         f.open(size);
         ASSERT_EQ(View.NeighbourIDs[0], QStringLiteral("11"));
         moveTo(neighbourPosition(0));
-        EXPECT_TRUE(shell().Timer1->isActive());
+        EXPECT_TRUE(shell().m_moveTimer->isActive());
         EXPECT_EQ(View.ReturnDirection, 3);
         EXPECT_TRUE(cursorWentToMiddle());
 
         ticks(6); // frames 0..5
         EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
-        EXPECT_TRUE(shell().Timer1->isActive());
+        EXPECT_TRUE(shell().m_moveTimer->isActive());
         EXPECT_NE(shell().Canvas(), atRest()) << "the last frame is not the view at rest";
 
         ticks(1);
-        EXPECT_FALSE(shell().Timer1->isActive());
+        EXPECT_FALSE(shell().m_moveTimer->isActive());
         EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
         EXPECT_EQ(QDir(currentDir()).canonicalPath(),
                   QDir(objectFolder(QStringLiteral("11"))).canonicalPath());
@@ -251,12 +251,12 @@ TEST_F(Navigation, PointingAtANeighbourSlidesThereAndSwitchesOnTheSeventhTick) {
 TEST_F(Navigation, InputDuringTheAnimationIsDropped) {
     f.open();
     moveTo(neighbourPosition(0));
-    ASSERT_TRUE(shell().Timer1->isActive());
+    ASSERT_TRUE(shell().m_moveTimer->isActive());
     ticks(2);
     const QImage frame = shell().Canvas().copy();
     moveTo(neighbourPosition(3)); // a free place: would open the second menu
     const QPoint centre = pixel({640, 480});
-    shell().FormMouseDown(Qt::RightButton, centre.x(), centre.y());
+    shell().onMouseDown(Qt::RightButton, centre.x(), centre.y());
     EXPECT_EQ(View.MenuState, 0);
     EXPECT_TRUE(View.ShellReady);
     EXPECT_EQ(View.AnimationStep, 2);
@@ -269,8 +269,8 @@ TEST_F(Navigation, FreePlaceOpensTheSecondMenuUntilThePointerLeavesIt) {
     f.open();
     moveTo(neighbourPosition(4));
     EXPECT_EQ(View.MenuState, 2);
-    EXPECT_EQ(shell().PicMenu2->Direction, 4);
-    EXPECT_FALSE(shell().Timer1->isActive());
+    EXPECT_EQ(shell().m_placeMenu->Direction, 4);
+    EXPECT_FALSE(shell().m_moveTimer->isActive());
 
     moveTo(neighbourPosition(4) + QPointF(2, 1)); // still on the place
     EXPECT_EQ(View.MenuState, 2);
@@ -285,9 +285,9 @@ TEST_F(Navigation, CursorShowsWhetherThePointerIsOverTheCentre) {
     f.open();
     const auto expected = [](const AnimatedCursor& c) { return c.isNull() ? nullptr : &c; };
     moveTo({640, 480});
-    EXPECT_EQ(shell().Cursors->playing(), expected(shell().CustomCursor1));
+    EXPECT_EQ(shell().m_cursorPlayer->playing(), expected(shell().m_centreCursor));
     moveTo({100, 100});
-    EXPECT_EQ(shell().Cursors->playing(), expected(shell().CustomCursor2));
+    EXPECT_EQ(shell().m_cursorPlayer->playing(), expected(shell().m_navigatorCursor));
 }
 
 TEST_F(Navigation, LearningModeRunsTheTestBeforeLeaving) {
@@ -309,12 +309,12 @@ TEST_F(Navigation, LearningModeRunsTheTestBeforeLeaving) {
     EXPECT_TRUE(View.ShellReady);
     EXPECT_EQ(testRunDialog->LabelSection->text(), QStringLiteral("Корень"));
     EXPECT_TRUE(cursorWentToMiddle());
-    EXPECT_FALSE(shell().Timer1->isActive()) << "an unfinished test keeps the view";
+    EXPECT_FALSE(shell().m_moveTimer->isActive()) << "an unfinished test keeps the view";
 
     finish = true;
     moveTo(neighbourPosition(0));
     EXPECT_EQ(f.ui.shown.size(), 2u);
-    EXPECT_TRUE(shell().Timer1->isActive());
+    EXPECT_TRUE(shell().m_moveTimer->isActive());
 }
 
 TEST_F(Navigation, LearningModeWithoutQuestionsOnlyRecentresTheCursor) {
@@ -341,18 +341,18 @@ TEST_F(Navigation, RightClickOnTheCentreShapeOpensTheFirstMenu) {
     const QPointF corner(640 - mask.width() / 2.0 + 2, 480 - mask.height() / 2.0 + 2);
     ASSERT_FALSE(HitCentre(mask, corner.x(), corner.y()));
     const QPoint c = pixel(corner);
-    shell().FormMouseDown(Qt::RightButton, c.x(), c.y());
+    shell().onMouseDown(Qt::RightButton, c.x(), c.y());
     EXPECT_EQ(View.MenuState, 0);
 
     const QPoint centre = pixel({640, 480});
-    shell().FormMouseDown(Qt::RightButton, centre.x(), centre.y());
+    shell().onMouseDown(Qt::RightButton, centre.x(), centre.y());
     EXPECT_EQ(View.MenuState, 1);
     EXPECT_TRUE(View.ShellReady);
-    shell().FormMouseDown(Qt::RightButton, centre.x(), centre.y());
+    shell().onMouseDown(Qt::RightButton, centre.x(), centre.y());
     EXPECT_EQ(View.MenuState, 1);
     // While the first menu is shown, pointing at a place neither moves nor opens menu 2.
     moveTo(neighbourPosition(0));
-    EXPECT_FALSE(shell().Timer1->isActive());
+    EXPECT_FALSE(shell().m_moveTimer->isActive());
     EXPECT_EQ(View.MenuState, 1);
 }
 
@@ -364,8 +364,8 @@ TEST_F(Navigation, MalformedAndDanglingLinksAreFreePlaces) {
     for (int i = 1; i <= 3; ++i) {
         moveTo(neighbourPosition(i));
         EXPECT_EQ(View.MenuState, 2) << i;
-        EXPECT_EQ(shell().PicMenu2->Direction, i);
-        EXPECT_FALSE(shell().Timer1->isActive()) << i;
+        EXPECT_EQ(shell().m_placeMenu->Direction, i);
+        EXPECT_FALSE(shell().m_moveTimer->isActive()) << i;
         moveTo({640, 480});
         EXPECT_EQ(View.MenuState, 0);
     }
@@ -376,7 +376,7 @@ TEST_F(Navigation, TargetThatVanishedDuringTheAnimationLeavesTheOldViewAtRest) {
     moveTo(neighbourPosition(0));
     QDir(objectFolder(QStringLiteral("11"))).removeRecursively();
     ticks(7);
-    EXPECT_FALSE(shell().Timer1->isActive());
+    EXPECT_FALSE(shell().m_moveTimer->isActive());
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
     EXPECT_EQ(shell().Canvas(), atRest());
 }

@@ -1,16 +1,16 @@
 #include "tests/support/shellfixture.h"
 
 #include "session/programstate.h"
-#include "shell/formcreation.h"
+#include "shell/windowcreation.h"
 
 namespace orv::test {
 
 ShellFixture::ShellFixture() {
-    createForms(program.path());
+    createWindows(program.path());
 }
 
 ShellFixture::~ShellFixture() {
-    destroyForms();
+    destroyWindows();
     m_profile.reset();
 }
 

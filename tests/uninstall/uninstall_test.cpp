@@ -69,18 +69,18 @@ public:
 
     // "Отмена" is pressed as the title names the file being deleted.
     void cancelAt(const QString& title) {
-        QObject::connect(form.get(), &QWidget::windowTitleChanged, form.get(),
-                         [this, title](const QString& t) {
-                             if (t == title)
-                                 QMetaObject::invokeMethod(form->Button2, &QPushButton::click,
-                                                           Qt::QueuedConnection);
-                         });
+        QObject::connect(
+            form.get(), &QWidget::windowTitleChanged, form.get(), [this, title](const QString& t) {
+                if (t == title)
+                    QMetaObject::invokeMethod(form->m_cancelButton, &QPushButton::click,
+                                              Qt::QueuedConnection);
+            });
     }
 };
 
 TEST_F(Uninstaller, RemovesProgramDataMenuAndAutostartKeepsSaveAndTheFolder) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Удаление"));
-    form->Button1Click();
+    form->removeProgram();
 
     EXPECT_FALSE(entryExists(install + "/Orvanta"));
     EXPECT_FALSE(entryExists(install + "/Data"));
@@ -95,8 +95,8 @@ TEST_F(Uninstaller, RemovesProgramDataMenuAndAutostartKeepsSaveAndTheFolder) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Удаляю UnInstall..."));
     EXPECT_FALSE(form->isVisible());
     // The total counted the uninstaller too, so the bar stops short of its end.
-    EXPECT_LT(form->ProgressBar1->value(), form->ProgressBar1->maximum());
-    EXPECT_GT(form->ProgressBar1->value(), form->ProgressBar1->maximum() / 2);
+    EXPECT_LT(form->m_progressBar->value(), form->m_progressBar->maximum());
+    EXPECT_GT(form->m_progressBar->value(), form->m_progressBar->maximum() / 2);
 }
 
 // ---- "Save" at every depth ---------------------------------------------------------------
@@ -127,7 +127,7 @@ TEST_P(SaveRule, IsNeverEnteredNorIsWhatHoldsIt) {
     // The bar's total leaves every "Save" out, whatever it holds.
     EXPECT_EQ(folderSize(install, SaveFolderName), 1000 + 300 + 19 + 200 + 400 + (inMenu ? 0 : 4));
 
-    form->Button1Click();
+    form->removeProgram();
     EXPECT_EQ(readFile(kept), QByteArray(5000, 's'));
     EXPECT_FALSE(entryExists(place(QString::fromUtf8(c.sibling))));
     // Every folder that holds it stays, up to the installation or the menu folder.
@@ -147,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- "Отмена" ------------------------------------------------------------------------------
 
 TEST_F(Uninstaller, CancelBeforeRemoveChangesNothing) {
-    form->Button2Click();
+    form->cancel();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->KeepDeleting);
+    EXPECT_FALSE(form->m_keepDeleting);
     for (const char* kept :
          {"/Orvanta", "/UnInstall", "/Data/Help.htm", "/Data/Menu1/mnubt11b.jpg"})
         EXPECT_TRUE(fileExists(install + QString::fromUtf8(kept))) << kept;
@@ -162,7 +162,7 @@ TEST_F(Uninstaller, CancelBeforeRemoveChangesNothing) {
 TEST_F(Uninstaller, CancelDuringRemovalStopsDeletingButEmptiesNoMore) {
     QDir().mkpath(install + "/Data/Empty");
     cancelAt(QStringLiteral("Удаляю Help.htm..."));
-    form->Button1Click();
+    form->removeProgram();
 
     EXPECT_FALSE(entryExists(install + "/Orvanta"));
     EXPECT_FALSE(entryExists(install + "/Data/Help.htm")); // the file being deleted goes
@@ -176,7 +176,7 @@ TEST_F(Uninstaller, CancelDuringRemovalStopsDeletingButEmptiesNoMore) {
 
 TEST_F(Uninstaller, TitleBarCloseIsCancel) {
     form->close();
-    EXPECT_FALSE(form->KeepDeleting);
+    EXPECT_FALSE(form->m_keepDeleting);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(fileExists(install + "/Orvanta"));
 }
@@ -188,7 +188,7 @@ TEST_F(Uninstaller, LinksAreRemovedNeverFollowed) {
     writeFile(outside + "/precious.txt", "not ours");
     ASSERT_TRUE(QFile::link(outside, install + "/Data/folderlink"));
     ASSERT_TRUE(QFile::link(outside + "/precious.txt", install + "/Data/filelink"));
-    form->Button1Click();
+    form->removeProgram();
     EXPECT_EQ(readFile(outside + "/precious.txt"), "not ours");
     EXPECT_FALSE(entryExists(install + "/Data"));
 
@@ -199,7 +199,7 @@ TEST_F(Uninstaller, LinksAreRemovedNeverFollowed) {
     ASSERT_TRUE(QFile::link(outside, install + "/Data"));
     ASSERT_TRUE(QFile::link(outside, menuFolder()));
     form->show();
-    form->Button1Click();
+    form->removeProgram();
     EXPECT_EQ(readFile(outside + "/precious.txt"), "not ours");
     EXPECT_TRUE(entryExists(install + "/Data"));
     QFile::remove(menuFolder());
@@ -229,7 +229,7 @@ TEST_F(Uninstaller, OutsideAnInstallationRefusesWithAMessage) {
         ui.messages.clear();
         uninstallHooks().programFolder = [&c] { return c.folder; };
         form->show();
-        form->Button1Click();
+        form->removeProgram();
         ASSERT_EQ(ui.messages.size(), 1);
         EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("Удаление невозможно: папка «") +
                                               c.folder + QStringLiteral("»")))
@@ -250,7 +250,7 @@ TEST_F(Uninstaller, OutsideAnInstallationRefusesWithAMessage) {
 TEST_F(Uninstaller, AnInterruptedRemovalCanBeFinished) {
     QFile::remove(install + "/Orvanta");
     QDir(install + "/Data").removeRecursively();
-    form->Button1Click();
+    form->removeProgram();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'|');
     EXPECT_FALSE(entryExists(menuFolder()));
     EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
@@ -261,7 +261,7 @@ TEST_F(Uninstaller, AnInterruptedRemovalCanBeFinished) {
 TEST_F(Uninstaller, UnwritableScriptIsReportedAndTheWindowStays) {
     writeFile(install + "/del_prg.sh/blocked", "a folder where the script goes");
     // A click runs through the guard, as the user's would.
-    form->Button1->click();
+    form->m_removeButton->click();
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("del_prg.sh"))) << ui.errors[0].toStdString();
     EXPECT_TRUE(form->isVisible());

@@ -141,19 +141,19 @@ void InstallProgress::runInstallation() {
     // However the run ends, its outcome is shown, and a close asked for during it happens
     // now; only a run that went through every step is a success.
     struct Running {
-        InstallProgress& form;
+        InstallProgress& window;
         bool completed = false;
-        explicit Running(InstallProgress& f) : form(f) { form.m_running = true; }
+        explicit Running(InstallProgress& w) : window(w) { window.m_running = true; }
         ~Running() {
-            form.m_running = false;
+            window.m_running = false;
             installerState.InstallOK = completed;
-            form.m_progress->finish();
-            form.setWindowTitle(completed ? QStringLiteral("Инсталляция завершена")
-                                          : InstallImpossible);
-            form.m_closeButton->setText(QStringLiteral("Готово"));
-            if (form.m_closeAfterRun) {
-                form.m_closeAfterRun = false;
-                form.DialogBase::reject();
+            window.m_progress->finish();
+            window.setWindowTitle(completed ? QStringLiteral("Инсталляция завершена")
+                                            : InstallImpossible);
+            window.m_closeButton->setText(QStringLiteral("Готово"));
+            if (window.m_closeAfterRun) {
+                window.m_closeAfterRun = false;
+                window.DialogBase::reject();
             }
         }
     } running(*this);

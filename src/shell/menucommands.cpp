@@ -45,7 +45,7 @@ struct MenuCommand {
 };
 
 void closeMenu() {
-    View.MenuState = 0;
+    View.MenuState = NoMenu;
 }
 
 auto page(ObjectMenu::PageNumber p) {
@@ -209,7 +209,7 @@ void NavigatorWindow::onObjectMenuClick(int X, int Y) {
         c->run(*this);
     if (c && c->rebuildAfter)
         LoadTree(State.CurrentObjectID);
-    if (View.MenuState == 1) {
+    if (View.MenuState == ObjectMenuShown) {
         menu.Hover(m_canvas->width() / 2, m_canvas->height() / 2, X, Y, View.ScaleX, View.ScaleY,
                    Canvas());
         Repaint();

@@ -118,7 +118,7 @@ void NavigatorWindow::onMouseMove(int X, int Y) {
         return;
     const double u = X / View.ScaleX, v = Y / View.ScaleY;
     switch (View.MenuState) {
-    case 0: {
+    case NoMenu: {
         ShowCursorFor(HitCentre(NavigatorMask, u, v));
         for (int i = 0; i < 6; ++i) {
             if (!HitNeighbour(NavigatorMask, i, u, v))
@@ -145,7 +145,7 @@ void NavigatorWindow::onMouseMove(int X, int Y) {
                 CursorToMiddle();
                 m_moveTimer->start();
             } else {
-                View.MenuState = 2;
+                View.MenuState = PlaceMenuShown;
                 m_placeMenu->Direction = quint8(i);
                 const QPointF p = neighbourPosition(i);
                 m_canvas->DrawOther([&](QImage& canvas) {
@@ -159,17 +159,17 @@ void NavigatorWindow::onMouseMove(int X, int Y) {
         }
         break;
     }
-    case 1:
+    case ObjectMenuShown:
         m_canvas->DrawOther([&](QImage& canvas) {
             return m_objectMenu->Hover(m_canvas->width() / 2, m_canvas->height() / 2, X, Y,
                                        View.ScaleX, View.ScaleY, canvas);
         });
         Repaint();
         break;
-    case 2: {
+    case PlaceMenuShown: {
         const int d = m_placeMenu->Direction;
         if (!HitNeighbour(NavigatorMask, d, u, v)) {
-            View.MenuState = 0;
+            View.MenuState = NoMenu;
             DrawAtRest();
         } else {
             const QPointF p = neighbourPosition(d);
@@ -221,7 +221,7 @@ void NavigatorWindow::onMouseDown(Qt::MouseButton button, int X, int Y) {
     if (m_moveTimer->isActive() || View.ScaleX <= 0 || View.ScaleY <= 0)
         return;
     switch (View.MenuState) {
-    case 0:
+    case NoMenu:
         if (!HitCentre(NavigatorMask, X / View.ScaleX, Y / View.ScaleY)) {
             // Without a tray its menu (help, about, autorun, exit) is here instead.
             if (button == Qt::RightButton && !HasTray())
@@ -231,7 +231,7 @@ void NavigatorWindow::onMouseDown(Qt::MouseButton button, int X, int Y) {
         if (button == Qt::LeftButton) {
             ActuateObject(4);
         } else if (button == Qt::RightButton) {
-            View.MenuState = 1;
+            View.MenuState = ObjectMenuShown;
             m_canvas->DrawOther([&](QImage& canvas) {
                 return m_objectMenu->Show(m_canvas->width() / 2, m_canvas->height() / 2,
                                           View.ScaleX, View.ScaleY, canvas);
@@ -239,13 +239,13 @@ void NavigatorWindow::onMouseDown(Qt::MouseButton button, int X, int Y) {
             Repaint();
         }
         break;
-    case 1:
+    case ObjectMenuShown:
         if (button == Qt::LeftButton) {
             onObjectMenuClick(X, Y);
             Repaint();
         }
         break;
-    case 2:
+    case PlaceMenuShown:
         if (button == Qt::LeftButton) {
             onPlaceMenuClick(X, Y);
             Repaint();

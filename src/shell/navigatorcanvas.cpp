@@ -119,7 +119,7 @@ uchar* NavigatorCanvas::sharedBits(const QImage& picture, QPoint at) {
 bool NavigatorCanvas::paintedOver() const {
     QWidget* top = window();
     const QRect mine(mapTo(top, QPoint(0, 0)), size());
-    // Widgets walked by hand: the form holds many objects that are none, and the dialogs
+    // Widgets walked by hand: the window holds many objects that are none, and the dialogs
     // are windows of their own.
     std::vector<const QObject*> todo{top};
     while (!todo.empty()) {
@@ -244,7 +244,7 @@ void NavigatorCanvas::paintEvent(QPaintEvent* e) {
         }
     }
     LastPainted = e->region();
-    // The picture covers the form, so the form's paint step runs here.
+    // The picture covers the window, so the window's paint step runs here.
     if (m_shell)
         guarded([this] { m_shell->onCanvasPainted(); });
 }

@@ -90,7 +90,7 @@ protected:
     }
     void jumpTo(const QString& id) {
         State.MarkedObjectID = id;
-        View.MenuState = 1;
+        View.MenuState = ObjectMenuShown;
         shell().m_objectMenu->Command = ObjectMenu::JumpToMarked;
         shell().onObjectMenuClick(0, 0);
     }
@@ -246,7 +246,7 @@ TEST_F(LoadTreeTest, FailedProfileChangeFromTheMenuAsksAgainAndKeepsNoStaleTree)
         answers.erase(answers.begin());
         return int(QDialog::Accepted);
     };
-    View.MenuState = 1;
+    View.MenuState = ObjectMenuShown;
     shell().m_objectMenu->Command = ObjectMenu::ChangeProfile;
     shell().onObjectMenuClick(0, 0);
 
@@ -372,7 +372,7 @@ TEST_F(LoadTreeTest, WithoutATrayTheWindowStaysReachable) {
     shell().onMouseDown(Qt::RightButton, far.x(), far.y());
     EXPECT_TRUE(shell().m_trayMenu->isVisible());
     shell().m_trayMenu->hide();
-    EXPECT_EQ(View.MenuState, 0);
+    EXPECT_EQ(View.MenuState, NoMenu);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ protected:
         };
     }
     void openMenu() {
-        View.MenuState = 1;
+        View.MenuState = ObjectMenuShown;
         f.shell().m_objectMenu->Show(640, 480, View.ScaleX, View.ScaleY, f.shell().Canvas());
     }
     ObjectMenu& menu() { return *f.shell().m_objectMenu; }
@@ -146,7 +146,7 @@ TEST_P(FirstMenuCommandTest, Performs) {
         EXPECT_TRUE(f.ui.shown.empty());
     }
     EXPECT_EQ(objectNameDialog->RenameMode, c.command == 23);
-    // the page commands bring the cursor back to the middle of the form
+    // the page commands bring the cursor back to the middle of the window
     const bool recentres = c.command == 2 || c.command == 6 || c.command == 7;
     EXPECT_EQ(!f.ui.cursorMoves.empty(), recentres);
 
@@ -156,7 +156,7 @@ TEST_P(FirstMenuCommandTest, Performs) {
         EXPECT_NE(shell.Canvas(), atRest(shell)) << "an open menu stays on the picture";
 }
 
-#define DLG(form) [] { return static_cast<QDialog*>(form); }
+#define DLG(dialog) [] { return static_cast<QDialog*>(dialog); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FirstMenuCommandTest,
@@ -212,7 +212,7 @@ TEST_F(MenuCommandsTest, DoNothingCommandsLeaveThePictureAsItWas) {
         const QImage before = f.shell().Canvas();
         menu().Command = quint8(c);
         f.shell().onObjectMenuClick(Beside.x(), Beside.y());
-        EXPECT_EQ(View.MenuState, 1) << c;
+        EXPECT_EQ(View.MenuState, ObjectMenuShown) << c;
         EXPECT_EQ(f.shell().Canvas(), before) << c;
     }
 }
@@ -239,7 +239,7 @@ TEST_F(MenuCommandsTest, PageTwoShowsItsOwnButtonsUntilBack) {
     menu().Hover(640, 480, toPage2.x(), toPage2.y(), 1, 1, f.shell().Canvas());
     ASSERT_EQ(menu().Command, ObjectMenu::ToEditingPage);
     f.shell().onObjectMenuClick(toPage2.x(), toPage2.y());
-    EXPECT_EQ(View.MenuState, 1);
+    EXPECT_EQ(View.MenuState, ObjectMenuShown);
     EXPECT_EQ(menu().Page, ObjectMenu::EditingPage);
     // the click position now lies over page 2's first button, drawn lit
     EXPECT_EQ(menu().Command, ObjectMenu::OpenTermEditor);
@@ -253,7 +253,7 @@ TEST_F(MenuCommandsTest, PageTwoShowsItsOwnButtonsUntilBack) {
     const QPoint back = overButton(menu(), 0);
     menu().Hover(640, 480, back.x(), back.y(), 1, 1, f.shell().Canvas());
     f.shell().onObjectMenuClick(back.x(), back.y());
-    EXPECT_EQ(View.MenuState, 1);
+    EXPECT_EQ(View.MenuState, ObjectMenuShown);
     EXPECT_EQ(menu().Page, 0);
     EXPECT_EQ(menu().Command, 1); // the back button of page 0 is under the mouse
     EXPECT_FALSE(ownAt(settings));
@@ -269,7 +269,7 @@ TEST_F(MenuCommandsTest, UnmarkingRebuildsTheFigureUnmarked) {
     menu().Hover(640, 480, mark.x(), mark.y(), 1, 1, f.shell().Canvas());
     ASSERT_EQ(menu().Command, ObjectMenu::ToggleMark);
     f.shell().onObjectMenuClick(mark.x(), mark.y());
-    EXPECT_EQ(View.MenuState, 0);
+    EXPECT_EQ(View.MenuState, NoMenu);
     EXPECT_TRUE(State.MarkedObjectID.isEmpty());
     EXPECT_FALSE(View.RootSphere->Marked);
     EXPECT_EQ(f.shell().Canvas(), atRest(f.shell()));
@@ -298,7 +298,7 @@ TEST_P(SecondMenuCommandTest, SetsTheSlotAndShowsItsDialog) {
         renameAtShow = objectNameDialog->RenameMode;
         return int(QDialog::Rejected);
     };
-    View.MenuState = 2;
+    View.MenuState = PlaceMenuShown;
     f.shell().m_placeMenu->Direction = 4;
     f.shell().m_placeMenu->Show(427, 203, 1, 1, f.shell().Canvas());
     f.shell().m_placeMenu->Command = quint8(c.command);
@@ -306,7 +306,7 @@ TEST_P(SecondMenuCommandTest, SetsTheSlotAndShowsItsDialog) {
 
     f.shell().onPlaceMenuClick(427, 203);
 
-    EXPECT_EQ(View.MenuState, 2);
+    EXPECT_EQ(View.MenuState, PlaceMenuShown);
     if (!c.dialog) {
         EXPECT_TRUE(f.ui.shown.empty());
         EXPECT_TRUE(f.ui.cursorMoves.empty());

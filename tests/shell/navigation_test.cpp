@@ -257,7 +257,7 @@ TEST_F(Navigation, InputDuringTheAnimationIsDropped) {
     moveTo(neighbourPosition(3)); // a free place: would open the second menu
     const QPoint centre = pixel({640, 480});
     shell().onMouseDown(Qt::RightButton, centre.x(), centre.y());
-    EXPECT_EQ(View.MenuState, 0);
+    EXPECT_EQ(View.MenuState, NoMenu);
     EXPECT_TRUE(View.ShellReady);
     EXPECT_EQ(View.AnimationStep, 2);
     EXPECT_EQ(shell().Canvas(), frame);
@@ -268,16 +268,16 @@ TEST_F(Navigation, InputDuringTheAnimationIsDropped) {
 TEST_F(Navigation, FreePlaceOpensTheSecondMenuUntilThePointerLeavesIt) {
     f.open();
     moveTo(neighbourPosition(4));
-    EXPECT_EQ(View.MenuState, 2);
+    EXPECT_EQ(View.MenuState, PlaceMenuShown);
     EXPECT_EQ(shell().m_placeMenu->Direction, 4);
     EXPECT_FALSE(shell().m_moveTimer->isActive());
 
     moveTo(neighbourPosition(4) + QPointF(2, 1)); // still on the place
-    EXPECT_EQ(View.MenuState, 2);
+    EXPECT_EQ(View.MenuState, PlaceMenuShown);
 
     shell().Canvas().fill(Qt::white);
     moveTo({640, 480});
-    EXPECT_EQ(View.MenuState, 0);
+    EXPECT_EQ(View.MenuState, NoMenu);
     EXPECT_EQ(shell().Canvas(), atRest());
 }
 
@@ -323,7 +323,7 @@ TEST_F(Navigation, LearningModeWithoutQuestionsOnlyRecentresTheCursor) {
     moveTo(neighbourPosition(3)); // free
     EXPECT_TRUE(f.ui.shown.empty());
     EXPECT_TRUE(cursorWentToMiddle());
-    EXPECT_EQ(View.MenuState, 2);
+    EXPECT_EQ(View.MenuState, PlaceMenuShown);
 
     moveTo({640, 480});
     f.ui.cursorMoves.clear();
@@ -342,18 +342,18 @@ TEST_F(Navigation, RightClickOnTheCentreShapeOpensTheFirstMenu) {
     ASSERT_FALSE(HitCentre(mask, corner.x(), corner.y()));
     const QPoint c = pixel(corner);
     shell().onMouseDown(Qt::RightButton, c.x(), c.y());
-    EXPECT_EQ(View.MenuState, 0);
+    EXPECT_EQ(View.MenuState, NoMenu);
 
     const QPoint centre = pixel({640, 480});
     shell().onMouseDown(Qt::RightButton, centre.x(), centre.y());
-    EXPECT_EQ(View.MenuState, 1);
+    EXPECT_EQ(View.MenuState, ObjectMenuShown);
     EXPECT_TRUE(View.ShellReady);
     shell().onMouseDown(Qt::RightButton, centre.x(), centre.y());
-    EXPECT_EQ(View.MenuState, 1);
+    EXPECT_EQ(View.MenuState, ObjectMenuShown);
     // While the first menu is shown, pointing at a place neither moves nor opens menu 2.
     moveTo(neighbourPosition(0));
     EXPECT_FALSE(shell().m_moveTimer->isActive());
-    EXPECT_EQ(View.MenuState, 1);
+    EXPECT_EQ(View.MenuState, ObjectMenuShown);
 }
 
 TEST_F(Navigation, MalformedAndDanglingLinksAreFreePlaces) {
@@ -363,11 +363,11 @@ TEST_F(Navigation, MalformedAndDanglingLinksAreFreePlaces) {
     f.open();
     for (int i = 1; i <= 3; ++i) {
         moveTo(neighbourPosition(i));
-        EXPECT_EQ(View.MenuState, 2) << i;
+        EXPECT_EQ(View.MenuState, PlaceMenuShown) << i;
         EXPECT_EQ(shell().m_placeMenu->Direction, i);
         EXPECT_FALSE(shell().m_moveTimer->isActive()) << i;
         moveTo({640, 480});
-        EXPECT_EQ(View.MenuState, 0);
+        EXPECT_EQ(View.MenuState, NoMenu);
     }
 }
 

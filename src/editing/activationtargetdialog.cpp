@@ -169,7 +169,7 @@ ActivationTargetDialog::~ActivationTargetDialog() {
     delete m_files;
 }
 
-void ActivationTargetDialog::FormShow() {
+void ActivationTargetDialog::onShown() {
     ChoiceBaseFolder = objectFolder(State.CurrentObjectID);
     fillDrives();
     setTreeRoot(CheckBox1->isChecked() ? chosenDrive() : ChoiceBaseFolder);

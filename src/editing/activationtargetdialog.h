@@ -36,8 +36,8 @@ public:
     // The object's folder when the dialog was shown; relative paths are taken against it.
     QString ChoiceBaseFolder;
 
-    void FormShow() override;
-    void FormHide() override { FormClose(); }
+    void onShown() override;
+    void onHidden() override { FormClose(); }
     void FormClose();
     void CheckBox1Click();
     void DriveComboBox1Change();

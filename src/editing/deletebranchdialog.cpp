@@ -35,7 +35,7 @@ DeleteBranchDialog::DeleteBranchDialog(QWidget* parent)
                    &DeleteBranchDialog::RemoveSetAsideFolders);
 }
 
-void DeleteBranchDialog::FormShow() {
+void DeleteBranchDialog::onShown() {
     const QString branch = BranchWords(State.CurrentObjectID);
     Ask(branch.isEmpty()
             ? QStringLiteral("Желаете удалить ветку\nлогической диаграммы?")

@@ -14,8 +14,8 @@ class DeleteBranchDialog : public BranchQuestion {
 public:
     explicit DeleteBranchDialog(QWidget* parent = nullptr);
 
-    void FormShow() override; // the question names the branch
-    void BitBtn1Click();      // "Удалить"
+    void onShown() override; // the question names the branch
+    void BitBtn1Click();     // "Удалить"
     // The object and its whole branch: rows, terms, questions, folders, the parent's link.
     void DeleteSelBranch(const QString& objectId);
 

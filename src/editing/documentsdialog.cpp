@@ -108,7 +108,7 @@ DocumentsDialog::DocumentsDialog(QWidget* parent) : DialogBase(parent) {
     connectGuarded(Button2, &QPushButton::clicked, this, &DocumentsDialog::Button2Click);
 }
 
-void DocumentsDialog::FormShow() {
+void DocumentsDialog::onShown() {
     const QStringList names = documentNames(objectFolder(State.CurrentObjectID));
     for (QComboBox* box : {ComboBox1, ComboBox2}) {
         box->clear();

@@ -23,7 +23,7 @@ public:
     QString OldDoc1;
     QString OldDoc2;
 
-    void FormShow() override;
+    void onShown() override;
     void Button1Click();
     void Button2Click();
 };

@@ -128,7 +128,7 @@ void IntegrationDialog::selectItem(int index) {
 
 // The list is read from the Save folder by its path: the current directory stays the
 // current object's folder, which activation and the documents rely on.
-void IntegrationDialog::FormShow() {
+void IntegrationDialog::onShown() {
     fillSaveList(Model, false);
     selectItem(itemCount() > 0 ? 0 : -1);
     ShellListView1->setFocus();

@@ -35,7 +35,7 @@ public:
     QString itemName(int index) const;
     void selectItem(int index);
 
-    void FormShow() override;
+    void onShown() override;
     void BitBtn1Click();
     void BitBtn2Click();
 };

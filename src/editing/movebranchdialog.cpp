@@ -16,7 +16,7 @@ MoveBranchDialog::MoveBranchDialog(QWidget* parent)
     connectGuarded(BitBtn1, &QPushButton::clicked, this, &MoveBranchDialog::BitBtn1Click);
 }
 
-void MoveBranchDialog::FormShow() {
+void MoveBranchDialog::onShown() {
     const QString branch = BranchWords(State.MarkedObjectID);
     const QString target = QuotedName(State.CurrentObjectID);
     Ask(branch.isEmpty() || target.isEmpty()

@@ -11,8 +11,8 @@ public:
     explicit MoveBranchDialog(QWidget* parent = nullptr);
     quint8 Slot = 0; // free position the marked branch moves to
 
-    void FormShow() override; // the question names the branch and where it goes
-    void BitBtn1Click();      // "Переместить"
+    void onShown() override; // the question names the branch and where it goes
+    void BitBtn1Click();     // "Переместить"
 };
 
 extern MoveBranchDialog* moveBranchDialog;

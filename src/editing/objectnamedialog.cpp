@@ -65,7 +65,7 @@ ObjectNameDialog::ObjectNameDialog(QWidget* parent) : DialogBase(parent) {
     connectGuarded(Button2, &QPushButton::clicked, this, &ObjectNameDialog::Button2Click);
 }
 
-void ObjectNameDialog::FormShow() {
+void ObjectNameDialog::onShown() {
     DataSet& table = navigator().table();
     const bool found = locateObject(table, State.CurrentObjectID);
     Edit1->setText(RenameMode && found ? table.fieldText(col::ObjectName) : QString());

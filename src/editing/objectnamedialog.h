@@ -16,7 +16,7 @@ public:
     bool RenameMode = false;        // true: rename the current object; false: new object at Slot
     quint8 Slot = 0;                // free direction 0..5 around the centre
 
-    void FormShow() override;
+    void onShown() override;
     void Button1Click();
     void Button2Click();
 };

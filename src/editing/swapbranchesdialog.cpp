@@ -15,7 +15,7 @@ SwapBranchesDialog::SwapBranchesDialog(QWidget* parent)
     connectGuarded(BitBtn1, &QPushButton::clicked, this, &SwapBranchesDialog::BitBtn1Click);
 }
 
-void SwapBranchesDialog::FormShow() {
+void SwapBranchesDialog::onShown() {
     const QString current = BranchWords(State.CurrentObjectID);
     const QString marked = BranchWords(State.MarkedObjectID);
     Ask(current.isEmpty() || marked.isEmpty()

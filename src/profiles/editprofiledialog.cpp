@@ -141,7 +141,7 @@ void EditProfileDialog::closeSoon() {
     });
 }
 
-void EditProfileDialog::FormShow() {
+void EditProfileDialog::onShown() {
     ++m_shows;
     setDeleteLook(false);
     OldProfileName.clear();
@@ -179,7 +179,7 @@ void EditProfileDialog::FormShow() {
     Edit2->setText(OldRootName);
 }
 
-void EditProfileDialog::FormHide() {
+void EditProfileDialog::onHidden() {
     Edit1->setEnabled(true);
     Edit2->setEnabled(true);
     for (QLabel* title : {Label1, Label2})

@@ -29,8 +29,8 @@ public:
     QString OldRootName;
     bool DeleteMode = false;
 
-    void FormShow() override;
-    void FormHide() override;
+    void onShown() override;
+    void onHidden() override;
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();

@@ -55,7 +55,7 @@ NewProfileDialog::NewProfileDialog(QWidget* parent) : DialogBase(parent) {
     connectGuarded(BitBtn2, &QPushButton::clicked, this, &NewProfileDialog::BitBtn2Click);
 }
 
-void NewProfileDialog::FormShow() {
+void NewProfileDialog::onShown() {
     Edit1->setFocus();
 }
 

@@ -25,7 +25,7 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
 
-    void FormShow() override;
+    void onShown() override;
 };
 
 extern NewProfileDialog* newProfileDialog;

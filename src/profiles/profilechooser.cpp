@@ -154,7 +154,7 @@ void ProfileChooser::RenameItem(QStandardItem* item) {
     QTimer::singleShot(0, this, [this] { guarded([this] { RefreshList(); }); });
 }
 
-void ProfileChooser::FormShow() {
+void ProfileChooser::onShown() {
     const QString save = saveFolder();
     setCurrentDir(save);
     if (Watcher->directories() != QStringList{save}) {

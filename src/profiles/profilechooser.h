@@ -50,7 +50,7 @@ public:
     static constexpr int NewProfileRequested = 2;
     static constexpr int EditProfileRequested = 3;
 
-    void FormShow() override;
+    void onShown() override;
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();

@@ -126,7 +126,7 @@ InstallProgress::InstallProgress(QWidget* parent) : DialogBase(parent) {
     connectGuarded(m_startTimer, &QTimer::timeout, this, &InstallProgress::runInstallation);
 }
 
-void InstallProgress::FormShow() {
+void InstallProgress::onShown() {
     setWindowTitle(QStringLiteral("Инсталлирую..."));
     m_closeButton->setText(QStringLiteral("Отмена"));
     m_progress->reset();

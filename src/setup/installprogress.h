@@ -19,7 +19,7 @@ public:
     QPushButton* m_closeButton = nullptr;  // "Отмена" during the run, "Готово" after it
     QTimer* m_startTimer = nullptr;        // starts the run once the window is on screen
 
-    void FormShow() override;
+    void onShown() override;
     void runInstallation();
     void closeOrCancel();
 

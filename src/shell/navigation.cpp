@@ -137,7 +137,7 @@ void NavigatorWindow::onMouseMove(int X, int Y) {
                 CursorToMiddle();
             }
             // An unfinished test keeps the user on this object.
-            if (learning && questions && !testRunDialog->TestFinished)
+            if (learning && questions && !testRunDialog->m_finished)
                 continue;
             View.AnimationStep = 0;
             View.ReturnDirection = oppositeDirection(i);

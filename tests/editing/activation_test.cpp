@@ -84,8 +84,9 @@ protected:
         t.post();
     }
     void allow(const char* bits) { // program, document 1, document 2, folder
-        QCheckBox* boxes[4] = {settingsDialog->CheckBox4, settingsDialog->CheckBox5,
-                               settingsDialog->CheckBox6, settingsDialog->CheckBox7};
+        QCheckBox* boxes[4] = {settingsDialog->m_startProgramBox,
+                               settingsDialog->m_openDocument1Box,
+                               settingsDialog->m_openDocument2Box, settingsDialog->m_openFolderBox};
         for (int i = 0; i < 4; ++i)
             boxes[i]->setChecked(bits[i] == '1');
     }

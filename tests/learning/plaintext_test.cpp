@@ -57,12 +57,12 @@ protected:
         table.edit();
         table.setField(QStringLiteral("ObjectName"), name);
         table.post();
-        settingsDialog->CheckBox1->setChecked(true);
-        settingsDialog->CheckBox3->setChecked(true);
+        settingsDialog->m_learningModeBox->setChecked(true);
+        settingsDialog->m_testOnMoveBox->setChecked(true);
         Shown shown;
         f.ui.onModal = [&](QDialog* d) {
             d->show();
-            QLabel* title = testRunDialog->LabelSection;
+            QLabel* title = testRunDialog->m_titleLabel;
             title->grab(); // drawn as a user sees it: nothing is loaded
             shown = {title->textFormat(), title->text(), tooltipText(title->toolTip())};
             d->hide();

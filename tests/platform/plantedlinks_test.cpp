@@ -105,7 +105,7 @@ bool showTest(PlantedLinks& t) {
 
 bool savePictogram(PlantedLinks& t) {
     pictogramEditor->show();
-    pictogramEditor->Button1->click();
+    pictogramEditor->m_saveButton->click();
     pictogramEditor->hide();
     return t.shownNoError();
 }
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         Site{"SettingsFile", [](PlantedLinks&) { return dataFile(QStringLiteral("Setting.dat")); },
              false,
              [](PlantedLinks& t) {
-                 settingsDialog->Button1->click();
+                 settingsDialog->m_okButton->click();
                  return t.shownNoError();
              },
              true},

@@ -11,7 +11,7 @@ public:
     explicit SwapBranchesDialog(QWidget* parent = nullptr);
 
     void onShown() override; // the question names both branches
-    void BitBtn1Click();     // "Поменять"
+    void swapBranches();     // "Поменять"
 };
 
 extern SwapBranchesDialog* swapBranchesDialog;

@@ -69,10 +69,10 @@ template <class Dialog> auto show(Dialog*& dialog, std::function<void()> prepare
     };
 }
 
-auto activate(int mode) {
+auto activate(ActivationMode mode) {
     return [mode](NavigatorWindow&) {
         closeMenu();
-        ActuateObject(mode);
+        activateCurrentObject(mode);
     };
 }
 
@@ -150,7 +150,7 @@ const std::vector<MenuCommand>& firstMenuCommands() {
         {ObjectMenu::BackFromEditing, "back to the first page", backToFirstPage()},
         {ObjectMenu::OpenTermEditor, "term editor", show(termEditorDialog), true},
         {ObjectMenu::RenameCentre, "rename the centre",
-         show(objectNameDialog, [] { objectNameDialog->RenameMode = true; }), true},
+         show(objectNameDialog, [] { objectNameDialog->m_renameMode = true; }), true},
         {ObjectMenu::OpenDocuments, "attached documents", show(documentsDialog), true},
         {ObjectMenu::ChooseObjectProgram, "choose the program to start",
          show(activationTargetDialog), true},
@@ -180,13 +180,13 @@ const std::vector<MenuCommand>& secondMenuCommands() {
         {PlaceMenu::NewObject, "new object at the free position",
          showAtSlot(objectNameDialog,
                     [](quint8 d) {
-                        objectNameDialog->RenameMode = false;
-                        objectNameDialog->Slot = d;
+                        objectNameDialog->m_renameMode = false;
+                        objectNameDialog->m_slot = d;
                     })},
         {PlaceMenu::MoveMarkedBranch, "move the marked branch here",
-         showAtSlot(moveBranchDialog, [](quint8 d) { moveBranchDialog->Slot = d; })},
+         showAtSlot(moveBranchDialog, [](quint8 d) { moveBranchDialog->m_slot = d; })},
         {PlaceMenu::AttachProfile, "attach another profile's tree here",
-         showAtSlot(integrationDialog, [](quint8 d) { integrationDialog->Slot = d; })},
+         showAtSlot(integrationDialog, [](quint8 d) { integrationDialog->m_slot = d; })},
     };
     return rows;
 }

@@ -204,7 +204,7 @@ void NavigatorWindow::onAnimationTick() {
             return;
         }
         if (settingsDialog->learningMode() && settingsDialog->activateOnMove())
-            ActuateObject(3);
+            activateCurrentObject(ActivationMode::FromDocument1);
         return;
     }
     m_canvas->DrawMoveFrame(Pictures, View.ScaleX, View.ScaleY, s, d, View.RootSphere.get());
@@ -229,7 +229,7 @@ void NavigatorWindow::onMouseDown(Qt::MouseButton button, int X, int Y) {
             return;
         }
         if (button == Qt::LeftButton) {
-            ActuateObject(4);
+            activateCurrentObject(ActivationMode::FromProgram);
         } else if (button == Qt::RightButton) {
             View.MenuState = ObjectMenuShown;
             m_canvas->DrawOther([&](QImage& canvas) {

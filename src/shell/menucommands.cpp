@@ -34,8 +34,6 @@ namespace orv {
 
 namespace {
 
-using O = ObjectMenu;
-
 struct MenuCommand {
     quint8 code;      // ObjectMenu::Code or PlaceMenu::Code
     const char* name; // what the command does, for the reader
@@ -142,10 +140,14 @@ const std::vector<MenuCommand>& firstMenuCommands() {
          page(ObjectMenu::ActivationPage)},
         {ObjectMenu::ToBranchPage, "page of branch tools", page(ObjectMenu::BranchPage)},
         {ObjectMenu::BackFromActivation, "back to the first page", backToFirstPage()},
-        {ObjectMenu::OpenSecondDocument, "open the second document", activate(2), true},
-        {ObjectMenu::OpenFirstDocument, "open the first document", activate(3), true},
-        {ObjectMenu::OpenObjectFolder, "open the folder", activate(1), true},
-        {ObjectMenu::StartObjectProgram, "start the object's program", activate(4), true},
+        {ObjectMenu::OpenSecondDocument, "open the second document",
+         activate(ActivationMode::FromDocument2), true},
+        {ObjectMenu::OpenFirstDocument, "open the first document",
+         activate(ActivationMode::FromDocument1), true},
+        {ObjectMenu::OpenObjectFolder, "open the folder", activate(ActivationMode::FromFolder),
+         true},
+        {ObjectMenu::StartObjectProgram, "start the object's program",
+         activate(ActivationMode::FromProgram), true},
         {ObjectMenu::OpenCatalogue, "alphabetical catalogue", show(catalogueDialog), true},
         {ObjectMenu::BackFromEditing, "back to the first page", backToFirstPage()},
         {ObjectMenu::OpenTermEditor, "term editor", show(termEditorDialog), true},

@@ -79,7 +79,7 @@ void BM_OpenProfile(benchmark::State& state) {
         RunningProgram::paint();
     });
     state.counters["resident_MB"] = residentMB();
-    state.counters["kept_MB"] = keptStretchBytes() / 1048576.0;
+    state.counters["kept_MB"] = navigatorWindow->KeptDrawing.stretches.bytes() / 1048576.0;
     state.counters["objects"] = navigatorWindow->ADOTable1.recordCount();
 }
 
@@ -94,9 +94,9 @@ void BM_LoadTree(benchmark::State& state) {
             clearPictureCache();
             forgetKnownFolders();
             if (visit == FirstVisit)
-                forgetViewPictures(navigatorWindow->Pictures);
+                navigatorWindow->KeptDrawing.forgetViews(navigatorWindow->Pictures);
             else
-                clearKeptPictures();
+                navigatorWindow->KeptDrawing.clear();
             state.ResumeTiming();
         }
         navigatorWindow->LoadTree(RootObjectID);

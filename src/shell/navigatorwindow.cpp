@@ -251,7 +251,7 @@ void NavigatorWindow::CloseProfile() {
     View.NeighbourIDs.fill(NoLink);
     State.CurrentObjectID.clear();
     // The closed profile's pictures are let go; the navigator's own stay stretched.
-    forgetViewPictures(Pictures);
+    KeptDrawing.forgetViews(Pictures);
     clearPictureCache();
     forgetKnownFolders();
     MouseAttached = false;
@@ -300,7 +300,7 @@ void NavigatorWindow::ShowTitle() {
 }
 
 void NavigatorWindow::DrawAtRest() {
-    Image1->DrawAtRest(Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
+    Image1->DrawAtRest(KeptDrawing, Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
     Repaint();
 }
 

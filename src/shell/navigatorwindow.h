@@ -39,6 +39,7 @@ public:
 
     // Resources loaded once at start.
     NavigatorPictures Pictures; // FrameImages, MaskImages
+    KeptPictures KeptDrawing;   // what the figures keep of them, for this window's canvas
     QImage NavigatorImage;
     QImage NavigatorMask;         // pixel source of every sphere hit test
     AnimatedCursor CustomCursor1; // over the centre sphere

@@ -92,7 +92,7 @@ void BM_LoadTree(benchmark::State& state) {
         if (visit != Warm) {
             state.PauseTiming();
             clearPictureCache();
-            forgetKnownFolders();
+            navigatorWindow->ProfileFolders.forget();
             if (visit == FirstVisit)
                 navigatorWindow->KeptDrawing.forgetViews(navigatorWindow->Pictures);
             else

@@ -253,7 +253,7 @@ void NavigatorWindow::CloseProfile() {
     // The closed profile's pictures are let go; the navigator's own stay stretched.
     KeptDrawing.forgetViews(Pictures);
     clearPictureCache();
-    forgetKnownFolders();
+    ProfileFolders.forget();
     MouseAttached = false;
     ShowTitle();
     if (!Canvas().isNull())
@@ -263,7 +263,7 @@ void NavigatorWindow::CloseProfile() {
 
 bool NavigatorWindow::LoadTree(const QString& objectId) {
     BuiltView problems;
-    if (!RebuildTree(ADOTable1, objectId, &problems))
+    if (!RebuildTree(ADOTable1, ProfileFolders, objectId, &problems))
         return false;
     ShowTitle();
     DrawAtRest();

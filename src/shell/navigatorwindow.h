@@ -3,6 +3,7 @@
 
 #include "session/navigator.h"
 #include "shell/fractal.h"
+#include "shell/knownfolders.h"
 #include "shell/navigatorcanvas.h"
 #include "shell/picturemenus.h"
 #include "store/dataset.h"
@@ -39,7 +40,6 @@ public:
 
     // Resources loaded once at start.
     NavigatorPictures Pictures; // FrameImages, MaskImages
-    KeptPictures KeptDrawing;   // what the figures keep of them, for this window's canvas
     QImage NavigatorImage;
     QImage NavigatorMask;         // pixel source of every sphere hit test
     AnimatedCursor CustomCursor1; // over the centre sphere
@@ -50,6 +50,11 @@ public:
     bool MouseAttached = false;  // LoadProfile attaches the mouse handlers
     bool StartHidden = false;    // decided once the tray icon is really shown
     QTimer* TrayWatch = nullptr; // gives the icon to a tray that appears after start-up
+
+    // Kept from one view to the next: what the figures keep of the pictures for this
+    // window's canvas, and which object folders of the open profile exist.
+    KeptPictures KeptDrawing;
+    KnownFolders ProfileFolders;
 
     // Start-up and window (formshell.cpp).
     void FormCreate();

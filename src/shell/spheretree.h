@@ -13,6 +13,7 @@
 namespace orv {
 
 class DataSet;
+class KnownFolders;
 
 // path := the object folder of the open profile when it exists, else empty.
 bool FindPath(const QString& objectId, QString& path);
@@ -31,19 +32,17 @@ struct BuiltView {
 // row is read once, every folder and picture checked once. Empty when the object has no
 // row or no folder. A link that is not a digit string or names no row is no link. Moves
 // only the table's cursor.
-std::optional<BuiltView> BuildView(DataSet& table, const QString& profileFolder,
-                                   const QString& objectId, const QString& markedId);
+std::optional<BuiltView> BuildView(DataSet& table, KnownFolders& folders,
+                                   const QString& profileFolder, const QString& objectId,
+                                   const QString& markedId);
 
 // The rebuild part of LoadTree, all or nothing: when the view can be built and its folder
 // entered, publish it (CurrentObjectID, RootSphere, NeighbourIDs, current directory, table
 // cursor) and return true; otherwise change nothing, leave the cursor on the centre's row
 // and return false. An error leaves everything as it was too.
-bool RebuildTree(DataSet& table, const QString& objectId, BuiltView* problems = nullptr);
+bool RebuildTree(DataSet& table, KnownFolders& folders, const QString& objectId,
+                 BuiltView* problems = nullptr);
 
 void DeleteTree(std::unique_ptr<PSphere>& sphere);
-
-// Which object folders exist is kept from one rebuild to the next while the profile folder
-// stays unchanged; this forgets it, as on a first visit.
-void forgetKnownFolders();
 
 } // namespace orv

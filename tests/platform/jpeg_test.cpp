@@ -2,6 +2,7 @@
 #include "platform/jpeg.h"
 #include "platform/workers.h"
 #include "session/programstate.h"
+#include "shell/knownfolders.h"
 #include "shell/spheretree.h"
 #include "shell/view.h"
 #include "store/layout.h"
@@ -312,7 +313,8 @@ TEST(Jpeg, PictogramsOfTheTreeAreDecodedNoLargerThanTheirSphereNeeds) {
     DataSet table;
     table.setConnection(connectionString());
     table.openTable();
-    ASSERT_TRUE(RebuildTree(table, QStringLiteral("1")));
+    KnownFolders folders;
+    ASSERT_TRUE(RebuildTree(table, folders, QStringLiteral("1")));
     EXPECT_EQ(View.RootSphere->Pictogram.size(), QSize(391, 299));
     const PSphere* big = View.RootSphere->Neighbours[0].get();
     ASSERT_TRUE(big);

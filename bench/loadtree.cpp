@@ -91,8 +91,8 @@ void BM_LoadTree(benchmark::State& state) {
     timeAgainstFloor(state, "fill", fillFloorMs(size), [&] {
         if (visit != Warm) {
             state.PauseTiming();
-            clearPictureCache();
-            navigatorWindow->ProfileFolders.forget();
+            navigatorWindow->ProfileCaches.pictures.clear();
+            navigatorWindow->ProfileCaches.folders.forget();
             if (visit == FirstVisit)
                 navigatorWindow->KeptDrawing.forgetViews(navigatorWindow->Pictures);
             else

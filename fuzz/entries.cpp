@@ -7,7 +7,6 @@
 #include "session/programstate.h"
 #include "settings/autorunfile.h"
 #include "settings/settingsdialog.h"
-#include "shell/knownfolders.h"
 #include "shell/spheretree.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
@@ -159,9 +158,9 @@ void profileInput(const QByteArray& input) {
         table.setConnection(connectionStringOf(name));
         table.setTableName(QStringLiteral("Main"));
         table.openTable();
-        KnownFolders folders;
+        TreeCaches caches;
         const std::optional<BuiltView> view =
-            BuildView(table, folders, profileFolderOf(name), QStringLiteral("1"), QString());
+            BuildView(table, caches, profileFolderOf(name), QStringLiteral("1"), QString());
         if (view) {
             check(view->root && view->centreRow >= 0 && view->centreRow < table.recordCount(),
                   "a built view has its centre's row");

@@ -252,8 +252,8 @@ void NavigatorWindow::CloseProfile() {
     State.CurrentObjectID.clear();
     // The closed profile's pictures are let go; the navigator's own stay stretched.
     KeptDrawing.forgetViews(Pictures);
-    clearPictureCache();
-    ProfileFolders.forget();
+    ProfileCaches.pictures.clear();
+    ProfileCaches.folders.forget();
     MouseAttached = false;
     ShowTitle();
     if (!Canvas().isNull())
@@ -263,7 +263,7 @@ void NavigatorWindow::CloseProfile() {
 
 bool NavigatorWindow::LoadTree(const QString& objectId) {
     BuiltView problems;
-    if (!RebuildTree(ADOTable1, ProfileFolders, objectId, &problems))
+    if (!RebuildTree(ADOTable1, ProfileCaches, objectId, &problems))
         return false;
     ShowTitle();
     DrawAtRest();

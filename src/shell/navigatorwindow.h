@@ -3,9 +3,9 @@
 
 #include "session/navigator.h"
 #include "shell/fractal.h"
-#include "shell/knownfolders.h"
 #include "shell/navigatorcanvas.h"
 #include "shell/picturemenus.h"
+#include "shell/spheretree.h"
 #include "store/dataset.h"
 #include "widgets/animatedcursor.h"
 
@@ -52,9 +52,9 @@ public:
     QTimer* TrayWatch = nullptr; // gives the icon to a tray that appears after start-up
 
     // Kept from one view to the next: what the figures keep of the pictures for this
-    // window's canvas, and which object folders of the open profile exist.
+    // window's canvas, and what the rebuilds keep of the open profile.
     KeptPictures KeptDrawing;
-    KnownFolders ProfileFolders;
+    TreeCaches ProfileCaches;
 
     // Start-up and window (formshell.cpp).
     void FormCreate();

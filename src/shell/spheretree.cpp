@@ -1,8 +1,8 @@
 #include "shell/spheretree.h"
 
 #include "platform/errors.h"
-#include "platform/jpeg.h"
 #include "platform/paths.h"
+#include "platform/picturecache.h"
 #include "platform/workers.h"
 #include "session/programstate.h"
 #include "shell/knownfolders.h"
@@ -49,9 +49,10 @@ struct ObjectRow {
 // pictograms loaded all at once, and the spheres are made from what was read.
 class TreeBuilder {
 public:
-    TreeBuilder(DataSet& table, KnownFolders& folders, const QString& profileFolder,
+    TreeBuilder(DataSet& table, TreeCaches& caches, const QString& profileFolder,
                 const QString& markedId)
-        : m_table(table), m_folders(folders), m_profileFolder(profileFolder), m_marked(markedId) {
+        : m_table(table), m_folders(caches.folders), m_pictures(caches.pictures),
+          m_profileFolder(profileFolder), m_marked(markedId) {
         m_idCol = column(col::ObjectID);
         m_nameCol = column(col::ObjectName);
         for (int k = 1; k <= 6; ++k)
@@ -123,7 +124,7 @@ public:
         }
         std::vector<size_t> decode;
         for (size_t i = 0; i < m_loads.size(); ++i)
-            if (!lookUpPicture(m_loads[i]))
+            if (!m_pictures.lookUp(m_loads[i]))
                 decode.push_back(i);
         std::stable_sort(decode.begin(), decode.end(), [&](size_t a, size_t b) {
             return m_loadRows[a].second > m_loadRows[b].second;
@@ -133,7 +134,7 @@ public:
         const bool share = decode.size() * DecodingCost + unknown.size() >= WakingCost;
         RunPiecesIf(share, count, [&](int i) {
             if (size_t(i) < decode.size()) {
-                decodePicture(m_loads[decode[size_t(i)]]);
+                m_pictures.decode(m_loads[decode[size_t(i)]]);
                 return;
             }
             const size_t f = size_t(i) - decode.size();
@@ -228,6 +229,7 @@ private:
 
     DataSet& m_table;
     KnownFolders& m_folders;
+    PictureCache& m_pictures;
     QString m_profileFolder, m_marked;
     int m_idCol = -1, m_nameCol = -1;
     std::array<int, 6> m_linkCols{};
@@ -255,10 +257,9 @@ bool FindPath(const QString& objectId, QString& path) {
     return !path.isEmpty();
 }
 
-std::optional<BuiltView> BuildView(DataSet& table, KnownFolders& folders,
-                                   const QString& profileFolder, const QString& objectId,
-                                   const QString& markedId) {
-    TreeBuilder builder(table, folders, profileFolder, markedId);
+std::optional<BuiltView> BuildView(DataSet& table, TreeCaches& caches, const QString& profileFolder,
+                                   const QString& objectId, const QString& markedId) {
+    TreeBuilder builder(table, caches, profileFolder, markedId);
     builder.reach(objectId, 3);
     builder.readFromDisk();
     const ObjectRow* centre = builder.row(objectId);
@@ -274,11 +275,10 @@ std::optional<BuiltView> BuildView(DataSet& table, KnownFolders& folders,
     return view;
 }
 
-bool RebuildTree(DataSet& table, KnownFolders& folders, const QString& objectId,
-                 BuiltView* problems) {
+bool RebuildTree(DataSet& table, TreeCaches& caches, const QString& objectId, BuiltView* problems) {
     CursorOnCentre cursor{table};
     std::optional<BuiltView> view =
-        BuildView(table, folders, profileFolder(), objectId, State.MarkedObjectID);
+        BuildView(table, caches, profileFolder(), objectId, State.MarkedObjectID);
     if (!view || !setCurrentDir(view->centreFolder))
         return false;
     // Nothing below can fail: the new view replaces the old one as a whole.

@@ -108,6 +108,31 @@ TEST(KeptGroups, AKeptSphereThatAnotherNowMeetsIsDrawnFromItsPictures) {
     EXPECT_TRUE(kept == expectedAlone);
 }
 
+// What one owner's figures keep is its own: another owner starts from nothing and draws the
+// same, and clearing one leaves the other's.
+TEST(KeptGroups, EachOwnerKeepsWhatItsOwnFiguresDrew) {
+    const NavigatorPictures p = pictures();
+    const double scale = 1.5; // frames and masks stretched, so kept
+    const auto root = view();
+    const QImage expected = fromPictures(p, root.get(), scale);
+    KeptPictures first, second;
+    QImage a = canvas(0), b = canvas(0);
+    for (int n = 0; n < 3; ++n)
+        DrawAtRest(a, first, p, scale, scale, root.get());
+    const qint64 kept = first.stretches.bytes();
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(second.stretches.bytes(), 0);
+    for (int n = 0; n < 3; ++n) {
+        DrawAtRest(b, second, p, scale, scale, root.get());
+        EXPECT_TRUE(b == expected) << "drawing " << n;
+    }
+    second.clear();
+    EXPECT_EQ(second.stretches.bytes(), 0);
+    EXPECT_EQ(first.stretches.bytes(), kept);
+    DrawAtRest(a, first, p, scale, scale, root.get());
+    EXPECT_TRUE(a == expected);
+}
+
 // Moving on to another profile lets its views' pictures go; the navigator's frames and masks,
 // the same in every view, stay stretched and draw as before.
 TEST(KeptGroups, ForgettingTheViewsKeepsOnlyTheNavigatorsOwnPictures) {

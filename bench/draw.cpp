@@ -4,7 +4,6 @@
 
 #include "bench/common.h"
 #include "shell/fractal.h"
-#include "shell/rasterblit.h"
 
 #include <QPainter>
 
@@ -124,7 +123,7 @@ void BM_MoveFrame(benchmark::State& state) {
     });
     split.report(state);
     state.counters["painted"] = paintedShare(size);
-    state.counters["kept_MB"] = keptStretchBytes() / 1048576.0;
+    state.counters["kept_MB"] = navigatorWindow->KeptDrawing.stretches.bytes() / 1048576.0;
     navigatorWindow->DrawAtRest();
 }
 

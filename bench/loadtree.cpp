@@ -79,7 +79,7 @@ void BM_OpenProfile(benchmark::State& state) {
         RunningProgram::paint();
     });
     state.counters["resident_MB"] = residentMB();
-    state.counters["kept_MB"] = keptStretchBytes() / 1048576.0;
+    state.counters["kept_MB"] = navigatorWindow->KeptDrawing.stretches.bytes() / 1048576.0;
     state.counters["objects"] = navigatorWindow->m_objects.recordCount();
 }
 
@@ -91,12 +91,12 @@ void BM_LoadTree(benchmark::State& state) {
     timeAgainstFloor(state, "fill", fillFloorMs(size), [&] {
         if (visit != Warm) {
             state.PauseTiming();
-            clearPictureCache();
-            forgetKnownFolders();
+            navigatorWindow->ProfileCaches.pictures.clear();
+            navigatorWindow->ProfileCaches.folders.forget();
             if (visit == FirstVisit)
-                forgetViewPictures(navigatorWindow->Pictures);
+                navigatorWindow->KeptDrawing.forgetViews(navigatorWindow->Pictures);
             else
-                clearKeptPictures();
+                navigatorWindow->KeptDrawing.clear();
             state.ResumeTiming();
         }
         navigatorWindow->LoadTree(RootObjectID);

@@ -86,31 +86,34 @@ MoveFrame moveFrameGeometry(int step, int returnDirection) {
 
 namespace {
 
-void moveFigure(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy, int step,
-                int returnDirection, const PSphere* root, std::vector<QRect>* covered) {
+void moveFigure(FigurePass& pass, KeptPictures& kept, const NavigatorPictures& pictures, double sx,
+                double sy, int step, int returnDirection, const PSphere* root,
+                std::vector<QRect>* covered) {
     if (returnDirection < 0 || returnDirection > 5)
         return;
     const MoveFrame f = moveFrameGeometry(step, returnDirection);
     const PSphere* target = root ? root->Neighbours[size_t(f.outgoing.back)].get() : nullptr;
     for (const auto& [call, sphere] : {std::pair{f.outgoing, root}, std::pair{f.incoming, target}})
-        Fractal(pass, pictures, sx, sy, call.level, call.back, call.cx, call.cy, call.rx, call.ry,
-                call.k, sphere, covered);
+        Fractal(pass, kept, pictures, sx, sy, call.level, call.back, call.cx, call.cy, call.rx,
+                call.ry, call.k, sphere, covered);
 }
 
 } // namespace
 
-void DrawMoveFrame(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
-                   int step, int returnDirection, const PSphere* root) {
-    drawFigure(canvas, nullptr, [&](FigurePass& pass, std::vector<QRect>* covered) {
-        moveFigure(pass, pictures, sx, sy, step, returnDirection, root, covered);
+void DrawMoveFrame(QImage& canvas, KeptPictures& kept, const NavigatorPictures& pictures, double sx,
+                   double sy, int step, int returnDirection, const PSphere* root) {
+    drawFigure(canvas, kept.stretches, nullptr, [&](FigurePass& pass, std::vector<QRect>* covered) {
+        moveFigure(pass, kept, pictures, sx, sy, step, returnDirection, root, covered);
     });
 }
 
-void DrawMoveFrame(QImage& canvas, CanvasChanges& changes, const NavigatorPictures& pictures,
-                   double sx, double sy, int step, int returnDirection, const PSphere* root) {
-    drawFigure(canvas, &changes, [&](FigurePass& pass, std::vector<QRect>* covered) {
-        moveFigure(pass, pictures, sx, sy, step, returnDirection, root, covered);
-    });
+void DrawMoveFrame(QImage& canvas, CanvasChanges& changes, KeptPictures& kept,
+                   const NavigatorPictures& pictures, double sx, double sy, int step,
+                   int returnDirection, const PSphere* root) {
+    drawFigure(canvas, kept.stretches, &changes,
+               [&](FigurePass& pass, std::vector<QRect>* covered) {
+                   moveFigure(pass, kept, pictures, sx, sy, step, returnDirection, root, covered);
+               });
 }
 
 void NavigatorWindow::onMouseMove(int X, int Y) {
@@ -207,7 +210,8 @@ void NavigatorWindow::onAnimationTick() {
             activateCurrentObject(ActivationMode::FromDocument1);
         return;
     }
-    m_canvas->DrawMoveFrame(Pictures, View.ScaleX, View.ScaleY, s, d, View.RootSphere.get());
+    m_canvas->DrawMoveFrame(KeptDrawing, Pictures, View.ScaleX, View.ScaleY, s, d,
+                            View.RootSphere.get());
     Repaint();
     View.AnimationStep = s + 1;
 }

@@ -37,16 +37,17 @@ bool NavigatorCanvas::SharesWindowPicture() const {
     return m_shared && Canvas.constBits() == m_shared;
 }
 
-void NavigatorCanvas::DrawAtRest(const NavigatorPictures& pictures, double sx, double sy,
-                                 const PSphere* root) {
+void NavigatorCanvas::DrawAtRest(KeptPictures& kept, const NavigatorPictures& pictures, double sx,
+                                 double sy, const PSphere* root) {
     keepCanvas();
-    orv::DrawAtRest(Canvas, m_changes, pictures, sx, sy, root);
+    orv::DrawAtRest(Canvas, m_changes, kept, pictures, sx, sy, root);
 }
 
-void NavigatorCanvas::DrawMoveFrame(const NavigatorPictures& pictures, double sx, double sy,
-                                    int step, int returnDirection, const PSphere* root) {
+void NavigatorCanvas::DrawMoveFrame(KeptPictures& kept, const NavigatorPictures& pictures,
+                                    double sx, double sy, int step, int returnDirection,
+                                    const PSphere* root) {
     keepCanvas();
-    orv::DrawMoveFrame(Canvas, m_changes, pictures, sx, sy, step, returnDirection, root);
+    orv::DrawMoveFrame(Canvas, m_changes, kept, pictures, sx, sy, step, returnDirection, root);
 }
 
 void NavigatorCanvas::ShowChanges() {

@@ -30,10 +30,10 @@ public:
 
     // The view at rest and the frames of a move; each clears only what the last figure
     // covered.
-    void DrawAtRest(const NavigatorPictures& pictures, double scaleX, double scaleY,
-                    const PSphere* root);
-    void DrawMoveFrame(const NavigatorPictures& pictures, double scaleX, double scaleY, int step,
-                       int returnDirection, const PSphere* root);
+    void DrawAtRest(KeptPictures& kept, const NavigatorPictures& pictures, double scaleX,
+                    double scaleY, const PSphere* root);
+    void DrawMoveFrame(KeptPictures& kept, const NavigatorPictures& pictures, double scaleX,
+                       double scaleY, int step, int returnDirection, const PSphere* root);
     // Any other drawing on the canvas, such as a picture menu: draw(Canvas) returns the
     // rectangle it drew into.
     template <class Draw> void DrawOther(Draw&& draw) {

@@ -250,9 +250,9 @@ void NavigatorWindow::CloseProfile() {
     View.NeighbourIDs.fill(NoLink);
     State.CurrentObjectID.clear();
     // The closed profile's pictures are let go; the navigator's own stay stretched.
-    forgetViewPictures(Pictures);
-    clearPictureCache();
-    forgetKnownFolders();
+    KeptDrawing.forgetViews(Pictures);
+    ProfileCaches.pictures.clear();
+    ProfileCaches.folders.forget();
     MouseAttached = false;
     ShowTitle();
     if (!Canvas().isNull())
@@ -262,7 +262,7 @@ void NavigatorWindow::CloseProfile() {
 
 bool NavigatorWindow::LoadTree(const QString& objectId) {
     BuiltView problems;
-    if (!RebuildTree(m_objects, objectId, &problems))
+    if (!RebuildTree(m_objects, ProfileCaches, objectId, &problems))
         return false;
     ShowTitle();
     DrawAtRest();
@@ -299,7 +299,7 @@ void NavigatorWindow::ShowTitle() {
 }
 
 void NavigatorWindow::DrawAtRest() {
-    m_canvas->DrawAtRest(Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
+    m_canvas->DrawAtRest(KeptDrawing, Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
     Repaint();
 }
 

@@ -5,6 +5,7 @@
 #include "shell/fractal.h"
 #include "shell/navigatorcanvas.h"
 #include "shell/picturemenus.h"
+#include "shell/spheretree.h"
 #include "store/dataset.h"
 #include "widgets/animatedcursor.h"
 
@@ -52,6 +53,11 @@ public:
     bool MouseAttached = false;    // LoadProfile attaches the mouse handlers
     bool StartHidden = false;      // decided once the tray icon is really shown
     QTimer* m_trayWatch = nullptr; // gives the icon to a tray that appears after start-up
+
+    // Kept from one view to the next: what the figures keep of the pictures for this
+    // window's canvas, and what the rebuilds keep of the open profile.
+    KeptPictures KeptDrawing;
+    TreeCaches ProfileCaches;
 
     // Start-up and window (navigatorwindow.cpp).
     void loadResources();

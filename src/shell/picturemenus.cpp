@@ -132,7 +132,8 @@ QImage menuPicture(const QString& folder, const QString& name) {
 
 // Page numbers outside 0..3 cannot come from the commands; they read as the first page.
 static const std::array<MenuButton, 7>& pageButtons(const ObjectMenu& menu) {
-    return menu.Buttons[menu.Page < menu.Buttons.size() ? menu.Page : ObjectMenu::FirstPage];
+    return menu
+        .Buttons[menu.Page < menu.Buttons.size() ? menu.Page : quint8{ObjectMenu::FirstPage}];
 }
 
 void ObjectMenu::Load(const QString& dataFolder) {

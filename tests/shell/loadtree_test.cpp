@@ -79,7 +79,9 @@ protected:
                 EXPECT_NE(View.NeighbourIDs[size_t(d)], NoLink) << d;
             }
         QImage rest(shell().Canvas().size(), QImage::Format_RGB32);
-        DrawAtRest(rest, shell().Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
+        KeptPictures nothingKept; // the reference, drawn from its pictures alone
+        DrawAtRest(rest, nothingKept, shell().Pictures, View.ScaleX, View.ScaleY,
+                   View.RootSphere.get());
         EXPECT_EQ(shell().Canvas(), rest);
     }
     void moveTo(int direction) {

@@ -34,7 +34,9 @@ const QPoint Beside(300, 230);
 // The navigator's figure as drawn at rest for the present tree.
 QImage atRest(NavigatorWindow& shell) {
     QImage img(shell.Canvas().size(), QImage::Format_RGB32);
-    orv::DrawAtRest(img, shell.Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
+    KeptPictures nothingKept; // the reference, drawn from its pictures alone
+    orv::DrawAtRest(img, nothingKept, shell.Pictures, View.ScaleX, View.ScaleY,
+                    View.RootSphere.get());
     return img;
 }
 

@@ -156,13 +156,14 @@ std::unique_ptr<PSphere> smallTree() {
 
 TEST(MoveFrame, FirstFrameIsTheViewAtRestAndLastHasTheTargetMagnified) {
     const NavigatorPictures p = solidPictures();
+    KeptPictures keptPictures;
     const auto root = smallTree();
     QImage rest = solid(1280, 960, 0), frame = solid(1280, 960, 0xffffff);
-    DrawAtRest(rest, p, 1, 1, root.get());
-    DrawMoveFrame(frame, p, 1, 1, 0, 3, root.get());
+    DrawAtRest(rest, keptPictures, p, 1, 1, root.get());
+    DrawMoveFrame(frame, keptPictures, p, 1, 1, 0, 3, root.get());
     EXPECT_EQ(frame, rest);
 
-    DrawMoveFrame(frame, p, 1, 1, 5, 3, root.get());
+    DrawMoveFrame(frame, keptPictures, p, 1, 1, 5, 3, root.get());
     const struct {
         const char* what;
         int x, y;
@@ -208,7 +209,9 @@ protected:
     }
     QImage atRest() {
         QImage img(shell().Canvas().size(), QImage::Format_RGB32);
-        DrawAtRest(img, shell().Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
+        KeptPictures nothingKept; // the reference, drawn from its pictures alone
+        DrawAtRest(img, nothingKept, shell().Pictures, View.ScaleX, View.ScaleY,
+                   View.RootSphere.get());
         return img;
     }
     QPoint middle() {

@@ -69,7 +69,6 @@ void TempProgramFolder::prepare() {
     QDir().mkpath(save());
     resetProgramState();
     resetShellState();
-    clearPictureCache();
     State.ProgramFolder = path();
 }
 

@@ -1,19 +1,31 @@
-# The two commands of the README: `make run` and `make test`; `make package` makes the
-# archive a user installs from.
+# The two commands of the README: `make run` and `make test` (`./make.sh run` and
+# `./make.sh test` where make itself is missing); `make package` makes the archive a user
+# installs from, `make deb` the Debian package and `make deb-check` checks it.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libsqlite3-dev libjpeg-dev \
             libicu-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
-            qt6-translations-l10n
+            qt6-translations-l10n qt6-svg-dev dpkg-dev file
+# The ecosystem's checks of the Debian package.
+DEB_CHECK_PACKAGES := lintian desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+APT := $(SUDO) env DEBIAN_FRONTEND=noninteractive
 
-.PHONY: deps build run test bench package clean fuzz
+.PHONY: deps build run test bench package deb deb-check clean fuzz
 
+# A package counts as there only when it is installed and configured: one removed but not
+# purged ("rc") or left half-installed by a failed run is installed again. What an interrupted
+# run left is finished first: dpkg configures what it can, and where that fails for want of a
+# dependency apt's --fix-broken brings it.
 deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	@missing=$$(for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${db:Status-Abbrev}\n' $$p 2>/dev/null | grep -q '^.i $$' || echo $$p; \
+	done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing: $$missing"; \
-	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	  $(APT) dpkg --configure -a; \
+	  $(APT) apt-get update && \
+	  $(APT) apt-get install -y --fix-broken && $(APT) apt-get install -y $$missing; \
 	fi
 
 build: deps
@@ -32,6 +44,15 @@ bench: build
 # build/orvanta-1.0-linux-<arch>.tar.gz: Setup and its Data folder in orvanta-1.0/.
 package: build
 	cmake --build $(BUILD) --target package_archive
+
+# build/orvanta_1.0-1_<arch>.deb, made by CPack from the build; deb-check runs
+# packaging/check-deb on it (control fields, file list, validators, lintian, a start).
+deb: build
+	cmake --build $(BUILD) --target deb
+
+deb-check: build
+	@$(MAKE) --no-print-directory deps PACKAGES="$(DEB_CHECK_PACKAGES)"
+	cmake --build $(BUILD) --target deb_check
 
 clean:
 	rm -rf $(BUILD)

@@ -40,7 +40,7 @@ QString desktopStringValue(const QString& text) {
 // Exec= quoting of the desktop-entry rules: the path in double quotes, with the double
 // quote, backtick, dollar and backslash escaped by a backslash; a literal % is doubled.
 // The value is then a string of the key file, so a line break cannot end the line.
-QString desktopExecValue(const QString& executablePath) {
+QString desktopExecValue(const QString& executablePath, const QString& arguments) {
     QString q;
     for (QChar c : executablePath) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
@@ -49,7 +49,10 @@ QString desktopExecValue(const QString& executablePath) {
             q += u'%';
         q += c;
     }
-    return u'"' + desktopStringValue(q) + u'"';
+    QString exec = u'"' + desktopStringValue(q) + u'"';
+    if (!arguments.isEmpty())
+        exec += u' ' + desktopStringValue(arguments);
+    return exec;
 }
 
 // An entry is UTF-8 text without control characters; line breaks and tabs have escapes of
@@ -64,9 +67,10 @@ bool desktopEntryCanHold(const QString& text) {
     return true;
 }
 
-void writeAutostartEntry(const QString& valueName, const QString& executablePath) {
+void writeAutostartEntry(const QString& valueName, const QString& executablePath,
+                         const QString& arguments) {
     const QString file = autostartEntryFile(valueName);
-    if (!desktopEntryCanHold(executablePath))
+    if (!desktopEntryCanHold(executablePath) || !desktopEntryCanHold(arguments))
         throw FileError(QStringLiteral("Не удаётся записать значение автозапуска «%1» (%2): путь "
                                        "программы содержит знаки, которые запись автозапуска не "
                                        "может хранить.")
@@ -74,7 +78,7 @@ void writeAutostartEntry(const QString& valueName, const QString& executablePath
     QDir().mkpath(autostartFolder());
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Orvanta\n"
                                         "Exec=%1\nX-GNOME-Autostart-enabled=true\n")
-                             .arg(desktopExecValue(executablePath));
+                             .arg(desktopExecValue(executablePath, arguments));
     // Bound: the autostart folder, the user's own; a link at the entry's name is replaced.
     writeFileInside(autostartFolder(), file, text.toUtf8());
 }

@@ -15,10 +15,13 @@ struct AutorunChoice {
 
 struct ProgramState {
     // Profile and start-up.
-    QString ProgramFolder; // folder of the running executable, no trailing separator
+    QString ProgramFolder; // the executable's folder or the one the launcher names; no final /
     QString ProfileName;   // folder name under Save; empty = no profile
     QString DatabasePath;  // ProfileName + "/index.mdb", relative to the Save folder
     AutorunChoice Autorun;
+    // The package's launcher that started this copy; the autostart entry starts it (empty:
+    // the entry starts the executable itself).
+    QString Launcher;
 
     // Navigation.
     QString CurrentObjectID;

@@ -50,9 +50,7 @@ bool CreateShortcut(const QString& location, const QString& target, const QStrin
     for (const QString& value : {target, arguments, workingFolder, name})
         if (!desktopEntryCanHold(value))
             return false;
-    QString exec = desktopExecValue(target);
-    if (!arguments.isEmpty())
-        exec += u' ' + desktopStringValue(arguments);
+    const QString exec = desktopExecValue(target, arguments);
     QString entry = QStringLiteral("[Desktop Entry]\nType=Application\n");
     entry +=
         QStringLiteral("Name=%1\n").arg(desktopStringValue(QFileInfo(name).completeBaseName()));
@@ -61,6 +59,8 @@ bool CreateShortcut(const QString& location, const QString& target, const QStrin
     if (const QString icon = iconFor(target); !icon.isEmpty())
         entry += QStringLiteral("Icon=%1\n").arg(desktopStringValue(icon));
     entry += QStringLiteral("Terminal=false\n");
+    // Desktop menus file an entry by its categories; without one it lands under "Other".
+    entry += QStringLiteral("Categories=Education;\n");
 
     // The write replaces a shortcut of the same name, or a link in its place, in one step.
     // Bound: the location's folder, so a link in the menu folder's place is refused.

@@ -1,5 +1,7 @@
 #include "platform/instancelock.h"
+#include "platform/launcher.h"
 #include "platform/paths.h"
+#include "session/programstate.h"
 #include "shell/formcreation.h"
 #include "shell/navigatorwindow.h"
 #include "widgets/desktop.h"
@@ -9,9 +11,11 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // From the package the program folder is the user's own, which the launcher names.
+    const orv::LauncherStart start = orv::takeLauncherStart();
     // Only one copy runs on a session and on a program folder; a second one asks the first
     // to come to the front, says why it ends, and leaves before any window exists.
-    const orv::InstanceLock lock(QStringLiteral("MySemaphoreName"), orv::executableFolder());
+    const orv::InstanceLock lock(QStringLiteral("MySemaphoreName"), start.programFolder);
     if (lock.result() == orv::InstanceLock::Result::HeldByAnother) {
         const QString said =
             orv::askToComeToFront(lock)
@@ -39,7 +43,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    orv::createForms();
+    orv::State.Launcher = start.launcher;
+    orv::createForms(start.programFolder);
     const orv::FrontRequests front(
         lock, [] { orv::guarded([] { orv::navigatorWindow->BringToFront(); }); });
     if (!orv::navigatorWindow->StartHidden)

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/freedmemory.h"
 #include "platform/jpeg.h"
+#include "platform/launcher.h"
 #include "platform/paths.h"
 #include "profiles/profilechooser.h"
 #include "session/programstate.h"
@@ -367,6 +368,9 @@ void NavigatorWindow::ShowTrayMenu() {
 void NavigatorWindow::mnuAutClick() {
     if (autostartEntryExists(AutostartEntryName))
         deleteAutostartEntry(AutostartEntryName);
+    else if (!State.Launcher.isEmpty())
+        // The launcher finds the user's program folder; its option keeps the start in the tray.
+        writeAutostartEntry(AutostartEntryName, State.Launcher, LauncherAutostartOption);
     else
         writeAutostartEntry(AutostartEntryName,
                             QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());

@@ -338,6 +338,7 @@ struct ExecCase {
     const char* name;
     QString path;
     QByteArray execLine;
+    QString arguments = QString();
 };
 void PrintTo(const ExecCase& c, std::ostream* os) {
     *os << c.name;
@@ -348,7 +349,7 @@ class RunValueExec : public ::testing::TestWithParam<ExecCase> {};
 TEST_P(RunValueExec, PathIsQuotedByTheDesktopEntryRules) {
     const ExecCase& c = GetParam();
     ConfigHome home;
-    writeAutostartEntry(AutostartEntryName, c.path);
+    writeAutostartEntry(AutostartEntryName, c.path, c.arguments);
     const QList<QByteArray> lines = readFile(autostartEntryFile(AutostartEntryName)).split('\n');
     QList<QByteArray> exec;
     for (const QByteArray& l : lines)
@@ -372,7 +373,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ExecCase{"LineBreakStaysOnTheLine", QStringLiteral("/a/b\nType=Evil/Orvanta"),
                                QByteArray(R"(Exec="/a/b\nType=Evil/Orvanta")")},
                       ExecCase{"Cyrillic", QStringLiteral("/home/u/Программы/Orvanta"),
-                               QStringLiteral("Exec=\"/home/u/Программы/Orvanta\"").toUtf8()}),
+                               QStringLiteral("Exec=\"/home/u/Программы/Orvanta\"").toUtf8()},
+                      ExecCase{"ArgumentsFollowTheQuotedPath", QStringLiteral("/usr/bin/orvanta"),
+                               QByteArray(R"(Exec="/usr/bin/orvanta" --autostart)"),
+                               QStringLiteral("--autostart")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

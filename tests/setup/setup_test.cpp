@@ -173,6 +173,8 @@ TEST_F(Installer, InstallsProgramsDataMenuEntriesAndAutostart) {
         EXPECT_EQ(keys[QStringLiteral("Exec")], u'"' + install + u'/' + program + u'"');
         EXPECT_EQ(keys[QStringLiteral("Path")], install);
         EXPECT_EQ(keys[QStringLiteral("Icon")], install + QStringLiteral("/Data/Favorites.ico"));
+        // Desktop menus file an entry without categories under "Other".
+        EXPECT_EQ(keys[QStringLiteral("Categories")], QStringLiteral("Education;"));
     }
     ASSERT_TRUE(autostartEntryExists(AutostartEntryName));
     EXPECT_EQ(entryKeys(autostartEntryFile(AutostartEntryName))[QStringLiteral("Exec")],

@@ -174,6 +174,20 @@ TEST(StartUp, TrayAutorunItemSwitchesTheRunValueOnAndOff) {
     f.shell().PopupMenu1->hide();
 }
 
+// From the package the session starts the launcher, which finds the user's program folder
+// and, with its option, leaves the program to begin in the tray.
+TEST(StartUp, FromThePackageTheAutostartEntryStartsTheLauncher) {
+    ShellFixture f;
+    deleteAutostartEntry(AutostartEntryName);
+    State.Launcher = QStringLiteral("/usr/bin/orvanta");
+    f.shell().mnuAutClick();
+    EXPECT_TRUE(readFile(autostartEntryFile(AutostartEntryName))
+                    .split('\n')
+                    .contains(QByteArray(R"(Exec="/usr/bin/orvanta" --autostart)")));
+    f.shell().mnuAutClick();
+    EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
+}
+
 TEST(StartUp, MissingPictureIsNamedAndTheProgramGoesOn) {
     TempProgramFolder program;
     QFile::remove(dataFile(QStringLiteral("frame12.jpg")));

@@ -172,14 +172,14 @@ QImage moveFrame(int frame, int frames) {
     return img;
 }
 
-QImage trayIcon(int side) {
-    QImage img = transparentImage(side);
-    QPainter p(&img);
+} // namespace
+
+void paintProgramIcon(QPainter& p, int side) {
     p.setRenderHint(QPainter::Antialiasing);
     const double c = side / 2.0;
     if (side < 24) {
         paintBead(p, QPointF(c, c), QSizeF(c, c), brightPalette());
-        return img;
+        return;
     }
     // The motif: a sphere and its six neighbours.
     const double ring = side * 0.39, small = side * 0.09;
@@ -187,10 +187,14 @@ QImage trayIcon(int side) {
         paintBead(p, QPointF(c + std::cos(i * M_PI / 3) * ring, c + std::sin(i * M_PI / 3) * ring),
                   QSizeF(small, small), brightPalette());
     paintSphere(p, QPointF(c, c), QSizeF(side * 0.34, side * 0.34), brightPalette());
-    return img;
 }
 
-} // namespace
+QImage trayIcon(int side) {
+    QImage img = transparentImage(side);
+    QPainter p(&img);
+    paintProgramIcon(p, side);
+    return img;
+}
 
 QByteArray encodeIconFile(const std::vector<QImage>& images) {
     return iconDirectory(images, 1, QPoint());

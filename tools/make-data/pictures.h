@@ -25,6 +25,9 @@ void writePictures(const QString& folder);
 void writeMenuPictures(const QString& folder);
 // Attack.ani, Move2.ani, Favorites.ico (cursors.cpp).
 void writeCursorsAndIcon(const QString& folder);
+// The program's icon, a side × side square: the tray's, the menus' and the package's.
+void paintProgramIcon(QPainter& p, int side);
+QImage trayIcon(int side);
 // Help.htm, g.htm, Index.doc (texts.cpp).
 void writeTexts(const QString& folder);
 

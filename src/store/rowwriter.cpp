@@ -65,7 +65,8 @@ qint64 RowWriter::insert(const PendingRow& row) {
 }
 
 void RowWriter::remove(qint64 rowid) {
-    Statement st(m_db, QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE rowid = ?1"));
+    Statement st(m_db,
+                 QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE rowid = ?1"));
     st.bind(1, QVariant(rowid));
     st.stepChangingOne(QStringLiteral("Запись таблицы «%1» не найдена в базе данных «%2»; она "
                                       "не удалена.")

@@ -235,8 +235,10 @@ TEST(TermCatalogue, PrefixRangeAgreesWithAScanInTextOrder) {
     const TermCatalogue c = ReadTermCatalogue(*Database::open(profile.database()));
 
     QStringList inOrder = terms; // stable: equal texts keep the order they were stored in
-    std::stable_sort(inOrder.begin(), inOrder.end(),
-                     [](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+    const TextOrder order;
+    std::stable_sort(inOrder.begin(), inOrder.end(), [&order](const QString& a, const QString& b) {
+        return order.compare(a, b) < 0;
+    });
     QStringList prefixes = {QString(),
                             QStringLiteral("А"),
                             QStringLiteral("ё"),

@@ -2,8 +2,13 @@
 
 #include "session/programstate.h"
 #include "shell/formcreation.h"
+#include "shell/view.h"
 
 namespace orv::test {
+
+void resetNavigatorState() {
+    resetShellState();
+}
 
 ShellFixture::ShellFixture() {
     createForms(program.path());

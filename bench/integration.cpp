@@ -125,14 +125,14 @@ void BM_IntegrateProfile(benchmark::State& state) {
     IntegrationDialog& dialog = *integrationDialog;
     for (auto _ : state) {
         state.PauseTiming();
-        dialog.Slot = 0; // connection 1 of the root: the copy is "11"
+        dialog.m_slot = 0; // connection 1 of the root: the copy is "11"
         dialog.show();
         for (int i = 0; i < dialog.itemCount(); ++i)
             if (dialog.itemName(i) == SourceName)
                 dialog.selectItem(i);
         state.ResumeTiming();
 
-        dialog.BitBtn1->click();
+        dialog.m_okButton->click();
 
         state.PauseTiming();
         DataSet check;

@@ -126,7 +126,7 @@ InstallProgress::InstallProgress(QWidget* parent) : DialogBase(parent) {
     connectGuarded(Timer1, &QTimer::timeout, this, &InstallProgress::Timer1Timer);
 }
 
-void InstallProgress::FormShow() {
+void InstallProgress::onShown() {
     setWindowTitle(QStringLiteral("Инсталлирую..."));
     Button1->setText(QStringLiteral("Отмена"));
     m_progress->reset();

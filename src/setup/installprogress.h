@@ -19,7 +19,7 @@ public:
     QPushButton* Button1 = nullptr;       // "Отмена" during the run, "Готово" after it
     QTimer* Timer1 = nullptr;             // starts the run once the window is on screen
 
-    void FormShow() override;
+    void onShown() override;
     void Timer1Timer();
     void Button1Click();
 

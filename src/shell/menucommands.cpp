@@ -67,10 +67,10 @@ template <class Form> auto show(Form*& form, std::function<void()> prepare = {})
     };
 }
 
-auto activate(int mode) {
+auto activate(ActivationMode mode) {
     return [mode](NavigatorWindow&) {
         closeMenu();
-        ActuateObject(mode);
+        activateCurrentObject(mode);
     };
 }
 
@@ -139,15 +139,15 @@ const std::vector<MenuCommand>& firstMenuCommands() {
         {6, "page of activation tools", page(1)},
         {7, "page of branch tools", page(3)},
         {11, "back to the first page", backToFirstPage()},
-        {13, "open the second document", activate(2), true},
-        {14, "open the first document", activate(3), true},
-        {15, "open the folder", activate(1), true},
-        {16, "start the object's program", activate(4), true},
+        {13, "open the second document", activate(ActivationMode::FromDocument2), true},
+        {14, "open the first document", activate(ActivationMode::FromDocument1), true},
+        {15, "open the folder", activate(ActivationMode::FromFolder), true},
+        {16, "start the object's program", activate(ActivationMode::FromProgram), true},
         {17, "alphabetical catalogue", show(catalogueDialog), true},
         {21, "back to the first page", backToFirstPage()},
         {22, "term editor", show(termEditorDialog), true},
         {23, "rename the centre",
-         show(objectNameDialog, [] { objectNameDialog->RenameMode = true; }), true},
+         show(objectNameDialog, [] { objectNameDialog->m_renameMode = true; }), true},
         {24, "attached documents", show(documentsDialog), true},
         {25, "choose the program to start", show(activationTargetDialog), true},
         {26, "pictogram editor", show(pictogramEditor), true, true},
@@ -176,13 +176,13 @@ const std::vector<MenuCommand>& secondMenuCommands() {
         {1, "new object at the free position",
          showAtSlot(objectNameDialog,
                     [](quint8 d) {
-                        objectNameDialog->RenameMode = false;
-                        objectNameDialog->Slot = d;
+                        objectNameDialog->m_renameMode = false;
+                        objectNameDialog->m_slot = d;
                     })},
         {2, "move the marked branch here",
-         showAtSlot(moveBranchDialog, [](quint8 d) { moveBranchDialog->Slot = d; })},
+         showAtSlot(moveBranchDialog, [](quint8 d) { moveBranchDialog->m_slot = d; })},
         {3, "attach another profile's tree here",
-         showAtSlot(integrationDialog, [](quint8 d) { integrationDialog->Slot = d; })},
+         showAtSlot(integrationDialog, [](quint8 d) { integrationDialog->m_slot = d; })},
     };
     return rows;
 }

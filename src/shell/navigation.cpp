@@ -137,7 +137,7 @@ void NavigatorWindow::FormMouseMove(int X, int Y) {
                 CursorToMiddle();
             }
             // An unfinished test keeps the user on this object.
-            if (learning && questions && !testRunDialog->TestFinished)
+            if (learning && questions && !testRunDialog->m_finished)
                 continue;
             View.AnimationStep = 0;
             View.ReturnDirection = oppositeDirection(i);
@@ -204,7 +204,7 @@ void NavigatorWindow::Timer1Timer() {
             return;
         }
         if (settingsDialog->learningMode() && settingsDialog->activateOnMove())
-            ActuateObject(3);
+            activateCurrentObject(ActivationMode::FromDocument1);
         return;
     }
     Image1->DrawMoveFrame(Pictures, View.ScaleX, View.ScaleY, s, d, View.RootSphere.get());
@@ -229,7 +229,7 @@ void NavigatorWindow::FormMouseDown(Qt::MouseButton button, int X, int Y) {
             return;
         }
         if (button == Qt::LeftButton) {
-            ActuateObject(4);
+            activateCurrentObject(ActivationMode::FromProgram);
         } else if (button == Qt::RightButton) {
             View.MenuState = 1;
             Image1->DrawOther([&](QImage& canvas) {

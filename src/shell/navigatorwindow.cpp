@@ -182,7 +182,7 @@ void NavigatorWindow::LoadProfile() {
     Repaint();
     bool ask = true;
     if (State.Autorun.Active) {
-        profileChooser->AutorunCheckBox->setChecked(true);
+        profileChooser->m_autorunBox->setChecked(true);
         State.Autorun.Active = false;
         State.ProfileName = State.Autorun.ProfileName;
         // A stored name is outside input too: only a real profile under Save is opened.
@@ -191,7 +191,7 @@ void NavigatorWindow::LoadProfile() {
     for (;;) {
         if (ask) {
             const QString before = State.ProfileName;
-            const int result = profileChooser->Run();
+            const int result = profileChooser->run();
             // Closed without a choice: the profile opened last, unless the profile editor
             // renamed or deleted it meanwhile and ProfileName already tells what became of it.
             if (result != QDialog::Accepted && !State.ProfileName.isEmpty() &&

@@ -39,7 +39,7 @@ struct Snapshot {
 class LoadTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        settingsDialog->CheckBox1->setChecked(false);
+        settingsDialog->m_learningModeBox->setChecked(false);
         // 1 - 11 (direction 0 of the root) - 112 - 1122
         f.profile().addChild(RootObjectID, 1, QStringLiteral("Физика"));
         f.profile().addChild(QStringLiteral("11"), 2, QStringLiteral("Механика"));

@@ -118,7 +118,7 @@ TEST_P(FirstMenuCommandTest, Performs) {
     shell.LoadTree(QString::fromLatin1(c.centre));
     State.MarkedObjectID = QString::fromLatin1(c.marked);
     shell.LoadTree(State.CurrentObjectID); // draws the mark
-    objectNameDialog->RenameMode = false;
+    objectNameDialog->m_renameMode = false;
     openMenu();
     menu().Page = quint8(c.command / 10);
     menu().Command = quint8(c.command);
@@ -145,7 +145,7 @@ TEST_P(FirstMenuCommandTest, Performs) {
     } else {
         EXPECT_TRUE(f.ui.shown.empty());
     }
-    EXPECT_EQ(objectNameDialog->RenameMode, c.command == 23);
+    EXPECT_EQ(objectNameDialog->m_renameMode, c.command == 23);
     // the page commands bring the cursor back to the middle of the form
     const bool recentres = c.command == 2 || c.command == 6 || c.command == 7;
     EXPECT_EQ(!f.ui.cursorMoves.empty(), recentres);
@@ -290,12 +290,12 @@ class SecondMenuCommandTest : public MenuCommandsTest,
 
 TEST_P(SecondMenuCommandTest, SetsTheSlotAndShowsItsDialog) {
     const Command2Case& c = GetParam();
-    objectNameDialog->RenameMode = true;
-    objectNameDialog->Slot = moveBranchDialog->Slot = integrationDialog->Slot = 0;
+    objectNameDialog->m_renameMode = true;
+    objectNameDialog->m_slot = moveBranchDialog->m_slot = integrationDialog->m_slot = 0;
     quint8 slotAtShow = 9;
     f.ui.onModal = [&](QDialog*) {
         slotAtShow = c.slot ? c.slot() : 9;
-        renameAtShow = objectNameDialog->RenameMode;
+        renameAtShow = objectNameDialog->m_renameMode;
         return int(QDialog::Rejected);
     };
     View.MenuState = 2;
@@ -321,11 +321,11 @@ TEST_P(SecondMenuCommandTest, SetsTheSlotAndShowsItsDialog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SecondMenuCommandTest,
-    ::testing::Values(Command2Case{1, DLG(objectNameDialog), [] { return objectNameDialog->Slot; }},
-                      Command2Case{2, DLG(moveBranchDialog), [] { return moveBranchDialog->Slot; }},
-                      Command2Case{3, DLG(integrationDialog),
-                                   [] { return integrationDialog->Slot; }},
-                      Command2Case{0, nullptr, nullptr}),
+    ::testing::Values(
+        Command2Case{1, DLG(objectNameDialog), [] { return objectNameDialog->m_slot; }},
+        Command2Case{2, DLG(moveBranchDialog), [] { return moveBranchDialog->m_slot; }},
+        Command2Case{3, DLG(integrationDialog), [] { return integrationDialog->m_slot; }},
+        Command2Case{0, nullptr, nullptr}),
     [](const auto& info) { return "Command" + std::to_string(info.param.command); });
 
 } // namespace

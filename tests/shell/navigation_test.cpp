@@ -189,9 +189,9 @@ protected:
         settings(false, false, false);
     }
     void settings(bool learning, bool activate, bool questions) {
-        settingsDialog->CheckBox1->setChecked(learning);
-        settingsDialog->CheckBox2->setChecked(activate);
-        settingsDialog->CheckBox3->setChecked(questions);
+        settingsDialog->m_learningModeBox->setChecked(learning);
+        settingsDialog->m_activateOnMoveBox->setChecked(activate);
+        settingsDialog->m_testOnMoveBox->setChecked(questions);
     }
     NavigatorWindow& shell() { return f.shell(); }
     static QPoint pixel(QPointF design) {
@@ -298,7 +298,7 @@ TEST_F(Navigation, LearningModeRunsTheTestBeforeLeaving) {
     f.ui.onModal = [&](QDialog* d) {
         readyDuringTest = View.ShellReady;
         if (d == testRunDialog)
-            testRunDialog->TestFinished = finish;
+            testRunDialog->m_finished = finish;
         return int(QDialog::Rejected);
     };
 
@@ -307,7 +307,7 @@ TEST_F(Navigation, LearningModeRunsTheTestBeforeLeaving) {
     EXPECT_EQ(f.ui.shown[0], testRunDialog);
     EXPECT_FALSE(readyDuringTest);
     EXPECT_TRUE(View.ShellReady);
-    EXPECT_EQ(testRunDialog->LabelSection->text(), QStringLiteral("Корень"));
+    EXPECT_EQ(testRunDialog->m_titleLabel->text(), QStringLiteral("Корень"));
     EXPECT_TRUE(cursorWentToMiddle());
     EXPECT_FALSE(shell().Timer1->isActive()) << "an unfinished test keeps the view";
 

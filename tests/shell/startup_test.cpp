@@ -42,7 +42,7 @@ TEST(StartUp, LoadProfileOpensTheAutorunProfileWithoutAsking) {
     f.shell().LoadProfile();
     EXPECT_TRUE(f.ui.shown.empty());
     EXPECT_FALSE(State.Autorun.Active);
-    EXPECT_TRUE(profileChooser->AutorunCheckBox->isChecked());
+    EXPECT_TRUE(profileChooser->m_autorunBox->isChecked());
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
     EXPECT_EQ(View.NeighbourIDs[0], QStringLiteral("11"));
     EXPECT_TRUE(f.shell().ADOTable1.active());
@@ -61,7 +61,7 @@ TEST(StartUp, AutorunProfileWithoutFolderAsksWithTheBoxTicked) {
     bool tickedWhenAsked = false;
     bool readyWhileAsked = true;
     f.ui.onModal = [&](QDialog* d) {
-        tickedWhenAsked = profileChooser->AutorunCheckBox->isChecked();
+        tickedWhenAsked = profileChooser->m_autorunBox->isChecked();
         readyWhileAsked = View.ShellReady;
         return choose(QStringLiteral("Тест"))(d);
     };

@@ -229,7 +229,7 @@ class InstallerFails : public Installer, public ::testing::WithParamInterface<Fa
 TEST_P(InstallerFails, ReportsImpossibleWithTheReasonAndWritesNoEntries) {
     const FailCase& c = GetParam();
     if (c.needsNonRoot && ::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root; the other cases fail without them";
+        GTEST_SKIP() << "permissions do not stop root: test_setup.AsNobody runs this case";
     c.prepare(*this);
     installerState.AutorunWanted = true;
     installerWindow->install();

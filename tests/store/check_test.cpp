@@ -140,7 +140,8 @@ TEST_F(CheckTest, SetAsideFolderThatCannotBeRemovedIsToldOnceAndKept) {
     const QString kept = joinPath(profileFolder(), QStringLiteral("124 (не удалено)"));
     const Undeletable lock(picture.fileName(), kept + QStringLiteral("/Рисунки/a.jpg"));
     if (!lock.locked())
-        GTEST_SKIP() << "this file system lets every file be deleted";
+        GTEST_SKIP() << "this file system lets root delete every file: test_store.AsNobody "
+                        "runs this case";
     UiRecorder ui;
     EXPECT_EQ(CheckAndOfferRepair(open(), profileFolder()), CheckResult::Sound);
     ASSERT_EQ(ui.messages.size(), 1);

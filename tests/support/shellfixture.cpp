@@ -1,9 +1,14 @@
 #include "tests/support/shellfixture.h"
 
 #include "session/programstate.h"
+#include "shell/view.h"
 #include "shell/windowcreation.h"
 
 namespace orv::test {
+
+void resetNavigatorState() {
+    resetShellState();
+}
 
 ShellFixture::ShellFixture() {
     createWindows(program.path());

@@ -735,8 +735,8 @@ protected:
     }
     void pointAtNeighbour() {
         const QPointF p = neighbourPosition(0);
-        f.shell().FormMouseMove(roundHalfEven(p.x() * View.ScaleX),
-                                roundHalfEven(p.y() * View.ScaleY));
+        f.shell().onMouseMove(roundHalfEven(p.x() * View.ScaleX),
+                              roundHalfEven(p.y() * View.ScaleY));
     }
     // What the user does while the test is shown.
     void answerWith(std::function<void()> user) {
@@ -758,7 +758,7 @@ TEST_F(TestBeforeMove, AllRightLetsTheMoveGoAndXKeepsTheView) {
     pointAtNeighbour();
     EXPECT_EQ(f.ui.shown.size(), 1u);
     EXPECT_TRUE(View.ShellReady);
-    EXPECT_FALSE(f.shell().Timer1->isActive());
+    EXPECT_FALSE(f.shell().m_moveTimer->isActive());
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
 
     answerWith([this] {
@@ -771,9 +771,9 @@ TEST_F(TestBeforeMove, AllRightLetsTheMoveGoAndXKeepsTheView) {
     });
     pointAtNeighbour();
     EXPECT_EQ(f.ui.shown.size(), 2u);
-    ASSERT_TRUE(f.shell().Timer1->isActive());
+    ASSERT_TRUE(f.shell().m_moveTimer->isActive());
     for (int k = 0; k < 7; ++k)
-        f.shell().Timer1Timer();
+        f.shell().onAnimationTick();
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
     EXPECT_TRUE(fileExists(joinPath(objectFolder(QStringLiteral("1")), QStringLiteral("f.htm"))));
 }

@@ -95,7 +95,7 @@ struct BranchBench {
     }
     // The deleted branch leaves the recycle bin for good.
     void emptyBin() {
-        Database& db = f.shell().ADOTable1.database();
+        Database& db = f.shell().m_objects.database();
         PurgeRecycleBin(db, f.profile().folder(), ReadRecycleBin(db));
     }
     void regrow() {

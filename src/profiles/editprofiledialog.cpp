@@ -288,17 +288,21 @@ void EditProfileDialog::renameProfile() {
     accept();
 }
 
-void EditProfileDialog::checkProfile() {
+std::optional<CheckResult> EditProfileDialog::checkNamed(const QString& name) {
     // The profile choice has no profile open while this dialog is up, so the dialog's own
     // table is the only one on the profile.
     const UnbindOnExit unbind(m_objects);
-    const QString folder = profileFolderOf(m_oldProfileName);
-    m_objects.setConnection(connectionStringOf(m_oldProfileName));
+    const QString folder = profileFolderOf(name);
+    m_objects.setConnection(connectionStringOf(name));
     m_objects.setTableName(QStringLiteral("Main"));
     if (!RecoverProfile(m_objects, folder))
-        return;
+        return std::nullopt;
     m_objects.openTable();
-    if (CheckAndOfferRepair(m_objects, folder) == CheckResult::Sound)
+    return CheckAndOfferRepair(m_objects, folder);
+}
+
+void EditProfileDialog::checkProfile() {
+    if (checkNamed(m_oldProfileName) == CheckResult::Sound)
         messageBox(QStringLiteral("Профиль «%1» в порядке.").arg(m_oldProfileName));
 }
 
@@ -381,14 +385,8 @@ void EditProfileDialog::importProfile() {
         name = ImportProfile(file, bar.report());
     }
     // What came from elsewhere is checked as at every open, with the repair offered.
-    const UnbindOnExit unbind(m_objects);
-    const QString folder = profileFolderOf(name);
-    m_objects.setConnection(connectionStringOf(name));
-    m_objects.setTableName(QStringLiteral("Main"));
-    if (!RecoverProfile(m_objects, folder))
+    if (!checkNamed(name))
         return;
-    m_objects.openTable();
-    CheckAndOfferRepair(m_objects, folder);
     messageBox(QStringLiteral("Профиль «%1» импортирован из архива «%2».").arg(name, file));
 }
 

@@ -3,12 +3,14 @@
 // or deletes the whole profile when nothing holds it; opens its recycle bin, writes it into an
 // archive, or makes a new profile from one.
 
+#include "editing/profilecheck.h"
 #include "store/dataset.h"
 #include "widgets/dialogbase.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 
 namespace orv {
 
@@ -43,6 +45,9 @@ public:
     void importProfile();
 
 private:
+    // The check of the profile as at every open, with the repair offered; none when a change
+    // left half done stays.
+    std::optional<CheckResult> checkNamed(const QString& name);
     void setDeleteLook(bool on);
     void closeSoon();
     void deleteProfile();

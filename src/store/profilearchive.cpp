@@ -10,6 +10,7 @@
 #include "store/journal.h"
 #include "store/layout.h"
 #include "store/names.h"
+#include "store/profiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -347,8 +348,8 @@ QString ImportProfile(const QString& archivePath, const ArchiveProgress& progres
     if (entryExists(building))
         DeleteDirectory(building); // what a killed import left; only one runs per folder
     makeFolderInside(saveFolder(), building);
-    try {
-        QString top;
+    QString top;
+    BuildOrRemove(building, [&] {
         QSet<QString> seen;
         qint64 members = 0;
         qint64 total = 0;
@@ -462,21 +463,10 @@ QString ImportProfile(const QString& archivePath, const ArchiveProgress& progres
         Database::open(database); // refused when it is no database a profile may have
         syncFolder(building);
         RenameFolder(building, profileFolderOf(top));
-        if (progress)
-            progress(archiveSize, archiveSize);
-        return top;
-    } catch (const Error& e) {
-        // The user sees what stopped the import, and a failed clean-up after it.
-        try {
-            DeleteDirectory(building);
-        } catch (const Error& cleanup) {
-            throw FileError(e.message() + u'\n' + cleanup.message());
-        }
-        throw;
-    } catch (...) {
-        DeleteDirectory(building);
-        throw;
-    }
+    });
+    if (progress)
+        progress(archiveSize, archiveSize);
+    return top;
 }
 
 } // namespace orv

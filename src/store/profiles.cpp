@@ -112,12 +112,28 @@ void RenameProfile(DataSet& table, const QString& oldName, const QString& newNam
     }
 }
 
+void BuildOrRemove(const QString& building, const std::function<void()>& build) {
+    try {
+        build();
+    } catch (const Error& e) {
+        try {
+            DeleteDirectory(building);
+        } catch (const Error& cleanup) {
+            throw FileError(e.message() + u'\n' + cleanup.message());
+        }
+        throw;
+    } catch (...) {
+        DeleteDirectory(building);
+        throw;
+    }
+}
+
 void CreateProfile(DataSet& table, const QString& name, const QString& rootName) {
     const QString folder = profileFolderOf(name);
     const QString building = joinPath(saveFolder(), NewProfileFolderName);
     DeleteDirectory(building); // what a killed creation left; only one copy runs per folder
     makeFolder(building);
-    try {
+    BuildOrRemove(building, [&] {
         makeFolder(objectFolderIn(building, RootObjectID));
         // Read through the bounded reader: a pipe in the template's place is refused at once.
         const QString database = joinPath(building, DatabaseFileName);
@@ -136,15 +152,7 @@ void CreateProfile(DataSet& table, const QString& name, const QString& rootName)
             table.post();
         }
         RenameFolder(building, folder);
-    } catch (const Error& e) {
-        // The user sees what stopped the creation, and a failed clean-up after it.
-        try {
-            DeleteDirectory(building);
-        } catch (const Error& cleanup) {
-            throw FileError(e.message() + u'\n' + cleanup.message());
-        }
-        throw;
-    }
+    });
 }
 
 } // namespace orv

@@ -4,6 +4,7 @@
 
 #include <QFileInfoList>
 #include <QString>
+#include <functional>
 
 namespace orv {
 
@@ -32,6 +33,9 @@ void RenameProfile(DataSet& table, const QString& oldName, const QString& newNam
 // its name; a failure removes what it made and raises the error naming what failed. The
 // data set is unbound afterwards.
 void CreateProfile(DataSet& table, const QString& name, const QString& rootName);
+// Runs build, which makes a profile in the hidden folder building; when it fails, the folder
+// goes, and the error raised names what stopped it and a failed clean-up after it.
+void BuildOrRemove(const QString& building, const std::function<void()>& build);
 // The hidden folder a profile is built in ("§" is in no profile name).
 inline const QString NewProfileFolderName = QStringLiteral(".§NEW§");
 

@@ -3,6 +3,7 @@
 // with a bin reads, for a reader that knows nothing of it, as a sound profile without the
 // branch; emptying removes rows and folders for good; failures leave everything as it was.
 
+#include "editing/profilecheck.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "session/programstate.h"
@@ -94,7 +95,7 @@ TEST_P(RestoreTest, PutsTheBranchBackWhole) {
         EXPECT_FALSE(row.startsWith(deleted)) << row.toStdString();
     EXPECT_EQ(QDir(profileFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(deleted),
               QStringList());
-    EXPECT_TRUE(check().empty()) << check().describe().toStdString();
+    EXPECT_TRUE(check().empty()) << describeProblems(check()).toStdString();
     const std::vector<BinEntry> inBin = entries();
     ASSERT_EQ(inBin.size(), 1u);
     EXPECT_EQ(inBin[0].objectId, deleted);
@@ -105,7 +106,7 @@ TEST_P(RestoreTest, PutsTheBranchBackWhole) {
     execute(PlanRestoreBranch(table, profileFolder(), inBin[0], parent, c.k));
     EXPECT_EQ(table.fieldText(col::ObjectID), childObjectId(parent, c.k));
     EXPECT_TRUE(entries().empty());
-    EXPECT_TRUE(check().empty()) << check().describe().toStdString();
+    EXPECT_TRUE(check().empty()) << describeProblems(check()).toStdString();
 
     ProfileContent now = contentOf(profileFolder());
     EXPECT_EQ(now.bin, QStringList());

@@ -175,9 +175,8 @@ void RecycleBinDialog::fillPlaces() {
             main.moveTo(at);
             const QString name = main.fieldText(col::ObjectName);
             std::vector<int> free;
-            // Connection 1 of an object other than the root leads to its parent; the old place
-            // is offered once.
-            for (int k = target == RootObjectID ? 1 : 2; k <= 6; ++k)
+            // The old place is offered once.
+            for (int k = firstChildConnection(target); k <= 6; ++k)
                 if (!isLinkToObject(main, main.fieldText(connectColumn(k))) &&
                     childObjectId(target, k).size() <= MaxObjectIdLength &&
                     !(oldPlace && childObjectId(target, k) == entry->objectId))

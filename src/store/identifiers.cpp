@@ -1,6 +1,7 @@
 #include "store/identifiers.h"
 
 #include "platform/errors.h"
+#include "store/layout.h"
 
 namespace orv {
 
@@ -21,6 +22,10 @@ int directionOfConnection(int connection, int rotation) {
 
 int connectionOfDirection(int direction, int rotation) {
     return ((direction + 6 - rotation) % 6) + 1;
+}
+
+int firstChildConnection(const QString& objectId) {
+    return objectId == RootObjectID ? 1 : 2;
 }
 
 QString childObjectId(const QString& parentId, int connection) {

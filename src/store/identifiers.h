@@ -13,6 +13,9 @@ int directionOfConnection(int connection, int rotation);
 // The connection number (1..6) that a free direction (slot) 0..5 of the object takes.
 int connectionOfDirection(int direction, int rotation);
 QString childObjectId(const QString& parentId, int connection);
+// The first connection that may lead to a child: connection 1 of any object but the root
+// leads to its parent.
+int firstChildConnection(const QString& objectId);
 // "ConnectObject1" .. "ConnectObject6".
 QString connectColumn(int connection);
 inline int oppositeDirection(int d) {

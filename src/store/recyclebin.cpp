@@ -11,6 +11,8 @@
 #include "store/objects.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace orv {
@@ -140,30 +142,34 @@ void binRows(Database& db, const BinEntry& entry, const QStringList& objects) {
     head.bind(4, entry.deletedAt);
     head.bind(5, entry.objects);
     head.step();
+    // The objects as one JSON array: each table's rows go in one statement, in the order of
+    // the objects (children first).
+    QJsonArray ids;
+    for (const QString& id : objects)
+        ids.append(id);
+    const QString idList = QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
     for (const OwnedTable& t : ownedTables(db)) {
         QStringList pairs;
         for (const QString& c : t.columns)
-            pairs << u'\'' + c + QStringLiteral("', ") + quoted(c);
+            pairs << u'\'' + c + QStringLiteral("', t.") + quoted(c);
         Statement copy(db, QStringLiteral("INSERT INTO RecycleRows (BinID, TableName, "
-                                          "FormerObjectID, RowValues) SELECT ?1, ?2, ObjectID, "
-                                          "json_object(%1) FROM %3 WHERE ObjectID = ?3")
+                                          "FormerObjectID, RowValues) SELECT ?1, ?2, t.ObjectID, "
+                                          "json_object(%1) FROM json_each(?3) AS j JOIN %2 AS t "
+                                          "ON t.ObjectID = j.value ORDER BY j.key")
                                .arg(pairs.join(QStringLiteral(", ")), quoted(t.name)));
+        copy.bind(1, entry.id);
+        copy.bind(2, t.name);
+        copy.bind(3, idList);
+        copy.step();
         // The rows of Main go with the delete itself; those of every other table, a later
         // version's too, go here.
-        Statement drop(db,
-                       QStringLiteral("DELETE FROM %1 WHERE ObjectID = ?1").arg(quoted(t.name)));
-        for (const QString& id : objects) {
-            copy.bind(1, entry.id);
-            copy.bind(2, t.name);
-            copy.bind(3, id);
-            copy.step();
-            copy.reset();
-            if (t.name == tables::Main)
-                continue;
-            drop.bind(1, id);
-            drop.step();
-            drop.reset();
-        }
+        if (t.name == tables::Main)
+            continue;
+        Statement drop(db, QStringLiteral("DELETE FROM %1 WHERE ObjectID IN (SELECT value FROM "
+                                          "json_each(?1))")
+                               .arg(quoted(t.name)));
+        drop.bind(1, idList);
+        drop.step();
     }
 }
 
@@ -279,7 +285,8 @@ bool OldPlaceFree(DataSet& main, const BinEntry& entry) {
         return false;
     main.moveTo(parent);
     const int k = entry.objectId.back().unicode() - u'0';
-    return k >= 2 && k <= 6 && !isLinkToObject(main, main.fieldText(connectColumn(k))) &&
+    return k >= firstChildConnection(entry.objectId.chopped(1)) && k <= 6 &&
+           !isLinkToObject(main, main.fieldText(connectColumn(k))) &&
            !rowExists(main.database(), entry.objectId);
 }
 

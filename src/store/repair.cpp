@@ -73,7 +73,7 @@ bool freePlace(const std::vector<Row>& rows, const QString& profileFolder, QStri
     for (const Row& r : rows)
         ids.insert(r.id);
     for (const Row* r : order) {
-        for (int c = r->id == RootObjectID ? 1 : 2; c <= 6; ++c) {
+        for (int c = firstChildConnection(r->id); c <= 6; ++c) {
             const QString child = childObjectId(r->id, c);
             if (r->links[size_t(c - 1)] == NoLink && !ids.contains(child) &&
                 !entryExists(objectFolderIn(profileFolder, child))) {

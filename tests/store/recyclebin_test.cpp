@@ -26,8 +26,9 @@ using namespace orv::test;
 
 namespace {
 
-// The tagged tree 1 - 12 (123 - 1234, 125 - 1253), 1 - 13, in the profile "Корзина", and
-// its twin "Образец" on which the expected result is made by the plain branch operations.
+// The tagged tree 1 - 12 (123 - 1234, 125 - 1253), 1 - 13, and 1 - 11 on the root's first
+// connection, in the profile "Корзина", and its twin "Образец" on which the expected result
+// is made by the plain branch operations.
 class RecycleBinTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,6 +36,7 @@ protected:
         State.DatabasePath = databasePathOf(State.ProfileName);
         profile = std::make_unique<ProfileBuilder>(State.ProfileName);
         buildBranchTree(*profile);
+        addTaggedChild(*profile, RootObjectID, 1); // the root's connection 1 holds a child
         profile->release();
         copyTree(profile->folder(), profileFolderOf(Twin));
         table.setConnection(connectionString());
@@ -100,7 +102,7 @@ TEST_P(RestoreTest, PutsTheBranchBackWhole) {
     ASSERT_EQ(inBin.size(), 1u);
     EXPECT_EQ(inBin[0].objectId, deleted);
     EXPECT_EQ(inBin[0].name, QStringLiteral("Объект ") + deleted);
-    EXPECT_EQ(inBin[0].objects, deleted == u"12" ? 5 : 2);
+    EXPECT_EQ(inBin[0].objects, deleted == u"12" ? 5 : deleted == u"11" ? 1 : 2);
     EXPECT_EQ(OldPlaceFree(table, inBin[0]), true);
 
     execute(PlanRestoreBranch(table, profileFolder(), inBin[0], parent, c.k));
@@ -119,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RestoreTest,
     ::testing::Values(RestoreCase{"AtTheOldPlace", "12", "1", 2, true},
                       RestoreCase{"ABranchBelowTheRootAtTheOldPlace", "125", "12", 5, true},
+                      RestoreCase{"OnTheRootsFirstConnectionAtTheOldPlace", "11", "1", 1, true},
                       RestoreCase{"ElsewhereAsAMoveThere", "12", "13", 4, false},
                       RestoreCase{"ElsewhereUnderTheRoot", "125", "1", 6, false},
                       RestoreCase{"ElsewhereAsADeeperBranch", "125", "1234", 2, false}),

@@ -7,7 +7,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libsqlite3-dev libjpeg-dev \
             libicu-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
-            qt6-translations-l10n qt6-svg-dev dpkg-dev file clang-format
+            qt6-translations-l10n qt6-svg-dev dpkg-dev file clang-format xvfb libxcb1-dev
 # The ecosystem's checks of the Debian package.
 DEB_CHECK_PACKAGES := lintian desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -17,8 +17,8 @@ class NavigatorWindow;
 // request: the changes of each band of FlushBandRows rows become one rectangle per stretch
 // of them, stretches closer than FlushGap pixels joined, and a band like the one above only
 // makes that one taller. A few more pixels cost the server less than a request more.
-constexpr int FlushBandRows = 64;
-constexpr int FlushGap = 128;
+constexpr int FlushBandRows = 32;
+constexpr int FlushGap = 32;
 QRegion inFlushBands(const QRegion& changed);
 
 class NavigatorCanvas : public QWidget {

@@ -1,5 +1,7 @@
 #include "shell/navigatorcanvas.h"
 
+#include "raster/bands.h"
+
 #include "shell/navigation.h"
 #include "shell/navigatorwindow.h"
 #include "widgets/guard.h"
@@ -64,8 +66,8 @@ QRegion inFlushBands(const QRegion& changed) {
     const QRect bounds = changed.boundingRect();
     const int top = bounds.top() / FlushBandRows * FlushBandRows;
     std::vector<QRect> rects;
+    RowsOfBands rows(rects);
     std::vector<std::pair<int, int>> spans; // left and right of the changes in one band
-    size_t rowStart = 0, rowCount = 0;
     for (int y = top; y <= bounds.bottom(); y += FlushBandRows) {
         const QRect band(bounds.left(), y, bounds.width(), FlushBandRows);
         spans.clear();
@@ -83,6 +85,7 @@ QRegion inFlushBands(const QRegion& changed) {
         if (spans.empty())
             continue;
         std::sort(spans.begin(), spans.end());
+        rows.beginRow();
         const size_t start = rects.size();
         for (const auto& [left, right] : spans) {
             if (rects.size() > start && left - rects.back().right() <= FlushGap + 1)
@@ -90,20 +93,7 @@ QRegion inFlushBands(const QRegion& changed) {
             else
                 rects.emplace_back(QPoint(left, bandTop), QPoint(right, bandBottom));
         }
-        // A row of the same spans right under the last one only makes that one taller.
-        const size_t count = rects.size() - start;
-        bool same = count == rowCount && rects[rowStart].bottom() + 1 == bandTop;
-        for (size_t i = 0; same && i < count; ++i)
-            same = rects[start + i].left() == rects[rowStart + i].left() &&
-                   rects[start + i].right() == rects[rowStart + i].right();
-        if (same) {
-            for (size_t i = 0; i < count; ++i)
-                rects[rowStart + i].setBottom(rects[start + i].bottom());
-            rects.resize(start);
-        } else {
-            rowStart = start;
-            rowCount = count;
-        }
+        rows.endRow();
     }
     QRegion merged;
     merged.setRects(rects.data(), int(rects.size()));

@@ -146,6 +146,10 @@ struct FlushCase {
     std::vector<QRect> flushed;
 };
 
+void PrintTo(const FlushCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FlushBandsTest : public ::testing::TestWithParam<FlushCase> {};
 
 TEST_P(FlushBandsTest, CoversTheChangesInTheRectanglesOfTheirBands) {

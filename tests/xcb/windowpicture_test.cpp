@@ -1,4 +1,5 @@
 #include "shell/navigatorcanvas.h"
+#include "tests/support/fixture.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>
@@ -11,21 +12,15 @@ using namespace orv;
 
 namespace {
 
-QImage solid(int w, int h, QRgb colour) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(colour | 0xff000000);
-    return img;
-}
-
 // The navigator's picture on its own, in a window of the X server.
 class XWindowPictureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        pictures.FrameImages[0][3] = solid(200, 150, 0x2a4c8e);
-        pictures.FrameImages[0][2] = solid(60, 50, 0x208040);
-        pictures.FrameImages[0][1] = solid(20, 16, 0x802040);
-        pictures.FrameImages[0][0] = solid(8, 6, 0x404040);
+        pictures.FrameImages[0][3] = test::solidPicture(200, 150, QColor(0x2a4c8e));
+        pictures.FrameImages[0][2] = test::solidPicture(60, 50, QColor(0x208040));
+        pictures.FrameImages[0][1] = test::solidPicture(20, 16, QColor(0x802040));
+        pictures.FrameImages[0][0] = test::solidPicture(8, 6, QColor(0x404040));
         root = std::make_unique<PSphere>();
         for (int i = 0; i < 6; ++i)
             root->Neighbours[size_t(i)] = std::make_unique<PSphere>();
@@ -49,7 +44,7 @@ protected:
             .convertToFormat(QImage::Format_RGB32);
     }
     QImage expected(double scale) {
-        QImage img = solid(640, 480, 0);
+        QImage img = test::solidPicture(640, 480, Qt::black);
         KeptPictures nothingKept;
         orv::DrawAtRest(img, nothingKept, pictures, scale, scale, root.get());
         return img;

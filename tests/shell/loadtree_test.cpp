@@ -270,6 +270,17 @@ TEST_F(LoadTreeTest, NamesOverPictogramsFollowTheSettingsBox) {
     box->setChecked(false);
     shell().DrawAtRest();
     EXPECT_EQ(shell().Canvas(), plain);
+
+    // Ticked in the dialog of the first picture menu: the picture shows it once it closes.
+    f.ui.onModal = [box](QDialog*) {
+        box->setChecked(true);
+        return int(QDialog::Rejected);
+    };
+    View.MenuState = ObjectMenuShown;
+    shell().m_objectMenu->Show(640, 480, View.ScaleX, View.ScaleY, shell().Canvas());
+    shell().m_objectMenu->Command = ObjectMenu::OpenSettings;
+    shell().onObjectMenuClick(300, 230);
+    EXPECT_EQ(shell().Canvas(), named);
 }
 
 TEST_F(LoadTreeTest, FailedProfileChangeFromTheMenuAsksAgainAndKeepsNoStaleTree) {

@@ -524,12 +524,19 @@ int lightPixels(const QImage& img, const QRect& r) {
     return n;
 }
 
-TEST(Lettering, NamesShowOnTheCentreAndItsNeighboursWithoutPictogramsOnly) {
-    KeptPictures keptPictures;
+// The solid pictures with the frames at the sizes of the generated ones, large enough for
+// names.
+NavigatorPictures framesOfDataSizes() {
     NavigatorPictures p = pictures();
     p.FrameImages[0][3] = solid(400, 306, Frame3);
     p.FrameImages[0][2] = solid(133, 102, Frame2);
     p.FrameImages[0][1] = solid(44, 34, Frame1);
+    return p;
+}
+
+TEST(Lettering, NamesShowOnTheCentreAndItsNeighboursWithoutPictogramsOnly) {
+    KeptPictures keptPictures;
+    NavigatorPictures p = framesOfDataSizes();
     auto named = [](const char* name, bool pictogram, int level) {
         auto s = sphere(pictogram, level);
         s->Name = QString::fromUtf8(name);
@@ -623,10 +630,7 @@ int pixelsWhere(const QImage& img, const QRect& r, bool light, int level) {
 
 TEST(NamesOverPictograms, BandOnTheCentreAndNeighboursLegibleOverAnyPictureOnlyWhenSet) {
     KeptPictures keptPictures;
-    NavigatorPictures p = pictures();
-    p.FrameImages[0][3] = solid(400, 306, Frame3);
-    p.FrameImages[0][2] = solid(133, 102, Frame2);
-    p.FrameImages[0][1] = solid(44, 34, Frame1);
+    NavigatorPictures p = framesOfDataSizes();
     p.MaskImages[3] = solid(391, 299, 0);
     p.MaskImages[2] = solid(130, 100, 0);
     auto named = [](const char* name, QRgb pictogram, QSize size) {

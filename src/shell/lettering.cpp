@@ -74,14 +74,10 @@ QStringList fitName(const QString& name, const QSizeF& box, int maxLines, int la
     return lines;
 }
 
-LetteredName renderName(const QString& name, int level, QSize size) {
-    // The face of the sphere: inside the hole a pictogram would fill.
-    const bool centre = level >= 3;
-    const QSizeF box(size.width() * 0.66, size.height() * (centre ? 0.48 : 0.52));
-    const int largest = std::max(SmallestPixels, int(size.height() * (centre ? 0.12 : 0.14)));
-    int pixels = largest;
-    const QStringList lines = fitName(name, box, centre ? 3 : 2, largest, pixels);
-    const QFont font = nameFont(pixels);
+// The lines as outlines, each centred in size. Outlines only: once the painter has drawn
+// text of a font, the outlines of that font come out otherwise, and a name would not be
+// lettered alike in every figure.
+QPainterPath centredLines(const QStringList& lines, const QFont& font, QSize size) {
     const QFontMetricsF fm(font);
     QPainterPath path;
     const double top = (size.height() - lines.size() * fm.lineSpacing()) / 2;
@@ -89,6 +85,17 @@ LetteredName renderName(const QString& name, int level, QSize size) {
         const double x = (size.width() - fm.horizontalAdvance(lines[i])) / 2;
         path.addText(QPointF(x, top + i * fm.lineSpacing() + fm.ascent()), font, lines[i]);
     }
+    return path;
+}
+
+LetteredName renderName(const QString& name, int level, QSize size) {
+    // The face of the sphere: inside the hole a pictogram would fill.
+    const bool centre = level >= 3;
+    const QSizeF box(size.width() * 0.66, size.height() * (centre ? 0.48 : 0.52));
+    const int largest = std::max(SmallestPixels, int(size.height() * (centre ? 0.12 : 0.14)));
+    int pixels = largest;
+    const QStringList lines = fitName(name, box, centre ? 3 : 2, largest, pixels);
+    const QPainterPath path = centredLines(lines, nameFont(pixels), size);
     LetteredName out{QImage(size, QImage::Format_RGB32), QImage(size, QImage::Format_RGB32)};
     out.mask.fill(Qt::white);
     out.text.fill(Qt::black);
@@ -154,15 +161,8 @@ QImage renderBand(const QString& name, int level, QSize size) {
     int pixels = largest;
     const QStringList lines = fitName(name, box, shape.lines, largest, pixels);
     QPainter p(&out);
-    const QFont font = nameFont(pixels);
-    const QFontMetricsF fm(font);
-    p.setFont(font);
-    p.setPen(TextColour);
-    const double top = (size.height() - lines.size() * fm.lineSpacing()) / 2;
-    for (int i = 0; i < lines.size(); ++i) {
-        const double x = (size.width() - fm.horizontalAdvance(lines[i])) / 2;
-        p.drawText(QPointF(x, top + i * fm.lineSpacing() + fm.ascent()), lines[i]);
-    }
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(centredLines(lines, nameFont(pixels), size), TextColour);
     return out;
 }
 

@@ -613,6 +613,30 @@ TEST(Lettering, NameOfMegabytesIsLetteredAtOnceAsItsBeginningIs) {
     }
 }
 
+// A name is lettered alike in every figure, whatever was lettered before it: the bands of
+// every size of letters between two letterings of the same names change nothing.
+TEST(Lettering, NamesAreLetteredAlikeWhateverWasLetteredBefore) {
+    const QString names[] = {QStringLiteral("Корень"), QStringLiteral("Физика твёрдого тела"),
+                             QStringLiteral("Механика")};
+    const auto letterAll = [&] {
+        Letterings letterings;
+        std::vector<QImage> out;
+        for (const QString& name : names)
+            for (const auto& [level, size] :
+                 {std::pair{3, QSize(400, 306)}, {2, QSize(133, 102)}, {3, QSize(600, 344)}})
+                out.push_back(letterings.lettered(name, level, size, 1).text);
+        return out;
+    };
+    const std::vector<QImage> before = letterAll();
+    Letterings bands;
+    for (int height = 60; height <= 400; height += 4)
+        for (const QString& name : names)
+            for (int level : {2, 3})
+                bands.banded(name, level,
+                             nameBandRect(QRect(0, 0, height * 4 / 3, height), level).size(), 1);
+    EXPECT_EQ(letterAll(), before);
+}
+
 // ---- Names over pictograms, by the user's setting ----------------------------------------
 
 // Every pixel of r within the given light (at least) or dark (at most) in all channels.

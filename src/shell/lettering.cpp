@@ -74,20 +74,6 @@ QStringList fitName(const QString& name, const QSizeF& box, int maxLines, int la
     return lines;
 }
 
-// The lines as outlines, each centred in size. Outlines only: once the painter has drawn
-// text of a font, the outlines of that font come out otherwise, and a name would not be
-// lettered alike in every figure.
-QPainterPath centredLines(const QStringList& lines, const QFont& font, QSize size) {
-    const QFontMetricsF fm(font);
-    QPainterPath path;
-    const double top = (size.height() - lines.size() * fm.lineSpacing()) / 2;
-    for (int i = 0; i < lines.size(); ++i) {
-        const double x = (size.width() - fm.horizontalAdvance(lines[i])) / 2;
-        path.addText(QPointF(x, top + i * fm.lineSpacing() + fm.ascent()), font, lines[i]);
-    }
-    return path;
-}
-
 LetteredName renderName(const QString& name, int level, QSize size) {
     // The face of the sphere: inside the hole a pictogram would fill.
     const bool centre = level >= 3;
@@ -95,7 +81,14 @@ LetteredName renderName(const QString& name, int level, QSize size) {
     const int largest = std::max(SmallestPixels, int(size.height() * (centre ? 0.12 : 0.14)));
     int pixels = largest;
     const QStringList lines = fitName(name, box, centre ? 3 : 2, largest, pixels);
-    const QPainterPath path = centredLines(lines, nameFont(pixels), size);
+    const QFont font = nameFont(pixels);
+    const QFontMetricsF fm(font);
+    QPainterPath path;
+    const double top = (size.height() - lines.size() * fm.lineSpacing()) / 2;
+    for (int i = 0; i < lines.size(); ++i) {
+        const double x = (size.width() - fm.horizontalAdvance(lines[i])) / 2;
+        path.addText(QPointF(x, top + i * fm.lineSpacing() + fm.ascent()), font, lines[i]);
+    }
     LetteredName out{QImage(size, QImage::Format_RGB32), QImage(size, QImage::Format_RGB32)};
     out.mask.fill(Qt::white);
     out.text.fill(Qt::black);
@@ -160,9 +153,20 @@ QImage renderBand(const QString& name, int level, QSize size) {
     const int largest = std::max(SmallestPixels, int(frameHeight * shape.letters));
     int pixels = largest;
     const QStringList lines = fitName(name, box, shape.lines, largest, pixels);
+    // Drawn as text, which is several times quicker than outlines, in a font of its own:
+    // text drawn in a font changes the outlines that font gives afterwards, and the names
+    // lettered as outlines would not come out alike in every figure.
+    QFont font = nameFont(pixels);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    const QFontMetricsF fm(font);
     QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(centredLines(lines, nameFont(pixels), size), TextColour);
+    p.setFont(font);
+    p.setPen(TextColour);
+    const double top = (size.height() - lines.size() * fm.lineSpacing()) / 2;
+    for (int i = 0; i < lines.size(); ++i) {
+        const double x = (size.width() - fm.horizontalAdvance(lines[i])) / 2;
+        p.drawText(QPointF(x, top + i * fm.lineSpacing() + fm.ascent()), lines[i]);
+    }
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "learning/catalogue.h"
 
-#include "session/navigator.h"
+#include "learning/foundobject.h"
 #include "store/layout.h"
 #include "store/names.h"
 #include "widgets/desktop.h"
@@ -121,12 +121,8 @@ void CatalogueDialog::BitBtn1Click() {
         messageBox(QStringLiteral("Ничего не найдено"));
         return;
     }
-    // The rebuild refuses an object without row or folder and then changes nothing.
-    if (!navigator().LoadTree(DataSource1.objectIdAt(DBGrid1->currentRow()))) {
-        messageBox(QStringLiteral("Объект не найден!"));
-        return;
-    }
-    accept();
+    if (CentreFoundObject(DataSource1.objectIdAt(DBGrid1->currentRow())))
+        accept();
 }
 
 void CatalogueDialog::BitBtn2Click() {

@@ -14,6 +14,7 @@
 #include "editing/swapbranchesdialog.h"
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
+#include "learning/searchdialog.h"
 #include "learning/termeditor.h"
 #include "learning/testeditor.h"
 #include "platform/paths.h"
@@ -139,6 +140,7 @@ const std::vector<MenuCommand>& firstMenuCommands() {
         {6, "page of activation tools", page(1)},
         {7, "page of branch tools", page(3)},
         {11, "back to the first page", backToFirstPage()},
+        {12, "search by any word", show(searchDialog), true},
         {13, "open the second document", activate(2), true},
         {14, "open the first document", activate(3), true},
         {15, "open the folder", activate(1), true},
@@ -191,20 +193,24 @@ const MenuCommand* commandOf(const std::vector<MenuCommand>& rows, int code) {
     for (const MenuCommand& c : rows)
         if (c.code == code)
             return &c;
-    return nullptr; // 12, 32, 35 and clicks beside the buttons do nothing
+    return nullptr; // 32, 35 and clicks beside the buttons do nothing
 }
 
 } // namespace
 
-void NavigatorWindow::PicMenu1Click(int X, int Y) {
-    ObjectMenu& menu = *PicMenu1;
-    const MenuCommand* c = commandOf(firstMenuCommands(), menu.Command);
+void NavigatorWindow::RunObjectMenuCommand() {
+    const MenuCommand* c = commandOf(firstMenuCommands(), PicMenu1->Command);
     if (c && c->redrawFirst)
         DrawAtRest();
     if (c)
         c->run(*this);
     if (c && c->rebuildAfter)
         LoadTree(State.CurrentObjectID);
+}
+
+void NavigatorWindow::PicMenu1Click(int X, int Y) {
+    ObjectMenu& menu = *PicMenu1;
+    RunObjectMenuCommand();
     if (View.MenuState == 1) {
         menu.Hover(Image1->width() / 2, Image1->height() / 2, X, Y, View.ScaleX, View.ScaleY,
                    Canvas());

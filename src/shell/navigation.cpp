@@ -123,38 +123,7 @@ void NavigatorWindow::FormMouseMove(int X, int Y) {
         for (int i = 0; i < 6; ++i) {
             if (!HitNeighbour(NavigatorMask, i, u, v))
                 continue;
-            const bool learning = settingsDialog->learningMode();
-            const bool questions = settingsDialog->testOnMove();
-            if (learning) {
-                testRunDialog->setObjectTitle(ADOTable1.fieldText(QStringLiteral("ObjectName")));
-                if (occupied(i) && questions && View.ShellReady) {
-                    View.ShellReady = false;
-                    struct Ready {
-                        ~Ready() { View.ShellReady = true; }
-                    } ready;
-                    showModal(testRunDialog);
-                }
-                CursorToMiddle();
-            }
-            // An unfinished test keeps the user on this object.
-            if (learning && questions && !testRunDialog->TestFinished)
-                continue;
-            View.AnimationStep = 0;
-            View.ReturnDirection = oppositeDirection(i);
-            if (occupied(i)) {
-                CursorToMiddle();
-                Timer1->start();
-            } else {
-                View.MenuState = 2;
-                PicMenu2->Direction = quint8(i);
-                const QPointF p = neighbourPosition(i);
-                Image1->DrawOther([&](QImage& canvas) {
-                    return PicMenu2->Show(roundHalfEven(p.x() * View.ScaleX),
-                                          roundHalfEven(p.y() * View.ScaleY), View.ScaleX,
-                                          View.ScaleY, canvas);
-                });
-                Repaint();
-            }
+            PointAtPlace(i, View.ShellReady);
             break; // the places do not overlap: one is hit at most
         }
         break;
@@ -185,6 +154,53 @@ void NavigatorWindow::FormMouseMove(int X, int Y) {
     default:
         break;
     }
+}
+
+bool NavigatorWindow::PassLearningGate(bool runTest) {
+    if (!settingsDialog->learningMode())
+        return true;
+    const bool questions = settingsDialog->testOnMove();
+    testRunDialog->setObjectTitle(ADOTable1.fieldText(QStringLiteral("ObjectName")));
+    if (runTest && questions) {
+        const bool wasReady = View.ShellReady;
+        View.ShellReady = false;
+        struct Ready {
+            bool was;
+            ~Ready() { View.ShellReady = was; }
+        } ready{wasReady};
+        showModal(testRunDialog);
+    }
+    CursorToMiddle();
+    // An unfinished test keeps the user on this object.
+    return !questions || testRunDialog->TestFinished;
+}
+
+bool NavigatorWindow::MayLeaveCentre() {
+    return PassLearningGate(true);
+}
+
+void NavigatorWindow::PointAtPlace(int i, bool mayTest) {
+    if (!PassLearningGate(occupied(i) && mayTest))
+        return;
+    View.AnimationStep = 0;
+    View.ReturnDirection = oppositeDirection(i);
+    if (occupied(i)) {
+        CursorToMiddle();
+        Timer1->start();
+        return;
+    }
+    View.MenuState = 2;
+    PicMenu2->Direction = quint8(i);
+    const QPointF p = neighbourPosition(i);
+    Image1->DrawOther([&](QImage& canvas) {
+        return PicMenu2->Show(roundHalfEven(p.x() * View.ScaleX),
+                              roundHalfEven(p.y() * View.ScaleY), View.ScaleX, View.ScaleY, canvas);
+    });
+    Repaint();
+}
+
+bool NavigatorWindow::PlaceOccupied(int i) const {
+    return occupied(i);
 }
 
 void NavigatorWindow::Timer1Timer() {
@@ -231,12 +247,7 @@ void NavigatorWindow::FormMouseDown(Qt::MouseButton button, int X, int Y) {
         if (button == Qt::LeftButton) {
             ActuateObject(4);
         } else if (button == Qt::RightButton) {
-            View.MenuState = 1;
-            Image1->DrawOther([&](QImage& canvas) {
-                return PicMenu1->Show(Image1->width() / 2, Image1->height() / 2, View.ScaleX,
-                                      View.ScaleY, canvas);
-            });
-            Repaint();
+            OpenObjectMenu();
         }
         break;
     case 1:

@@ -283,8 +283,11 @@ bool NavigatorWindow::LoadTree(const QString& objectId) {
 void NavigatorWindow::ShowTitle() {
     if (State.ProfileName.isEmpty() || !View.RootSphere) {
         setWindowTitle(QStringLiteral("Orvanta"));
+        setAccessibleName(QStringLiteral("Orvanta"));
         return;
     }
+    // A screen reader says where the user is.
+    setAccessibleName(View.RootSphere->Name);
     // A task switcher shows one short line.
     const auto shortLine = [](const QString& text) {
         const QString line = text.simplified();
@@ -391,12 +394,11 @@ void NavigatorWindow::mnuExitClick() {
 }
 
 void NavigatorWindow::keyPressEvent(QKeyEvent* e) {
-    guarded([&] { FormKeyDown(e->key()); });
+    guarded([&] { FormKeyDown(e->key(), e->modifiers()); });
 }
 
-void NavigatorWindow::FormKeyDown(int key) {
-    if (key == Qt::Key_Escape)
-        close();
+void NavigatorWindow::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    NavigationKey(navigatorKey(key, modifiers));
 }
 
 void NavigatorWindow::FormPaint() {

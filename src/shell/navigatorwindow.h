@@ -3,6 +3,7 @@
 
 #include "session/navigator.h"
 #include "shell/fractal.h"
+#include "shell/navigationkeys.h"
 #include "shell/navigatorcanvas.h"
 #include "shell/picturemenus.h"
 #include "store/dataset.h"
@@ -53,7 +54,7 @@ public:
     // Start-up and window (formshell.cpp).
     void FormCreate();
     void FormDestroy();
-    void FormKeyDown(int key);
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void FormPaint();
     void FormResize();
     // Asks for a profile and opens it; after a failed open the dialog comes back. Left
@@ -89,6 +90,7 @@ public:
     DataSet& table() override { return ADOTable1; }
     DataSet& query1() override { return ADOQuery1; }
     DataSet& query2() override { return ADOQuery2; }
+    bool MayLeaveCentre() override;
     void DrawAtRest();
     // "Orvanta — <profile>: <centre's name>" while a profile is open, "Orvanta" otherwise.
     void ShowTitle();
@@ -101,9 +103,26 @@ public:
     void Timer1Timer();
     void ShowCursorFor(bool overCentre);
     void CursorToMiddle();
+    // The learning gate before the centre is left: in learning mode the test's title names
+    // the centre and, with test questions on, the test runs when runTest says so; then the
+    // pointer goes to the middle. False when an unfinished test keeps the user here.
+    bool PassLearningGate(bool runTest);
+    // What pointing at neighbour place i does: past the learning gate (its test only when
+    // mayTest), the move to the object there, or the second menu on a free place.
+    void PointAtPlace(int i, bool mayTest);
+    bool PlaceOccupied(int i) const;
+
+    // The keyboard (navigationkeys.cpp): the moves and menus of the pointer.
+    void NavigationKey(const KeyCommand& key);
+    void OpenObjectMenu(); // the first picture menu, on the centre
+    void LightObjectMenuButton(int button);
+    void LightPlaceMenuButton(int button);
 
     // Picture-menu clicks and the command table (menucommands.cpp).
     void PicMenu1Click(int X, int Y);
+    // The command of the first menu's lit button, with the redraw before and the rebuild
+    // after that its row asks for.
+    void RunObjectMenuCommand();
     void PicMenu2Click(int X, int Y);
 
 private:

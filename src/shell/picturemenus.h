@@ -27,11 +27,15 @@ public:
     std::array<std::array<MenuButton, 7>, 4> Buttons;
     quint8 Page = 0;
     quint8 Command = 0;
+    qint8 KeyButton = -1; // the button the arrow keys lit last; -1 since the last Show
 
     void Load(const QString& dataFolder);
     // Both return the rectangle of the target they drew into.
     QRect Show(int cx, int cy, double scaleX, double scaleY, QImage& target);
     QRect Hover(int cx, int cy, int mx, int my, double scaleX, double scaleY, QImage& target);
+    // Lights the button of the keyboard's choice (0..6 on the page shown) and no other, and
+    // sets Command as Hover does.
+    QRect Light(int cx, int cy, int button, double scaleX, double scaleY, QImage& target);
 };
 
 // The second menu: three buttons, opened on a free position around the centre.
@@ -44,11 +48,14 @@ public:
     std::array<MenuButton, 3> Buttons;
     quint8 Command = 0;
     quint8 Direction = 0;
+    qint8 KeyButton = -1; // the button the arrow keys lit last; -1 since the last Show
 
     void Load(const QString& dataFolder);
     // Both return the rectangle of the target they drew into.
     QRect Show(int cx, int cy, double scaleX, double scaleY, QImage& target);
     QRect Hover(int cx, int cy, int mx, int my, double scaleX, double scaleY, QImage& target);
+    // Lights button 0..2 of the keyboard's choice and no other; Command as Hover sets it.
+    QRect Light(int cx, int cy, int button, double scaleX, double scaleY, QImage& target);
 };
 
 } // namespace orv

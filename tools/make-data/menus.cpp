@@ -77,27 +77,17 @@ struct ButtonFace {
 
 // Buttons 1..6 of the four pages that do something; the others show the idle button.
 const ButtonFace Menu1Faces[] = {
-    {0, 1, Glyph::Edit, u"Правка"},
-    {0, 2, Glyph::Gear, u"Настройки"},
-    {0, 3, Glyph::Person, u"Профиль"},
-    {0, 4, Glyph::Star, u"Метка"},
-    {0, 5, Glyph::Open, u"Открыть"},
-    {0, 6, Glyph::Branches, u"Ветви"},
-    {1, 2, Glyph::Document2, u"Документ 2"},
-    {1, 3, Glyph::Document1, u"Документ 1"},
-    {1, 4, Glyph::Folder, u"Папка"},
-    {1, 5, Glyph::Play, u"Запуск"},
-    {1, 6, Glyph::Catalogue, u"Каталог"},
-    {2, 1, Glyph::Terms, u"Термины"},
-    {2, 2, Glyph::Name, u"Имя"},
-    {2, 3, Glyph::Documents, u"Документы"},
-    {2, 4, Glyph::Program, u"Программа"},
-    {2, 5, Glyph::Palette, u"Рисунок"},
-    {2, 6, Glyph::Tests, u"Тесты"},
-    {3, 2, Glyph::Swap, u"Обмен"},
-    {3, 3, Glyph::SwapBranches, u"Обмен ветвей"},
-    {3, 5, Glyph::ToMark, u"К метке"},
-    {3, 6, Glyph::Trash, u"Удалить", &DangerButton},
+    {0, 1, Glyph::Edit, u"Правка"},          {0, 2, Glyph::Gear, u"Настройки"},
+    {0, 3, Glyph::Person, u"Профиль"},       {0, 4, Glyph::Star, u"Метка"},
+    {0, 5, Glyph::Open, u"Открыть"},         {0, 6, Glyph::Branches, u"Ветви"},
+    {1, 1, Glyph::Search, u"Поиск"},         {1, 2, Glyph::Document2, u"Документ 2"},
+    {1, 3, Glyph::Document1, u"Документ 1"}, {1, 4, Glyph::Folder, u"Папка"},
+    {1, 5, Glyph::Play, u"Запуск"},          {1, 6, Glyph::Catalogue, u"Каталог"},
+    {2, 1, Glyph::Terms, u"Термины"},        {2, 2, Glyph::Name, u"Имя"},
+    {2, 3, Glyph::Documents, u"Документы"},  {2, 4, Glyph::Program, u"Программа"},
+    {2, 5, Glyph::Palette, u"Рисунок"},      {2, 6, Glyph::Tests, u"Тесты"},
+    {3, 2, Glyph::Swap, u"Обмен"},           {3, 3, Glyph::SwapBranches, u"Обмен ветвей"},
+    {3, 5, Glyph::ToMark, u"К метке"},       {3, 6, Glyph::Trash, u"Удалить", &DangerButton},
 };
 
 QFont captionFont(int pixels) {

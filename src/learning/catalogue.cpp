@@ -117,11 +117,9 @@ void CatalogueDialog::Edit1Change() {
 }
 
 void CatalogueDialog::BitBtn1Click() {
-    if (DataSource1.rowCount() == 0) {
-        messageBox(QStringLiteral("Ничего не найдено"));
-        return;
-    }
-    if (CentreFoundObject(DataSource1.objectIdAt(DBGrid1->currentRow())))
+    if (CentreFoundObject(DataSource1.rowCount() == 0
+                              ? std::nullopt
+                              : std::optional(DataSource1.objectIdAt(DBGrid1->currentRow()))))
         accept();
 }
 
@@ -130,18 +128,8 @@ void CatalogueDialog::BitBtn2Click() {
 }
 
 bool CatalogueDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QApplication::sendEvent(DBGrid1, event);
-            return true;
-        default:
-            break;
-        }
-    }
+    if (watched == Edit1 && passListKey(event, DBGrid1))
+        return true;
     return DialogBase::eventFilter(watched, event);
 }
 

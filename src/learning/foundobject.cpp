@@ -3,18 +3,41 @@
 #include "session/navigator.h"
 #include "widgets/desktop.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 namespace orv {
 
-bool CentreFoundObject(const QString& objectId) {
+bool CentreFoundObject(const std::optional<QString>& objectId) {
+    if (!objectId) {
+        messageBox(QStringLiteral("Ничего не найдено"));
+        return false;
+    }
     Navigator& n = navigator();
     if (!n.MayLeaveCentre())
         return false;
     // The rebuild refuses an object without row or folder and then changes nothing.
-    if (!n.LoadTree(objectId)) {
+    if (!n.LoadTree(*objectId)) {
         messageBox(QStringLiteral("Объект не найден!"));
         return false;
     }
     return true;
+}
+
+bool passListKey(QEvent* event, QWidget* list) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        QApplication::sendEvent(list, event);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace orv

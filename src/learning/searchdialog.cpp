@@ -7,7 +7,6 @@
 #include "widgets/guard.h"
 #include "widgets/windowhelpers.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -87,7 +86,7 @@ SearchDialog::SearchDialog(QWidget* parent) : DialogBase(parent) {
     m_resultGrid->setGeometry(8, 92, 844, 418);
     const int width = 844 - 2 * m_resultGrid->frameWidth() - m_resultGrid->indicatorWidth() -
                       style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int name = width * 24 / 100, match = width * 10 / 100, text = width * 36 / 100;
+    const int name = width * 25 / 100, match = width * 9 / 100, text = width * 35 / 100;
     m_resultGrid->setColumns(
         {{QStringLiteral("ObjectName"), name},
          {QStringLiteral("Match"), match, true, MatchColour},
@@ -145,27 +144,15 @@ void SearchDialog::onWordsChanged() {
 }
 
 void SearchDialog::goToChosen() {
-    if (m_rows.rowCount() == 0) {
-        messageBox(QStringLiteral("Ничего не найдено"));
-        return;
-    }
-    if (CentreFoundObject(m_rows.objectIdAt(m_resultGrid->currentRow())))
+    if (CentreFoundObject(m_rows.rowCount() == 0
+                              ? std::nullopt
+                              : std::optional(m_rows.objectIdAt(m_resultGrid->currentRow()))))
         accept();
 }
 
 bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_wordsEdit && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QApplication::sendEvent(m_resultGrid, event);
-            return true;
-        default:
-            break;
-        }
-    }
+    if (watched == m_wordsEdit && passListKey(event, m_resultGrid))
+        return true;
     if (watched == m_resultGrid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -184,6 +184,13 @@ void BM_SearchOpen(benchmark::State& state) {
     state.SetLabel("limit 300 ms");
 }
 
+// The store's part of the opening alone: every text read, folded and indexed.
+void BM_SearchRead(benchmark::State& state) {
+    Database& db = profile().table.database();
+    timeAgainstFloor(state, "scan", scanFloorMs(),
+                     [&] { benchmark::DoNotOptimize(ObjectSearch::read(db).objectCount()); });
+}
+
 // Keystrokes one after another, each with its list and paint.
 void runKeystrokes(benchmark::State& state, const QStringList& typed) {
     SearchDialog& d = *profile().dialog;
@@ -225,5 +232,6 @@ void BM_SearchKeystroke_WideList(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_SearchOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SearchKeystroke_Typing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke_WideList)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "store/objectsearch.h"
 
+#include "platform/errors.h"
+#include "platform/workers.h"
 #include "store/database.h"
 #include "store/identifiers.h"
 #include "store/names.h"
@@ -7,22 +9,39 @@
 #include "store/questions.h"
 #include "store/terms.h"
 
+#include <QStringDecoder>
 #include <algorithm>
+#include <span>
 
 namespace orv {
 
 namespace {
 
-// A text of megabytes from elsewhere is not converted whole: a character takes four bytes
-// of UTF-8 at most, so the first limit * 4 bytes hold more than is ever shown.
-QString boundedColumn(const Statement& row, int column, qsizetype limit) {
-    QByteArrayView bytes = row.utf8(column);
-    if (bytes.size() > limit * 4)
-        bytes = bytes.first(limit * 4);
-    return boundedText(QString::fromUtf8(bytes), limit);
+const QChar TextEnd(u'\0');
+
+std::u16string_view viewOf(QStringView text) {
+    return {text.utf16(), size_t(text.size())};
 }
 
-const QChar TextEnd(u'\0');
+// An identifier of 1 to 17 digits as one number: its value and its length, so that "01" and
+// "1" stay apart; 0 for any other text.
+template <class Char> quint64 idKey(const Char* text, qsizetype size) {
+    if (size < 1 || size > 17)
+        return 0;
+    quint64 value = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned digit = unsigned(text[i]) - unsigned('0');
+        if (digit > 9)
+            return 0;
+        value = value * 10 + digit;
+    }
+    return value << 5 | quint64(size);
+}
+
+size_t slotOf(quint64 key, size_t mask) {
+    quint64 h = key * 0x9E3779B97F4A7C15ull;
+    return size_t(h ^ h >> 29) & mask;
+}
 
 } // namespace
 
@@ -36,18 +55,67 @@ QStringList searchWords(const QString& typed) {
     return words;
 }
 
-void ObjectSearch::add(int owner, SearchMatch kind, const QString& text) {
-    m_textStart.push_back(m_texts.size());
-    m_texts += text;
+bool ObjectSearch::add(int owner, SearchMatch kind, QByteArrayView utf8, qsizetype limit,
+                       QStringDecoder& decoder) {
+    // A text of megabytes from elsewhere is not converted whole: a character takes four bytes
+    // of UTF-8 at most, so the first limit * 4 bytes hold more than is ever shown.
+    if (utf8.size() > limit * 4)
+        utf8 = utf8.first(limit * 4);
+    const qsizetype from = m_texts.size();
+    m_texts.resize(from + utf8.size());
+    decoder.resetState();
+    QChar* const start = m_texts.data() + from;
+    const qsizetype size = decoder.appendToBuffer(start, utf8) - start;
+    m_texts.resize(from + size);
+    bool blank = true;
+    for (QChar& c : std::span(start, size_t(size))) {
+        if (c == TextEnd)
+            c = QChar::ReplacementCharacter; // the end of a text is no character of one
+        blank = blank && c.isSpace();
+    }
+    if (kind != SearchMatch::Name && blank) {
+        m_texts.resize(from);
+        return false;
+    }
+    if (size > limit) {
+        const QString whole = m_texts.mid(from);
+        m_texts.resize(from);
+        m_texts += boundedText(whole, limit);
+    }
+    m_texts += TextEnd;
+    m_textStart.push_back(from);
     m_owner.push_back(owner);
     m_kinds.push_back(kind);
-    m_foldedStart.push_back(m_folded.size());
-    m_folded += catalogueKey(text);
-    m_folded += TextEnd;
+    return true;
+}
+
+void ObjectSearch::foldTexts() {
+    // Qt folds every character into one of the same length (simple case folding), so each
+    // folded text stands where its text does, its end still a zero character. Blocks of whole
+    // texts (no pair of surrogates parted) are folded side by side on the kept helper threads.
+    constexpr qsizetype BlockSize = 1 << 15;
+    const int count = int(m_owner.size());
+    std::vector<int> firsts;
+    for (int t = 0; t < count; ++t)
+        if (firsts.empty() ||
+            m_textStart[size_t(t) + 1] - m_textStart[size_t(firsts.back())] > BlockSize)
+            firsts.push_back(t);
+    firsts.push_back(count);
+    m_folded.resize(m_texts.size());
+    QChar* const out = m_folded.data();
+    RunPiecesIf(firsts.size() > 8, int(firsts.size()) - 1, [&](int b) {
+        const qsizetype from = m_textStart[size_t(firsts[size_t(b)])];
+        const qsizetype size = m_textStart[size_t(firsts[size_t(b) + 1])] - from;
+        const QString folded = catalogueKey(m_texts.mid(from, size));
+        if (folded.size() != size)
+            throw Error(QStringLiteral("Тексты профиля не удаётся сравнить без учёта регистра."));
+        std::copy(folded.cbegin(), folded.cend(), out + from);
+    });
 }
 
 ObjectSearch ObjectSearch::read(Database& db) {
     ObjectSearch s;
+    QStringDecoder decoder(QStringDecoder::Utf8);
     Statement objects(db, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid")
                               .arg(col::ObjectID, col::ObjectName, tables::Main));
     while (objects.step()) {
@@ -57,26 +125,16 @@ ObjectSearch ObjectSearch::read(Database& db) {
             continue;
         s.m_idStart.push_back(s.m_ids.size());
         s.m_ids += id;
-        s.add(int(s.m_idStart.size()) - 1, SearchMatch::Name,
-              boundedColumn(objects, 1, ObjectNameLimit));
+        s.add(s.objectCount(), SearchMatch::Name, objects.utf8(1), ObjectNameLimit, decoder);
     }
     s.m_idStart.push_back(s.m_ids.size());
-    // Views into the identifiers, made once the buffer no longer grows.
-    s.m_objectOf.reserve(s.objectCount());
-    for (int o = 0; o < s.objectCount(); ++o)
-        s.m_objectOf.insert(
-            QStringView(s.m_ids).sliced(s.m_idStart[size_t(o)],
-                                        s.m_idStart[size_t(o) + 1] - s.m_idStart[size_t(o)]),
-            o);
-    const auto ownerOf = [&s](const Statement& row) {
-        return s.m_objectOf.value(QStringView(row.text(0)), -1);
-    };
+    s.indexObjects();
 
     Statement terms(db, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid")
                             .arg(col::ObjectID, col::Term, tables::Terms));
     while (terms.step())
-        if (const int owner = ownerOf(terms); owner >= 0)
-            s.add(owner, SearchMatch::Term, boundedColumn(terms, 1, TermLimit));
+        if (const int owner = s.objectOf(terms.utf8(0)); owner >= 0)
+            s.add(owner, SearchMatch::Term, terms.utf8(1), TermLimit, decoder);
 
     QStringList columns{col::ObjectID};
     for (int w = 0; w < 2; ++w) {
@@ -88,19 +146,16 @@ ObjectSearch ObjectSearch::read(Database& db) {
     Statement questions(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                 .arg(columns.join(QStringLiteral(", ")), tables::Questions));
     while (questions.step()) {
-        const int owner = ownerOf(questions);
+        const int owner = s.objectOf(questions.utf8(0));
         if (owner < 0)
             continue;
-        for (int c = 1; c < int(columns.size()); ++c) {
-            const QString text = boundedColumn(questions, c, PageTextLimit);
-            if (!text.trimmed().isEmpty())
-                s.add(owner, (c - 1) % 5 == 0 ? SearchMatch::Question : SearchMatch::Answer, text);
-        }
+        for (int c = 1; c < int(columns.size()); ++c)
+            s.add(owner, (c - 1) % 5 == 0 ? SearchMatch::Question : SearchMatch::Answer,
+                  questions.utf8(c), PageTextLimit, decoder);
     }
     s.m_textStart.push_back(s.m_texts.size());
-    s.m_foldedStart.push_back(s.m_folded.size());
     s.m_texts.squeeze();
-    s.m_folded.squeeze();
+    s.foldTexts();
     return s;
 }
 
@@ -111,13 +166,12 @@ QString ObjectSearch::objectIdOf(int object) const {
 
 QString ObjectSearch::textOf(int text) const {
     const size_t t = size_t(text);
-    return m_texts.mid(m_textStart[t], m_textStart[t + 1] - m_textStart[t]);
+    return m_texts.mid(m_textStart[t], m_textStart[t + 1] - 1 - m_textStart[t]);
 }
 
 QStringView ObjectSearch::foldedOf(int text) const {
     const size_t t = size_t(text);
-    return QStringView(m_folded).sliced(m_foldedStart[t],
-                                        m_foldedStart[t + 1] - 1 - m_foldedStart[t]);
+    return QStringView(m_folded).sliced(m_textStart[t], m_textStart[t + 1] - 1 - m_textStart[t]);
 }
 
 std::vector<SearchHit> ObjectSearch::find(const QString& typed) const {
@@ -136,10 +190,10 @@ std::vector<SearchHit> ObjectSearch::find(const QString& typed) const {
         const qsizetype at = all.indexOf(words[0], from);
         if (at < 0)
             break;
-        const int text = int(std::upper_bound(m_foldedStart.begin(), m_foldedStart.end(), at) -
-                             m_foldedStart.begin()) -
+        const int text = int(std::upper_bound(m_textStart.begin(), m_textStart.end(), at) -
+                             m_textStart.begin()) -
                          1;
-        from = m_foldedStart[size_t(text) + 1]; // the rest of this text adds nothing
+        from = m_textStart[size_t(text) + 1]; // the rest of this text adds nothing
         const int owner = m_owner[size_t(text)];
         if (found[size_t(owner)])
             continue;
@@ -155,11 +209,58 @@ std::vector<SearchHit> ObjectSearch::find(const QString& typed) const {
     return hits;
 }
 
+void ObjectSearch::indexObjects() {
+    size_t size = 16;
+    while (size < 2 * size_t(objectCount()))
+        size *= 2;
+    m_idSlots.assign(size, IdSlot());
+    m_longIds.clear();
+    // Views into the identifiers, made once their buffer no longer grows.
+    for (int o = 0; o < objectCount(); ++o) {
+        const QStringView id = QStringView(m_ids).sliced(
+            m_idStart[size_t(o)], m_idStart[size_t(o) + 1] - m_idStart[size_t(o)]);
+        const quint64 key = idKey(id.utf16(), id.size());
+        if (key == 0) {
+            m_longIds.emplace(viewOf(id), o);
+            continue;
+        }
+        size_t i = slotOf(key, size - 1);
+        while (m_idSlots[i].key != 0 && m_idSlots[i].key != key)
+            i = (i + 1) & (size - 1);
+        m_idSlots[i] = {key, o};
+    }
+}
+
+int ObjectSearch::objectOfKey(quint64 key) const {
+    if (m_idSlots.empty())
+        return -1;
+    const size_t mask = m_idSlots.size() - 1;
+    for (size_t i = slotOf(key, mask);; i = (i + 1) & mask) {
+        if (m_idSlots[i].key == key)
+            return m_idSlots[i].object;
+        if (m_idSlots[i].key == 0)
+            return -1;
+    }
+}
+
+int ObjectSearch::objectOf(QStringView id) const {
+    if (const quint64 key = idKey(id.utf16(), id.size()))
+        return objectOfKey(key);
+    const auto found = m_longIds.find(viewOf(id));
+    return found == m_longIds.end() ? -1 : found->second;
+}
+
+int ObjectSearch::objectOf(QByteArrayView utf8Id) const {
+    if (const quint64 key = idKey(utf8Id.data(), utf8Id.size()))
+        return objectOfKey(key);
+    return objectOf(QString::fromUtf8(utf8Id));
+}
+
 QStringList ObjectSearch::ancestorNames(int object) const {
     const QString id = objectIdOf(object);
     QStringList names;
     for (qsizetype length = 1; length < id.size(); ++length) {
-        const int ancestor = m_objectOf.value(QStringView(id).left(length), -1);
+        const int ancestor = objectOf(QStringView(id).left(length));
         names << (ancestor >= 0 ? nameOf(ancestor) : QStringLiteral("?"));
     }
     return names;

@@ -4,11 +4,15 @@
 // catalogue folds its keys (letter case not counted, "ё" as "е"), and kept back to back
 // in one buffer, so that a search is one pass of a plain text search over it.
 
-#include <QHash>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+class QStringDecoder;
 
 namespace orv {
 
@@ -47,20 +51,36 @@ public:
     bool isEmpty() const { return m_textStart.empty(); }
 
 private:
-    QString m_ids; // the identifiers back to back
+    QString m_ids;                    // the identifiers back to back
     std::vector<qsizetype> m_idStart; // and where the last one ends
-    QHash<QStringView, int> m_objectOf; // into m_ids
-    // Text t: m_texts from m_textStart[t] to m_textStart[t + 1]; the first objectCount()
-    // are the names of the objects in order.
+    // The objects by identifier. One of at most 17 digits is a number in one flat table, so a
+    // lookup reads memory once (a hash of strings read it four times: a term's lookup cost as
+    // much as reading it); a longer one is found by its text in m_ids.
+    struct IdSlot {
+        quint64 key = 0; // 0: free
+        int object = -1;
+    };
+    std::vector<IdSlot> m_idSlots; // a power of two, at most half full
+    std::unordered_map<std::u16string_view, int> m_longIds;
+    void indexObjects();
+    int objectOfKey(quint64 key) const;
+    int objectOf(QStringView id) const;
+    int objectOf(QByteArrayView utf8Id) const;
+    // Text t: m_texts from m_textStart[t] to the zero character before m_textStart[t + 1];
+    // the first objectCount() are the names of the objects in order.
     QString m_texts;
     std::vector<qsizetype> m_textStart;
     std::vector<int> m_owner;
     std::vector<SearchMatch> m_kinds;
-    // The folded texts, each followed by a zero character that no word holds.
+    // The texts folded, where the texts stand: each followed by a zero character that no word
+    // holds (a zero in a text is read as U+FFFD).
     QString m_folded;
-    std::vector<qsizetype> m_foldedStart;
 
-    void add(int owner, SearchMatch kind, const QString& text);
+    // Adds the UTF-8 text of a cell, as far as it is ever shown; a term, question or answer
+    // of nothing but spaces is left out (false).
+    bool add(int owner, SearchMatch kind, QByteArrayView utf8, qsizetype limit,
+             QStringDecoder& decoder);
+    void foldTexts();
     QStringView foldedOf(int text) const;
 };
 

@@ -80,6 +80,7 @@ TEST(ObjectSearchFilter, FindsEveryObjectWhoseTextsHoldTheWords) {
     TempProgramFolder program;
     ProfileBuilder profile(QStringLiteral("Поиск"));
     buildSearchTree(profile);
+    profile.addChild(QStringLiteral("1"), 4, QStringLiteral("STRAẞE 𐐀𐐁"));
     SearchRows rows;
     rows.Index = ObjectSearch::read(*Database::open(profile.database()));
 
@@ -115,6 +116,10 @@ TEST(ObjectSearchFilter, FindsEveryObjectWhoseTextsHoldTheWords) {
           "Орбиталь|имя|Орбиталь|Корень › Химия › Электрон", "Химия|термин|Атом|Корень",
           "Физика|вопрос|Что такое сила?|Корень"}},
         {"the root has no path", "корень", {"Корень|имя|Корень|"}},
+        // Folded letters keep their length: the terms and questions, read after this name, are
+        // found where they are (the cases above).
+        {"a capital sharp s", "straß", {"STRAẞE 𐐀𐐁|имя|STRAẞE 𐐀𐐁|Корень"}},
+        {"a letter beyond the first plane", "𐐨𐐩", {"STRAẞE 𐐀𐐁|имя|STRAẞE 𐐀𐐁|Корень"}},
         {"no match", "кварк", {}},
         {"nothing typed", "  ", {}},
     };

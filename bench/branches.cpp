@@ -86,7 +86,7 @@ struct BranchBench {
         State.MarkedObjectID = marked;
         f.shell().LoadTree(centre);
         dialog->show();
-        dialog->BitBtn1->click();
+        dialog->m_actionButton->click();
         if (f.ui.messages.isEmpty() && f.ui.errors.isEmpty() && !dialog->isVisible())
             return true;
         state.SkipWithError((f.ui.messages + f.ui.errors).join(u' ').toStdString().c_str());
@@ -94,7 +94,7 @@ struct BranchBench {
     }
     void regrow() {
         growBranch(f.profile().database(), f.profile().folder());
-        f.shell().ADOTable1.reopen();
+        f.shell().m_objects.reopen();
     }
     void count(benchmark::State& state) {
         state.counters["objects"] = BranchSize;
@@ -109,7 +109,7 @@ void BM_MoveBranch(benchmark::State& state) {
     for (auto _ : state) {
         const QString centre = there ? RootObjectID : QStringLiteral("13");
         const int k = there ? 2 : 4;
-        moveBranchDialog->Slot = quint8(directionOfConnection(k, FindRoot(centre)));
+        moveBranchDialog->m_slot = quint8(directionOfConnection(k, FindRoot(centre)));
         if (!b.press(moveBranchDialog, centre, there ? QStringLiteral("134") : QStringLiteral("12"),
                      state))
             break;
@@ -134,7 +134,7 @@ void BM_DeleteBranch(benchmark::State& state) {
         if (!b.press(deleteBranchDialog, QStringLiteral("12"), QString(), state))
             break;
         state.PauseTiming();
-        deleteBranchDialog->RemoveSetAsideFolders();
+        deleteBranchDialog->removePendingFolders();
         b.regrow();
         state.ResumeTiming();
     }
@@ -151,7 +151,7 @@ void BM_RemoveDeletedFolders(benchmark::State& state) {
         if (!b.press(deleteBranchDialog, QStringLiteral("12"), QString(), state))
             break;
         state.ResumeTiming();
-        deleteBranchDialog->RemoveSetAsideFolders();
+        deleteBranchDialog->removePendingFolders();
         state.PauseTiming();
         b.regrow();
         state.ResumeTiming();

@@ -99,7 +99,7 @@ void BM_CatalogueOpen(benchmark::State& state) {
         c.show();
         c.repaint();
         state.PauseTiming();
-        benchmark::DoNotOptimize(c.DataSource1.rowCount());
+        benchmark::DoNotOptimize(c.m_rows.rowCount());
         c.hide();
         state.ResumeTiming();
     }
@@ -116,9 +116,9 @@ void runKeystrokes(benchmark::State& state, const QStringList& keywords) {
     qsizetype i = 0;
     qint64 rows = 0;
     for (auto _ : state) {
-        c.Edit1->setText(keywords[i]);
-        c.DBGrid1->viewport()->repaint();
-        rows += c.DataSource1.rowCount();
+        c.m_keywordEdit->setText(keywords[i]);
+        c.m_termGrid->viewport()->repaint();
+        rows += c.m_rows.rowCount();
         i = (i + 1) % keywords.size();
     }
     state.counters["rows_per_keystroke"] = double(rows) / double(state.iterations());

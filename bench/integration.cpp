@@ -101,7 +101,7 @@ void writeSourceProfile(int count) {
 
 // Takes the copied branch "11" out of the open profile again, folders included.
 void removeCopy(NavigatorWindow& shell) {
-    DataSet& table = shell.ADOTable1;
+    DataSet& table = shell.m_objects;
     Database& db = table.database();
     db.exec(QStringLiteral("DELETE FROM Main WHERE ObjectID LIKE '11%'"));
     db.exec(QStringLiteral("DELETE FROM AlphabeticalaIndex WHERE ObjectID LIKE '11%'"));
@@ -125,14 +125,14 @@ void BM_IntegrateProfile(benchmark::State& state) {
     IntegrationDialog& dialog = *integrationDialog;
     for (auto _ : state) {
         state.PauseTiming();
-        dialog.Slot = 0; // connection 1 of the root: the copy is "11"
+        dialog.m_slot = 0; // connection 1 of the root: the copy is "11"
         dialog.show();
         for (int i = 0; i < dialog.itemCount(); ++i)
             if (dialog.itemName(i) == SourceName)
                 dialog.selectItem(i);
         state.ResumeTiming();
 
-        dialog.BitBtn1->click();
+        dialog.m_okButton->click();
 
         state.PauseTiming();
         DataSet check;

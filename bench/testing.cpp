@@ -41,9 +41,9 @@ void BM_PrepareTestRun(benchmark::State& state) {
     f.shell().LoadTree(QStringLiteral("1"));
     for (auto _ : state) {
         testRunDialog->show();
-        benchmark::DoNotOptimize(testRunDialog->QuestionOrder.data());
+        benchmark::DoNotOptimize(testRunDialog->m_questionOrder.data());
         state.PauseTiming();
-        if (testRunDialog->QuestionOrder.size() != size_t(questions))
+        if (testRunDialog->m_questionOrder.size() != size_t(questions))
             state.SkipWithError("the run did not take every question");
         testRunDialog->hide();
         state.ResumeTiming();

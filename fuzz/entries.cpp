@@ -122,15 +122,16 @@ void autorunInput(const QByteArray& input) {
 void settingsInput(const QByteArray& input) {
     const InProgramFolder in;
     static SettingsDialog* dialog = new SettingsDialog;
-    QCheckBox* boxes[7] = {dialog->CheckBox1, dialog->CheckBox2, dialog->CheckBox3,
-                           dialog->CheckBox4, dialog->CheckBox5, dialog->CheckBox6,
-                           dialog->CheckBox7};
+    QCheckBox* boxes[7] = {dialog->m_learningModeBox,  dialog->m_activateOnMoveBox,
+                           dialog->m_testOnMoveBox,    dialog->m_startProgramBox,
+                           dialog->m_openDocument1Box, dialog->m_openDocument2Box,
+                           dialog->m_openFolderBox};
     for (QCheckBox* b : boxes)
         b->setChecked(true);
-    dialog->SetSubMenu(true);
+    dialog->enableLearningOptions(true);
     writeFile(dataFile(QStringLiteral("Setting.dat")), input);
     try {
-        dialog->LoadSettings();
+        dialog->loadSettings();
     } catch (const InOutError&) {
         check(input.isEmpty(), "only an empty file fails");
         for (QCheckBox* b : boxes)
@@ -141,7 +142,7 @@ void settingsInput(const QByteArray& input) {
     const quint8 byte = quint8(input[0]);
     for (int i = 0; i < 7; ++i)
         check(boxes[i]->isChecked() == bool(byte & (0x80 >> i)), "each box follows its bit");
-    check(dialog->CheckBox2->isEnabled() == dialog->CheckBox1->isChecked(),
+    check(dialog->m_activateOnMoveBox->isEnabled() == dialog->m_learningModeBox->isChecked(),
           "the sub-options are enabled with learning mode");
 }
 
@@ -158,8 +159,9 @@ void profileInput(const QByteArray& input) {
         table.setConnection(connectionStringOf(name));
         table.setTableName(QStringLiteral("Main"));
         table.openTable();
+        TreeCaches caches;
         const std::optional<BuiltView> view =
-            BuildView(table, profileFolderOf(name), QStringLiteral("1"), QString());
+            BuildView(table, caches, profileFolderOf(name), QStringLiteral("1"), QString());
         if (view) {
             check(view->root && view->centreRow >= 0 && view->centreRow < table.recordCount(),
                   "a built view has its centre's row");

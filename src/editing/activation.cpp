@@ -54,8 +54,8 @@ bool openDocument(const QString& objectFolder, const QString& name) {
 // stored folder, taken against the object's folder; the object's folder when none is
 // stored). An executable program is started there; a file, folder or web address is
 // opened by the desktop; a bare name is looked for on the search path.
-void StartIntegratedObject(const QString& objectFolder, const QString& activatePath,
-                           const QString& activateName) {
+void startProgramOrFile(const QString& objectFolder, const QString& activatePath,
+                        const QString& activateName) {
     const QString work = QDir::cleanPath(QDir(objectFolder).filePath(activatePath));
     const QFileInfo target(QDir(work), activateName);
     const QString path = QDir::cleanPath(target.absoluteFilePath());
@@ -84,20 +84,20 @@ void StartIntegratedObject(const QString& objectFolder, const QString& activateP
 
 // From the strongest kind the mode allows down to the folder: the first that exists and
 // that the settings allow is opened. False when nothing was.
-bool openStrongest(int mode, DataSet& row, const QString& folder) {
+bool openStrongest(ActivationMode mode, DataSet& row, const QString& folder) {
     const SettingsDialog& settings = *settingsDialog;
     const QString name = row.fieldText(col::ActivateName);
-    if (mode == 4 && settings.mayStartProgram() && !name.isEmpty()) {
-        StartIntegratedObject(folder, row.fieldText(col::ActivatePath), name);
+    if (mode == ActivationMode::FromProgram && settings.mayStartProgram() && !name.isEmpty()) {
+        startProgramOrFile(folder, row.fieldText(col::ActivatePath), name);
         return true;
     }
-    if (mode >= 3 && settings.mayOpenDocument1() &&
+    if (mode >= ActivationMode::FromDocument1 && settings.mayOpenDocument1() &&
         openDocument(folder, row.fieldText(col::ConnectDoc1)))
         return true;
-    if (mode >= 2 && settings.mayOpenDocument2() &&
+    if (mode >= ActivationMode::FromDocument2 && settings.mayOpenDocument2() &&
         openDocument(folder, row.fieldText(col::ConnectDoc2)))
         return true;
-    if (mode >= 1 && settings.mayOpenFolder()) {
+    if (mode >= ActivationMode::FromFolder && settings.mayOpenFolder()) {
         shellOpen(folder);
         return true;
     }
@@ -106,7 +106,7 @@ bool openStrongest(int mode, DataSet& row, const QString& folder) {
 
 } // namespace
 
-void ActuateObject(int mode) {
+void activateCurrentObject(ActivationMode mode) {
     DataSet& table = navigator().table();
     if (!locateObject(table, State.CurrentObjectID))
         return;

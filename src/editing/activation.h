@@ -4,8 +4,16 @@
 
 namespace orv {
 
-// Modes, strongest first: 4 the object's program, then its documents, then its folder;
-// 3 starts with the first document, 2 with the second; 1 opens the folder only; 0 nothing.
-void ActuateObject(int mode);
+// Where activation starts, strongest first; each mode falls back to the weaker kinds: the
+// object's program, then document 1, then document 2, then the object's folder.
+enum class ActivationMode {
+    Nothing,
+    FromFolder,
+    FromDocument2,
+    FromDocument1,
+    FromProgram,
+};
+
+void activateCurrentObject(ActivationMode mode);
 
 } // namespace orv

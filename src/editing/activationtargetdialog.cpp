@@ -103,21 +103,21 @@ ActivationTargetDialog::ActivationTargetDialog(QWidget* parent) : DialogBase(par
     setWindowTitle(QStringLiteral("Выбор запускаемого объекта"));
     setFixedBorder();
 
-    Label2 = new QLabel(QStringLiteral("Выбор объекта"), this);
-    Label2->setFont(boldFont(font(), 24));
+    m_title = new QLabel(QStringLiteral("Выбор объекта"), this);
+    m_title->setFont(boldFont(font(), 24));
 
-    Panel1 = new QFrame(this);
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    Edit1 = new QLineEdit(Panel1);
-    CheckBox1 = new QCheckBox(QStringLiteral("Глобальный путь"), Panel1);
-    CheckBox1->setFont(boldFont(font()));
-    DriveComboBox1 = new QComboBox(Panel1);
-    DriveComboBox1->setEnabled(false);
-    DriveComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    auto* panel = new QGridLayout(Panel1);
-    panel->addWidget(Edit1, 0, 0, 1, 2);
-    panel->addWidget(CheckBox1, 1, 0);
-    panel->addWidget(DriveComboBox1, 1, 1);
+    m_pathPanel = new QFrame(this);
+    m_pathPanel->setFrameShape(QFrame::StyledPanel);
+    m_pathEdit = new QLineEdit(m_pathPanel);
+    m_globalPathBox = new QCheckBox(QStringLiteral("Глобальный путь"), m_pathPanel);
+    m_globalPathBox->setFont(boldFont(font()));
+    m_driveBox = new QComboBox(m_pathPanel);
+    m_driveBox->setEnabled(false);
+    m_driveBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto* panel = new QGridLayout(m_pathPanel);
+    panel->addWidget(m_pathEdit, 0, 0, 1, 2);
+    panel->addWidget(m_globalPathBox, 1, 0);
+    panel->addWidget(m_driveBox, 1, 1);
     panel->setColumnStretch(1, 1);
 
     m_files = new QFileSystemModel(this);
@@ -130,93 +130,90 @@ ActivationTargetDialog::ActivationTargetDialog(QWidget* parent) : DialogBase(par
     m_filter->setSourceModel(m_files);
     m_files->sort(0); // folders first, then files, by name
 
-    ShellTreeView1 = new QTreeView(this);
-    ShellTreeView1->setModel(m_filter);
-    ShellTreeView1->setHeaderHidden(true);
+    m_fileTree = new QTreeView(this);
+    m_fileTree->setModel(m_filter);
+    m_fileTree->setHeaderHidden(true);
     for (int c = 1; c < m_files->columnCount(); ++c)
-        ShellTreeView1->hideColumn(c);
-    ShellTreeView1->setRootIsDecorated(false);
-    ShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ShellTreeView1->setContextMenuPolicy(Qt::NoContextMenu);
-    ShellTreeView1->installEventFilter(this);
+        m_fileTree->hideColumn(c);
+    m_fileTree->setRootIsDecorated(false);
+    m_fileTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_fileTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fileTree->setContextMenuPolicy(Qt::NoContextMenu);
+    m_fileTree->installEventFilter(this);
 
     const DialogButtons buttons = okCancelButtons(this);
-    BitBtn1 = buttons.ok;
-    BitBtn2 = buttons.cancel;
+    m_okButton = buttons.ok;
+    m_cancelButton = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 12);
-    layout->addWidget(Label2);
-    layout->addWidget(Panel1);
-    layout->addWidget(ShellTreeView1, 1);
+    layout->addWidget(m_title);
+    layout->addWidget(m_pathPanel);
+    layout->addWidget(m_fileTree, 1);
     layout->addLayout(buttons.row);
     setFixedSize(520, 600);
 
-    connectGuarded(CheckBox1, &QCheckBox::clicked, this, &ActivationTargetDialog::CheckBox1Click);
-    connectGuarded(DriveComboBox1, &QComboBox::currentIndexChanged, this,
-                   &ActivationTargetDialog::DriveComboBox1Change);
-    connectGuarded(ShellTreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                   &ActivationTargetDialog::ShellTreeView1Change);
-    connectGuarded(BitBtn1, &QPushButton::clicked, this, &ActivationTargetDialog::BitBtn1Click);
-    connectGuarded(BitBtn2, &QPushButton::clicked, this, &ActivationTargetDialog::BitBtn2Click);
+    connectGuarded(m_globalPathBox, &QCheckBox::clicked, this,
+                   &ActivationTargetDialog::onGlobalPathToggled);
+    connectGuarded(m_driveBox, &QComboBox::currentIndexChanged, this,
+                   &ActivationTargetDialog::onDriveChanged);
+    connectGuarded(m_fileTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   &ActivationTargetDialog::onTreeSelectionChanged);
+    connectGuarded(m_okButton, &QPushButton::clicked, this, &ActivationTargetDialog::storeChoice);
+    connectGuarded(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 // The model's reader thread asks the icons until the model is gone, so it goes first.
 ActivationTargetDialog::~ActivationTargetDialog() {
-    delete ShellTreeView1;
+    delete m_fileTree;
     delete m_filter;
     delete m_files;
 }
 
-void ActivationTargetDialog::FormShow() {
-    ChoiceBaseFolder = objectFolder(State.CurrentObjectID);
+void ActivationTargetDialog::onShown() {
+    m_objectFolder = objectFolder(State.CurrentObjectID);
     fillDrives();
-    setTreeRoot(CheckBox1->isChecked() ? chosenDrive() : ChoiceBaseFolder);
-    Edit1->setText(storedChoice(navigator().table()));
-    Edit1->setFocus();
+    setTreeRoot(m_globalPathBox->isChecked() ? chosenDrive() : m_objectFolder);
+    m_pathEdit->setText(storedChoice(navigator().table()));
+    m_pathEdit->setFocus();
 }
 
-void ActivationTargetDialog::FormClose() {
-    if (!ChoiceBaseFolder.isEmpty())
-        setCurrentDir(ChoiceBaseFolder);
+void ActivationTargetDialog::restoreObjectFolder() {
+    if (!m_objectFolder.isEmpty())
+        setCurrentDir(m_objectFolder);
 }
 
-void ActivationTargetDialog::CheckBox1Click() {
-    DriveComboBox1->setEnabled(CheckBox1->isChecked());
-    setTreeRoot(CheckBox1->isChecked() ? chosenDrive() : ChoiceBaseFolder);
+void ActivationTargetDialog::onGlobalPathToggled() {
+    m_driveBox->setEnabled(m_globalPathBox->isChecked());
+    setTreeRoot(m_globalPathBox->isChecked() ? chosenDrive() : m_objectFolder);
 }
 
-void ActivationTargetDialog::DriveComboBox1Change() {
-    if (CheckBox1->isChecked())
+void ActivationTargetDialog::onDriveChanged() {
+    if (m_globalPathBox->isChecked())
         setTreeRoot(chosenDrive());
-    else if (folderExists(ChoiceBaseFolder))
-        setTreeRoot(ChoiceBaseFolder);
+    else if (folderExists(m_objectFolder))
+        setTreeRoot(m_objectFolder);
 }
 
-void ActivationTargetDialog::ShellTreeView1Change() {
+void ActivationTargetDialog::onTreeSelectionChanged() {
     const QString path = selectedPath();
     if (path.isEmpty())
         return; // nothing chosen: the text stays as it is
-    if (CheckBox1->isChecked() || !isInside(path, ChoiceBaseFolder))
-        Edit1->setText(path);
+    if (m_globalPathBox->isChecked() || !isInside(path, m_objectFolder))
+        m_pathEdit->setText(path);
     else
-        Edit1->setText(path.mid(ChoiceBaseFolder.size() + 1));
+        m_pathEdit->setText(path.mid(m_objectFolder.size() + 1));
 }
 
-void ActivationTargetDialog::ShellTreeView1Enter() {
-    ShellTreeView1Change();
+void ActivationTargetDialog::onTreeEntered() {
+    onTreeSelectionChanged();
 }
 
-void ActivationTargetDialog::BitBtn1Click() {
-    const auto [path, name] = splitStartedObject(ChoiceBaseFolder, Edit1->text());
+void ActivationTargetDialog::storeChoice() {
+    const auto [path, name] = splitStartedObject(m_objectFolder, m_pathEdit->text());
     SetObjectFields(navigator().table(), State.CurrentObjectID,
                     {{col::ActivatePath, path}, {col::ActivateName, name}});
     accept();
-}
-
-void ActivationTargetDialog::BitBtn2Click() {
-    reject();
 }
 
 bool ActivationTargetDialog::selectPath(const QString& path) {
@@ -226,50 +223,50 @@ bool ActivationTargetDialog::selectPath(const QString& path) {
     const QModelIndex item = m_filter->mapFromSource(m_files->index(clean));
     if (!item.isValid())
         return false;
-    ShellTreeView1->scrollTo(item);
-    ShellTreeView1->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect |
-                                                                QItemSelectionModel::Rows);
+    m_fileTree->scrollTo(item);
+    m_fileTree->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
     return true;
 }
 
 bool ActivationTargetDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ShellTreeView1 && event->type() == QEvent::FocusIn)
-        guarded([this] { ShellTreeView1Enter(); });
+    if (watched == m_fileTree && event->type() == QEvent::FocusIn)
+        guarded([this] { onTreeEntered(); });
     return DialogBase::eventFilter(watched, event);
 }
 
 void ActivationTargetDialog::setTreeRoot(const QString& folder) {
     m_root = QDir::cleanPath(folder);
-    ShellTreeView1->selectionModel()->clear();
+    m_fileTree->selectionModel()->clear();
     const QModelIndex root = m_files->setRootPath(m_root);
     m_filter->setRoot(m_root, root.parent());
-    ShellTreeView1->setRootIndex(m_filter->mapFromSource(root.parent()));
-    ShellTreeView1->expand(m_filter->mapFromSource(root));
+    m_fileTree->setRootIndex(m_filter->mapFromSource(root.parent()));
+    m_fileTree->expand(m_filter->mapFromSource(root));
 }
 
 // The mount points, as the drives of this system; the choice stays between openings.
 void ActivationTargetDialog::fillDrives() {
-    const QString chosen = DriveComboBox1->currentData().toString();
+    const QString chosen = m_driveBox->currentData().toString();
     QStringList roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         if (volume.isValid() && volume.isReady())
             roots << volume.rootPath();
     roots.removeDuplicates();
     roots.sort();
-    const QSignalBlocker quiet(DriveComboBox1);
-    DriveComboBox1->clear();
+    const QSignalBlocker quiet(m_driveBox);
+    m_driveBox->clear();
     for (const QString& r : roots)
-        DriveComboBox1->addItem(r, r);
-    DriveComboBox1->setCurrentIndex(qMax(0, DriveComboBox1->findData(chosen)));
+        m_driveBox->addItem(r, r);
+    m_driveBox->setCurrentIndex(qMax(0, m_driveBox->findData(chosen)));
 }
 
 QString ActivationTargetDialog::chosenDrive() const {
-    const QString drive = DriveComboBox1->currentData().toString();
+    const QString drive = m_driveBox->currentData().toString();
     return drive.isEmpty() ? QStringLiteral("/") : drive;
 }
 
 QString ActivationTargetDialog::selectedPath() const {
-    const QModelIndexList rows = ShellTreeView1->selectionModel()->selectedRows();
+    const QModelIndexList rows = m_fileTree->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return QString();
     return m_files->filePath(m_filter->mapToSource(rows.first()));

@@ -25,26 +25,22 @@ class ActivationTargetDialog : public DialogBase {
 public:
     explicit ActivationTargetDialog(QWidget* parent = nullptr);
     ~ActivationTargetDialog() override;
-    QLabel* Label2 = nullptr; // "Выбор объекта"
-    QFrame* Panel1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;      // "Глобальный путь"
-    QComboBox* DriveComboBox1 = nullptr; // mount points
-    QTreeView* ShellTreeView1 = nullptr; // folders and files below the root
-    QPushButton* BitBtn1 = nullptr;      // "OK"
-    QPushButton* BitBtn2 = nullptr;      // "Отмена"
-    // The object's folder when the dialog was shown; relative paths are taken against it.
-    QString ChoiceBaseFolder;
+    QLabel* m_title = nullptr; // "Выбор объекта"
+    QFrame* m_pathPanel = nullptr;
+    QLineEdit* m_pathEdit = nullptr;      // the program or file, as typed or chosen
+    QCheckBox* m_globalPathBox = nullptr; // "Глобальный путь"
+    QComboBox* m_driveBox = nullptr;      // mount points
+    QTreeView* m_fileTree = nullptr;      // folders and files below the root
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 
-    void FormShow() override;
-    void FormHide() override { FormClose(); }
-    void FormClose();
-    void CheckBox1Click();
-    void DriveComboBox1Change();
-    void ShellTreeView1Change();
-    void ShellTreeView1Enter();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void onShown() override;
+    void onHidden() override { restoreObjectFolder(); }
+    void onGlobalPathToggled();
+    void onDriveChanged();
+    void onTreeSelectionChanged();
+    void onTreeEntered();
+    void storeChoice(); // "OK"
 
     // The folder the tree shows as its one top item.
     QString treeRoot() const { return m_root; }
@@ -60,7 +56,10 @@ private:
     void fillDrives();
     QString chosenDrive() const;
     QString selectedPath() const;
+    void restoreObjectFolder();
 
+    // The object's folder when the dialog was shown; relative paths are taken against it.
+    QString m_objectFolder;
     std::unique_ptr<QAbstractFileIconProvider> m_icons;
     QFileSystemModel* m_files = nullptr;
     TreeRootFilter* m_filter = nullptr;

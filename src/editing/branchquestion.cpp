@@ -23,40 +23,40 @@ BranchQuestion::BranchQuestion(QWidget* parent, const QString& caption, const QS
     setWindowTitle(caption);
     setFixedBorder();
 
-    Label1 = new QLabel(question, this);
-    Label1->setTextFormat(Qt::PlainText); // it names objects
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setMinimumWidth(320);
-    Label1->setFont(boldFont(Label1->font(), 18));
-    BitBtn1 = new QPushButton(action, this);
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
-    for (QPushButton* b : {BitBtn1, BitBtn2})
+    m_question = new QLabel(question, this);
+    m_question->setTextFormat(Qt::PlainText); // it names objects
+    m_question->setAlignment(Qt::AlignCenter);
+    m_question->setMinimumWidth(320);
+    m_question->setFont(boldFont(m_question->font(), 18));
+    m_actionButton = new QPushButton(action, this);
+    m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    for (QPushButton* b : {m_actionButton, m_cancelButton})
         b->setMinimumWidth(110);
-    BitBtn1->setDefault(true);
+    m_actionButton->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(m_actionButton);
+    buttons->addWidget(m_cancelButton);
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(16);
-    layout->addWidget(Label1, 1);
+    layout->addWidget(m_question, 1);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connectGuarded(BitBtn2, &QPushButton::clicked, this, &BranchQuestion::BitBtn2Click);
+    connectGuarded(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void BranchQuestion::Ask(const QString& question) {
-    Label1->setText(question);
-    Label1->setToolTip(plainToolTip(m_cutNames.join(u'\n'))); // the names whole, as typed
+void BranchQuestion::ask(const QString& question) {
+    m_question->setText(question);
+    m_question->setToolTip(plainToolTip(m_cutNames.join(u'\n'))); // the names whole, as typed
     m_cutNames.clear();
     layout()->activate(); // the new size before the dialog is centred
 }
 
-QString BranchQuestion::QuotedName(const QString& objectId) {
+QString BranchQuestion::quotedName(const QString& objectId) {
     DataSet& table = navigator().table();
     const int row = table.find(col::ObjectID, objectId);
     const int nameColumn = table.columnIndex(col::ObjectName);
@@ -66,14 +66,14 @@ QString BranchQuestion::QuotedName(const QString& objectId) {
     const QString name =
         boundedText(QString::fromUtf8(table.cellAt(row, nameColumn)), ObjectNameLimit);
     // About the width of two buttons: a long name does not make the dialog wider.
-    const QString shown = QFontMetrics(Label1->font()).elidedText(name, Qt::ElideMiddle, 320);
+    const QString shown = QFontMetrics(m_question->font()).elidedText(name, Qt::ElideMiddle, 320);
     if (shown != name)
         m_cutNames << name;
     return QStringLiteral("«%1»").arg(shown);
 }
 
-QString BranchQuestion::BranchWords(const QString& objectId) {
-    const QString name = QuotedName(objectId);
+QString BranchQuestion::branchWords(const QString& objectId) {
+    const QString name = quotedName(objectId);
     if (name.isEmpty())
         return QString();
     return QStringLiteral("%1 (%2)").arg(
@@ -90,16 +90,12 @@ QString objectCountText(qsizetype n) {
     return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(word));
 }
 
-void BranchQuestion::BitBtn2Click() {
-    reject();
-}
-
-void BranchQuestion::Refuse(const QString& message) {
+void BranchQuestion::refuse(const QString& message) {
     messageBox(message);
     reject();
 }
 
-bool BranchQuestion::ProfileFree(const QString& centre) {
+bool BranchQuestion::profileIsFree(const QString& centre) {
     if (TestProfileFree())
         return true;
     messageBox(profileBusyMessage());
@@ -108,7 +104,7 @@ bool BranchQuestion::ProfileFree(const QString& centre) {
     return false;
 }
 
-void BranchQuestion::Finish(const QString& centre) {
+void BranchQuestion::finish(const QString& centre) {
     ReleaseQueries();
     navigator().LoadTree(centre);
     accept();

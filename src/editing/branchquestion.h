@@ -11,37 +11,36 @@
 
 namespace orv {
 
-// A question (Label1) above the action (BitBtn1) and "Отмена" (BitBtn2), which closes
-// without a change. Fixed border, centred on every show.
+// A question above the action button and "Отмена", which closes without a change. Fixed
+// border, centred on every show.
 class BranchQuestion : public DialogBase {
 public:
-    QLabel* Label1 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr; // "Отмена"
-    void BitBtn2Click();
+    QLabel* m_question = nullptr;
+    QPushButton* m_actionButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 
 protected:
     BranchQuestion(QWidget* parent, const QString& caption, const QString& question,
                    const QString& action);
     // Shows the question as the dialog's text; names that were cut to fit stand whole in
     // its tooltip. The dialog takes the size of its text.
-    void Ask(const QString& question);
+    void ask(const QString& question);
     // The object's name in quotes as the table holds it, cut in the middle when long;
     // empty when the object has no row.
-    QString QuotedName(const QString& objectId);
+    QString quotedName(const QString& objectId);
     // The same with the number of objects of its branch: «Механика» (3 объекта).
-    QString BranchWords(const QString& objectId);
+    QString branchWords(const QString& objectId);
     // Says why nothing is done and closes the dialog.
-    void Refuse(const QString& message);
+    void refuse(const QString& message);
     // The busy test of the profile; when something holds it, says so, gives the view around
     // the centre back (the test left the Save folder current) and closes the dialog.
-    bool ProfileFree(const QString& centre);
+    bool profileIsFree(const QString& centre);
     // After the change: the shell's queries let go, the view built around the centre, the
     // dialog closed.
-    void Finish(const QString& centre);
+    void finish(const QString& centre);
 
 private:
-    QStringList m_cutNames; // whole names that QuotedName had to cut since the last Ask
+    QStringList m_cutNames; // whole names that quotedName had to cut since the last ask
 };
 
 // "1 объект", "3 объекта", "12 объектов".

@@ -19,66 +19,67 @@ DeleteBranchDialog::DeleteBranchDialog(QWidget* parent)
     : BranchQuestion(parent, QStringLiteral("Удаление ветки"),
                      QStringLiteral("Желаете удалить ветку\nлогической диаграммы?"),
                      QStringLiteral("Удалить")) {
-    Label1->setFont(boldFont(Label1->font(), 22));
-    QPalette red = Label1->palette();
+    m_question->setFont(boldFont(m_question->font(), 22));
+    QPalette red = m_question->palette();
     red.setColor(QPalette::WindowText, QColor(0xd0, 0x00, 0x00));
-    Label1->setPalette(red);
+    m_question->setPalette(red);
     // Enter alone never deletes.
-    BitBtn1->setDefault(false);
-    BitBtn2->setDefault(true);
-    connectGuarded(BitBtn1, &QPushButton::clicked, this, &DeleteBranchDialog::BitBtn1Click);
+    m_actionButton->setDefault(false);
+    m_cancelButton->setDefault(true);
+    connectGuarded(m_actionButton, &QPushButton::clicked, this,
+                   &DeleteBranchDialog::deleteCurrentBranch);
 
-    RemovalTimer = new QTimer(this);
-    RemovalTimer->setInterval(0);
-    connectGuarded(RemovalTimer, &QTimer::timeout, this, &DeleteBranchDialog::RemovalTimerTimer);
+    m_removalTimer = new QTimer(this);
+    m_removalTimer->setInterval(0);
+    connectGuarded(m_removalTimer, &QTimer::timeout, this, &DeleteBranchDialog::onRemovalTick);
     connectGuarded(qApp, &QCoreApplication::aboutToQuit, this,
-                   &DeleteBranchDialog::RemoveSetAsideFolders);
+                   &DeleteBranchDialog::removePendingFolders);
 }
 
-void DeleteBranchDialog::FormShow() {
-    const QString branch = BranchWords(State.CurrentObjectID);
-    Ask(branch.isEmpty()
+void DeleteBranchDialog::onShown() {
+    const QString branch = branchWords(State.CurrentObjectID);
+    ask(branch.isEmpty()
             ? QStringLiteral("Желаете удалить ветку\nлогической диаграммы?")
             : QStringLiteral("Желаете удалить ветку\nлогической диаграммы\n%1?").arg(branch));
 }
 
-void DeleteBranchDialog::BitBtn1Click() {
+void DeleteBranchDialog::deleteCurrentBranch() {
     const QString current = State.CurrentObjectID;
     if (current == RootObjectID)
-        return Refuse(QStringLiteral("Невозможно удалить корневой объект!"));
-    if (!ProfileFree(current))
+        return refuse(QStringLiteral("Невозможно удалить корневой объект!"));
+    if (!profileIsFree(current))
         return;
-    rebuildingOnFailure([&] { DeleteSelBranch(current); });
+    rebuildingOnFailure([&] { deleteBranch(current); });
     State.CurrentObjectID = current.chopped(1); // the parent
-    Finish(State.CurrentObjectID);
+    finish(State.CurrentObjectID);
 }
 
-void DeleteBranchDialog::DeleteSelBranch(const QString& objectId) {
+void DeleteBranchDialog::deleteBranch(const QString& objectId) {
     DataSet& table = navigator().table();
     const BranchPlan plan = PlanDeleteBranch(table, profileFolder(), objectId);
     ExecutePlan(table, plan);
     if (plan.removed.contains(State.MarkedObjectID))
         State.MarkedObjectID.clear();
-    PendingRemovals += plan.setAside;
-    RemovalTimer->start();
+    m_pendingRemovals += plan.setAside;
+    m_removalTimer->start();
 }
 
-void DeleteBranchDialog::RemovalTimerTimer() {
+void DeleteBranchDialog::onRemovalTick() {
     // About one frame's worth of the file system's time per tick keeps the navigator smooth.
     QElapsedTimer slice;
     slice.start();
-    while (!PendingRemovals.isEmpty() && slice.elapsed() < 20) {
+    while (!m_pendingRemovals.isEmpty() && slice.elapsed() < 20) {
         // The deletion is stored: a file that cannot be removed is reported, the rest goes.
-        const QString folder = PendingRemovals.takeFirst();
+        const QString folder = m_pendingRemovals.takeFirst();
         guarded([&] { DeleteDirectory(folder); });
     }
-    if (PendingRemovals.isEmpty())
-        RemovalTimer->stop();
+    if (m_pendingRemovals.isEmpty())
+        m_removalTimer->stop();
 }
 
-void DeleteBranchDialog::RemoveSetAsideFolders() {
-    while (!PendingRemovals.isEmpty())
-        RemovalTimerTimer();
+void DeleteBranchDialog::removePendingFolders() {
+    while (!m_pendingRemovals.isEmpty())
+        onRemovalTick();
 }
 
 } // namespace orv

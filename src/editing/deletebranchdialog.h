@@ -14,18 +14,18 @@ class DeleteBranchDialog : public BranchQuestion {
 public:
     explicit DeleteBranchDialog(QWidget* parent = nullptr);
 
-    void FormShow() override; // the question names the branch
-    void BitBtn1Click();      // "Удалить"
+    void onShown() override;    // the question names the branch
+    void deleteCurrentBranch(); // "Удалить"
     // The object and its whole branch: rows, terms, questions, folders, the parent's link.
-    void DeleteSelBranch(const QString& objectId);
+    void deleteBranch(const QString& objectId);
 
     // The folders of deleted objects are set aside at once and removed while the program
     // waits for input, a few at each tick, so that the user never waits for the file
     // system; whatever is left when the program ends is removed then.
-    QTimer* RemovalTimer = nullptr;
-    QStringList PendingRemovals;
-    void RemovalTimerTimer();
-    void RemoveSetAsideFolders(); // all that is left, now
+    QTimer* m_removalTimer = nullptr;
+    QStringList m_pendingRemovals;
+    void onRemovalTick();
+    void removePendingFolders(); // all that is left, now
 };
 
 extern DeleteBranchDialog* deleteBranchDialog;

@@ -77,25 +77,25 @@ DocumentsDialog::DocumentsDialog(QWidget* parent) : DialogBase(parent) {
     setWindowTitle(QStringLiteral("Присоединение документов"));
     setFixedBorder();
 
-    Label1 = new QLabel(QStringLiteral("Документ 1"), this);
-    Label2 = new QLabel(QStringLiteral("Документ 2"), this);
-    for (QLabel* l : {Label1, Label2})
+    m_document1Label = new QLabel(QStringLiteral("Документ 1"), this);
+    m_document2Label = new QLabel(QStringLiteral("Документ 2"), this);
+    for (QLabel* l : {m_document1Label, m_document2Label})
         l->setFont(boldFont(font()));
-    ComboBox1 = documentBox(this);
-    ComboBox2 = documentBox(this);
-    Label1->setBuddy(ComboBox1);
-    Label2->setBuddy(ComboBox2);
+    m_document1Box = documentBox(this);
+    m_document2Box = documentBox(this);
+    m_document1Label->setBuddy(m_document1Box);
+    m_document2Label->setBuddy(m_document2Box);
 
     const DialogButtons buttons = okCancelButtons(this);
-    Button1 = buttons.ok;
-    Button2 = buttons.cancel;
+    m_okButton = buttons.ok;
+    m_cancelButton = buttons.cancel;
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(12);
-    fields->addWidget(Label1, 0, 0);
-    fields->addWidget(ComboBox1, 0, 1);
-    fields->addWidget(Label2, 1, 0);
-    fields->addWidget(ComboBox2, 1, 1);
+    fields->addWidget(m_document1Label, 0, 0);
+    fields->addWidget(m_document1Box, 0, 1);
+    fields->addWidget(m_document2Label, 1, 0);
+    fields->addWidget(m_document2Box, 1, 1);
     fields->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -104,29 +104,29 @@ DocumentsDialog::DocumentsDialog(QWidget* parent) : DialogBase(parent) {
     layout->addLayout(buttons.row);
     setFixedSize(420, 140);
 
-    connectGuarded(Button1, &QPushButton::clicked, this, &DocumentsDialog::Button1Click);
-    connectGuarded(Button2, &QPushButton::clicked, this, &DocumentsDialog::Button2Click);
+    connectGuarded(m_okButton, &QPushButton::clicked, this, &DocumentsDialog::storeDocuments);
+    connectGuarded(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void DocumentsDialog::FormShow() {
+void DocumentsDialog::onShown() {
     const QStringList names = documentNames(objectFolder(State.CurrentObjectID));
-    for (QComboBox* box : {ComboBox1, ComboBox2}) {
+    for (QComboBox* box : {m_document1Box, m_document2Box}) {
         box->clear();
         box->addItems(names);
     }
     DataSet& table = navigator().table();
     const bool found = locateObject(table, State.CurrentObjectID);
-    OldDoc1 = found ? table.fieldText(col::ConnectDoc1) : QString();
-    OldDoc2 = found ? table.fieldText(col::ConnectDoc2) : QString();
-    ComboBox1->setEditText(OldDoc1);
-    ComboBox2->setEditText(OldDoc2);
-    ComboBox1->setFocus();
-    ComboBox1->lineEdit()->selectAll();
+    m_oldDocument1 = found ? table.fieldText(col::ConnectDoc1) : QString();
+    m_oldDocument2 = found ? table.fieldText(col::ConnectDoc2) : QString();
+    m_document1Box->setEditText(m_oldDocument1);
+    m_document2Box->setEditText(m_oldDocument2);
+    m_document1Box->setFocus();
+    m_document1Box->lineEdit()->selectAll();
 }
 
-void DocumentsDialog::Button1Click() {
-    const QString doc1 = ComboBox1->currentText();
-    const QString doc2 = ComboBox2->currentText();
+void DocumentsDialog::storeDocuments() {
+    const QString doc1 = m_document1Box->currentText();
+    const QString doc2 = m_document2Box->currentText();
     for (const QString& name : {doc1, doc2}) {
         if (!name.isEmpty() && !TestStrigCorrect(name)) {
             messageBox(nameCharactersMessage());
@@ -143,7 +143,8 @@ void DocumentsDialog::Button1Click() {
     const QString folder = objectFolder(id);
     std::vector<DocumentStep> done;
     try {
-        for (const auto& [name, old] : {std::pair{doc1, OldDoc1}, std::pair{doc2, OldDoc2}}) {
+        for (const auto& [name, old] :
+             {std::pair{doc1, m_oldDocument1}, std::pair{doc2, m_oldDocument2}}) {
             const DocumentStep step = stepFor(folder, name, old);
             runStep(step);
             done.push_back(step);
@@ -154,10 +155,6 @@ void DocumentsDialog::Button1Click() {
         throw;
     }
     accept();
-}
-
-void DocumentsDialog::Button2Click() {
-    reject();
 }
 
 } // namespace orv

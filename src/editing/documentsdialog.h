@@ -13,19 +13,18 @@ namespace orv {
 class DocumentsDialog : public DialogBase {
 public:
     explicit DocumentsDialog(QWidget* parent = nullptr);
-    QLabel* Label1 = nullptr;       // "Документ 1"
-    QLabel* Label2 = nullptr;       // "Документ 2"
-    QComboBox* ComboBox1 = nullptr; // document 1, editable
-    QComboBox* ComboBox2 = nullptr; // document 2, editable
-    QPushButton* Button1 = nullptr; // "OK"
-    QPushButton* Button2 = nullptr; // "Отмена"
+    QLabel* m_document1Label = nullptr;  // "Документ 1"
+    QLabel* m_document2Label = nullptr;  // "Документ 2"
+    QComboBox* m_document1Box = nullptr; // editable
+    QComboBox* m_document2Box = nullptr; // editable
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     // The stored names when the dialog was shown.
-    QString OldDoc1;
-    QString OldDoc2;
+    QString m_oldDocument1;
+    QString m_oldDocument2;
 
-    void FormShow() override;
-    void Button1Click();
-    void Button2Click();
+    void onShown() override;
+    void storeDocuments(); // "OK"
 };
 
 extern DocumentsDialog* documentsDialog;

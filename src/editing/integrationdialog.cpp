@@ -70,9 +70,10 @@ QString leftOutLinksMessage(const QStringList& links, const QString& sourceFolde
 
 // However OK ends, neither profile's database stays held by these data sets.
 struct Released {
-    IntegrationDialog& form;
+    IntegrationDialog& dialog;
     ~Released() {
-        for (DataSet* set : {&form.ADOTable1, &form.ADOQuery1, &form.ADOQuery2}) {
+        for (DataSet* set :
+             {&dialog.m_sourceObjects, &dialog.m_sourceTerms, &dialog.m_sourceQuestions}) {
             set->close();
             set->setConnection(QString());
         }
@@ -87,54 +88,55 @@ IntegrationDialog::IntegrationDialog(QWidget* parent) : DialogBase(parent) {
     setFixedBorder();
     setFixedSize(441, 396);
 
-    Label1 = new QLabel(QStringLiteral("Интеграция профиля"), this);
-    Label1->setFont(boldFont(font(), 28));
-    Label1->setGeometry(8, 4, 425, 44);
+    m_title = new QLabel(QStringLiteral("Интеграция профиля"), this);
+    m_title->setFont(boldFont(font(), 28));
+    m_title->setGeometry(8, 4, 425, 44);
 
-    Model = new QStandardItemModel(this);
-    ShellListView1 = new QListView(this);
-    ShellListView1->setGeometry(8, 52, 425, 296);
-    setUpSaveList(ShellListView1, Model);
-    ShellListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listModel = new QStandardItemModel(this);
+    m_profileList = new QListView(this);
+    m_profileList->setGeometry(8, 52, 425, 296);
+    setUpSaveList(m_profileList, m_listModel);
+    m_profileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     const QFont bold = boldFont(font());
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setGeometry(8, 356, 208, 32);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Закрыть"), this);
-    BitBtn2->setGeometry(225, 356, 208, 32);
-    for (QPushButton* b : {BitBtn1, BitBtn2})
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setGeometry(8, 356, 208, 32);
+    m_okButton->setDefault(true);
+    m_closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
+    m_closeButton->setGeometry(225, 356, 208, 32);
+    for (QPushButton* b : {m_okButton, m_closeButton})
         b->setFont(bold);
 
-    connectGuarded(BitBtn1, &QPushButton::clicked, this, &IntegrationDialog::BitBtn1Click);
-    connectGuarded(BitBtn2, &QPushButton::clicked, this, &IntegrationDialog::BitBtn2Click);
+    connectGuarded(m_okButton, &QPushButton::clicked, this,
+                   &IntegrationDialog::integrateChosenProfile);
+    connectGuarded(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int IntegrationDialog::itemCount() const {
-    return saveListCount(Model);
+    return saveListCount(m_listModel);
 }
 
 int IntegrationDialog::selectedIndex() const {
-    return saveListSelected(ShellListView1);
+    return saveListSelected(m_profileList);
 }
 
 QString IntegrationDialog::itemName(int index) const {
-    return saveListName(Model, index);
+    return saveListName(m_listModel, index);
 }
 
 void IntegrationDialog::selectItem(int index) {
-    saveListSelect(ShellListView1, index);
+    saveListSelect(m_profileList, index);
 }
 
 // The list is read from the Save folder by its path: the current directory stays the
 // current object's folder, which activation and the documents rely on.
-void IntegrationDialog::FormShow() {
-    fillSaveList(Model, false);
+void IntegrationDialog::onShown() {
+    fillSaveList(m_listModel, false);
     selectItem(itemCount() > 0 ? 0 : -1);
-    ShellListView1->setFocus();
+    m_profileList->setFocus();
 }
 
-void IntegrationDialog::BitBtn1Click() {
+void IntegrationDialog::integrateChosenProfile() {
     if (itemCount() == 0)
         return;
     const int selected = selectedIndex();
@@ -142,36 +144,36 @@ void IntegrationDialog::BitBtn1Click() {
         messageBox(QStringLiteral("Выберите профиль в списке."));
         return;
     }
-    SourceProfile = itemName(selected);
-    SourceDatabasePath = databasePathOf(SourceProfile);
+    m_sourceProfile = itemName(selected);
+    m_sourceDatabasePath = databasePathOf(m_sourceProfile);
     // The open profile is no source of its own, however its name is spelt.
-    if (sameProfileName(SourceProfile, State.ProfileName))
+    if (sameProfileName(m_sourceProfile, State.ProfileName))
         return;
-    if (!IsProfile(SourceProfile)) {
-        messageBox(notAProfileMessage(SourceProfile));
+    if (!IsProfile(m_sourceProfile)) {
+        messageBox(notAProfileMessage(m_sourceProfile));
         return;
     }
 
     Navigator& shell = navigator();
     const QString current = State.CurrentObjectID;
-    const int k = connectionOfDirection(Slot, FindRoot(current));
+    const int k = connectionOfDirection(m_slot, FindRoot(current));
     IntegrationPlan plan;
     {
         const Released released{*this};
-        for (DataSet* set : {&ADOTable1, &ADOQuery1, &ADOQuery2})
-            set->setConnection(connectionStringOf(SourceProfile));
+        for (DataSet* set : {&m_sourceObjects, &m_sourceTerms, &m_sourceQuestions})
+            set->setConnection(connectionStringOf(m_sourceProfile));
         shell.query1().setConnection(connectionString());
         shell.query2().setConnection(connectionString());
         plan = PlanIntegration({shell.table(), shell.query1(), shell.query2()}, profileFolder(),
-                               current, k, {ADOTable1, ADOQuery1, ADOQuery2},
-                               profileFolderOf(SourceProfile));
+                               current, k, {m_sourceObjects, m_sourceTerms, m_sourceQuestions},
+                               profileFolderOf(m_sourceProfile));
     }
     if (plan.check != Integration::Ready) {
-        messageBox(refusalMessage(plan, SourceProfile));
+        messageBox(refusalMessage(plan, m_sourceProfile));
         return;
     }
     // Asked before anything is copied; without a "Да" nothing is.
-    if (plan.leftOut && !confirmBox(leftOutQuestion(*plan.leftOut, SourceProfile)))
+    if (plan.leftOut && !confirmBox(leftOutQuestion(*plan.leftOut, m_sourceProfile)))
         return;
 
     try {
@@ -189,17 +191,13 @@ void IntegrationDialog::BitBtn1Click() {
             // The file and the reason follow the news that nothing of the copy stayed.
             throw Error(QStringLiteral("Интеграция профиля «%1» не выполнена, открытый профиль "
                                        "остался как был.\n%2")
-                            .arg(SourceProfile, e.message()));
+                            .arg(m_sourceProfile, e.message()));
         }
     }
     shell.LoadTree(current);
     if (!plan.leftOutLinks.isEmpty())
         messageBox(leftOutLinksMessage(plan.leftOutLinks, plan.sourceFolder));
     accept();
-}
-
-void IntegrationDialog::BitBtn2Click() {
-    reject();
 }
 
 } // namespace orv

@@ -16,28 +16,27 @@ namespace orv {
 class IntegrationDialog : public DialogBase {
 public:
     explicit IntegrationDialog(QWidget* parent = nullptr);
-    QLabel* Label1 = nullptr;
-    QListView* ShellListView1 = nullptr; // the entries of the Save folder
-    QStandardItemModel* Model = nullptr;
-    QPushButton* BitBtn1 = nullptr; // "OK"
-    QPushButton* BitBtn2 = nullptr; // "Закрыть"
+    QLabel* m_title = nullptr;
+    QListView* m_profileList = nullptr; // the entries of the Save folder
+    QStandardItemModel* m_listModel = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_closeButton = nullptr; // "Закрыть"
     // Bound to the other profile only while OK reads it.
-    DataSet ADOTable1;
-    DataSet ADOQuery1;
-    DataSet ADOQuery2;
+    DataSet m_sourceObjects;
+    DataSet m_sourceTerms;
+    DataSet m_sourceQuestions;
 
-    quint8 Slot = 0; // free position where the other tree is attached
-    QString SourceProfile;
-    QString SourceDatabasePath;
+    quint8 m_slot = 0; // free position where the other tree is attached
+    QString m_sourceProfile;
+    QString m_sourceDatabasePath;
 
     int itemCount() const;
     int selectedIndex() const; // -1: none
     QString itemName(int index) const;
     void selectItem(int index);
 
-    void FormShow() override;
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void onShown() override;
+    void integrateChosenProfile(); // "OK"
 };
 
 extern IntegrationDialog* integrationDialog;

@@ -9,10 +9,10 @@ namespace orv {
 class MoveBranchDialog : public BranchQuestion {
 public:
     explicit MoveBranchDialog(QWidget* parent = nullptr);
-    quint8 Slot = 0; // free position the marked branch moves to
+    quint8 m_slot = 0; // free position the marked branch moves to
 
-    void FormShow() override; // the question names the branch and where it goes
-    void BitBtn1Click();      // "Переместить"
+    void onShown() override; // the question names the branch and where it goes
+    void moveMarkedBranch(); // "Переместить"
 };
 
 extern MoveBranchDialog* moveBranchDialog;

@@ -37,44 +37,44 @@ ObjectNameDialog::ObjectNameDialog(QWidget* parent) : DialogBase(parent) {
     setWindowTitle(QStringLiteral("Имя объекта"));
     setFixedBorder();
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setFont(boldFont(Edit1->font(), 20));
-    Edit1->setMaxLength(int(ObjectNameLimit));
-    QPalette text = Edit1->palette();
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setFont(boldFont(m_nameEdit->font(), 20));
+    m_nameEdit->setMaxLength(int(ObjectNameLimit));
+    QPalette text = m_nameEdit->palette();
     text.setColor(QPalette::Text, QColor(0xff, 0x00, 0xff));
-    Edit1->setPalette(text);
+    m_nameEdit->setPalette(text);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button1->setDefault(true);
-    for (QPushButton* b : {Button1, Button2})
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    m_okButton->setDefault(true);
+    for (QPushButton* b : {m_okButton, m_cancelButton})
         b->setMinimumWidth(96);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
-    layout->addWidget(Edit1);
+    layout->addWidget(m_nameEdit);
     layout->addLayout(buttons);
     setFixedSize(420, 130);
 
-    connectGuarded(Button1, &QPushButton::clicked, this, &ObjectNameDialog::Button1Click);
-    connectGuarded(Button2, &QPushButton::clicked, this, &ObjectNameDialog::Button2Click);
+    connectGuarded(m_okButton, &QPushButton::clicked, this, &ObjectNameDialog::applyName);
+    connectGuarded(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ObjectNameDialog::FormShow() {
+void ObjectNameDialog::onShown() {
     DataSet& table = navigator().table();
     const bool found = locateObject(table, State.CurrentObjectID);
-    Edit1->setText(RenameMode && found ? table.fieldText(col::ObjectName) : QString());
-    Edit1->setFocus();
-    Edit1->selectAll();
+    m_nameEdit->setText(m_renameMode && found ? table.fieldText(col::ObjectName) : QString());
+    m_nameEdit->setFocus();
+    m_nameEdit->selectAll();
 }
 
-void ObjectNameDialog::Button1Click() {
-    const QString name = Edit1->text();
+void ObjectNameDialog::applyName() {
+    const QString name = m_nameEdit->text();
     if (!TestStrigCorrect(name)) {
         messageBox(nameCharactersMessage());
         return;
@@ -85,12 +85,12 @@ void ObjectNameDialog::Button1Click() {
     if (!locateObject(table, current))
         throw DatabaseError(QStringLiteral("Объект «%1» не найден.").arg(current));
 
-    if (RenameMode) {
+    if (m_renameMode) {
         table.edit();
         table.setField(col::ObjectName, name);
         table.post();
     } else {
-        const int k = connectionOfDirection(Slot, FindRoot(current));
+        const int k = connectionOfDirection(m_slot, FindRoot(current));
         switch (CreateChild(table, profileFolder(), current, k, name)) {
         case Creation::DuplicateId:
             messageBox(duplicateMessage(childObjectId(current, k)));
@@ -104,10 +104,6 @@ void ObjectNameDialog::Button1Click() {
     }
     shell.LoadTree(current);
     accept();
-}
-
-void ObjectNameDialog::Button2Click() {
-    reject();
 }
 
 } // namespace orv

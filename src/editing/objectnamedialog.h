@@ -10,15 +10,14 @@ namespace orv {
 class ObjectNameDialog : public DialogBase {
 public:
     explicit ObjectNameDialog(QWidget* parent = nullptr);
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* Button1 = nullptr; // "OK"
-    QPushButton* Button2 = nullptr; // "Отмена"
-    bool RenameMode = false;        // true: rename the current object; false: new object at Slot
-    quint8 Slot = 0;                // free direction 0..5 around the centre
+    QLineEdit* m_nameEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    bool m_renameMode = false; // true: rename the current object; false: new object at m_slot
+    quint8 m_slot = 0;         // free direction 0..5 around the centre
 
-    void FormShow() override;
-    void Button1Click();
-    void Button2Click();
+    void onShown() override;
+    void applyName(); // "OK"
 };
 
 extern ObjectNameDialog* objectNameDialog;

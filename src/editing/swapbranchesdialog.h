@@ -10,8 +10,8 @@ class SwapBranchesDialog : public BranchQuestion {
 public:
     explicit SwapBranchesDialog(QWidget* parent = nullptr);
 
-    void FormShow() override; // the question names both branches
-    void BitBtn1Click();      // "Поменять"
+    void onShown() override; // the question names both branches
+    void swapBranches();     // "Поменять"
 };
 
 extern SwapBranchesDialog* swapBranchesDialog;

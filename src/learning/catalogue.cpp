@@ -23,14 +23,14 @@ enum { ObjectIdColumn = 0, TermColumn = 1, NameColumn = 2 };
 } // namespace
 
 QString CatalogueRows::cellText(int row, int column) const {
-    const int position = Rows[size_t(row)];
+    const int position = positions[size_t(row)];
     switch (column) {
     case ObjectIdColumn:
-        return Terms.objectIdAt(position);
+        return terms.objectIdAt(position);
     case TermColumn:
-        return Terms.termAt(position);
+        return terms.termAt(position);
     default:
-        return Names ? Names->of(Terms.objectIdAt(position)) : QString();
+        return names ? names->of(terms.objectIdAt(position)) : QString();
     }
 }
 
@@ -39,9 +39,9 @@ QString CatalogueRows::objectIdAt(int row) const {
 }
 
 void CatalogueRows::clear() {
-    Terms = TermCatalogue();
-    Rows = {};
-    Names.reset();
+    terms = TermCatalogue();
+    positions = {};
+    names.reset();
 }
 
 CatalogueDialog::CatalogueDialog(QWidget* parent) : DialogBase(parent) {
@@ -49,86 +49,83 @@ CatalogueDialog::CatalogueDialog(QWidget* parent) : DialogBase(parent) {
     setFixedBorder();
     setFixedSize(513, 417);
 
-    Label1 = new QLabel(QStringLiteral("Ключевое слово"), this);
-    Label1->setFont(boldFont(Label1->font(), 24));
-    Label1->setGeometry(8, 4, 497, 30);
+    m_keywordLabel = new QLabel(QStringLiteral("Ключевое слово"), this);
+    m_keywordLabel->setFont(boldFont(m_keywordLabel->font(), 24));
+    m_keywordLabel->setGeometry(8, 4, 497, 30);
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setFont(boldFont(Edit1->font(), 16));
-    Edit1->setGeometry(8, 36, 497, 28);
-    Edit1->setMaxLength(int(TermLimit));
-    Edit1->installEventFilter(this);
+    m_keywordEdit = new QLineEdit(this);
+    m_keywordEdit->setFont(boldFont(m_keywordEdit->font(), 16));
+    m_keywordEdit->setGeometry(8, 36, 497, 28);
+    m_keywordEdit->setMaxLength(int(TermLimit));
+    m_keywordEdit->installEventFilter(this);
 
-    DBGrid1 = new RecordGrid(this);
-    DBGrid1->setFont(boldFont(DBGrid1->font(), 19));
-    QPalette text = DBGrid1->palette();
+    m_termGrid = new RecordGrid(this);
+    m_termGrid->setFont(boldFont(m_termGrid->font(), 19));
+    QPalette text = m_termGrid->palette();
     text.setColor(QPalette::Text, Fuchsia);
-    DBGrid1->setPalette(text);
-    DBGrid1->setGeometry(8, 68, 497, 305);
-    const int width = 497 - 2 * DBGrid1->frameWidth() - DBGrid1->indicatorWidth() -
+    m_termGrid->setPalette(text);
+    m_termGrid->setGeometry(8, 68, 497, 305);
+    const int width = 497 - 2 * m_termGrid->frameWidth() - m_termGrid->indicatorWidth() -
                       style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int termWidth = width * 3 / 5;
-    DBGrid1->setColumns({{QStringLiteral("ObjectID"), 60},
-                         {QStringLiteral("Term"), termWidth},
-                         {QStringLiteral("ObjectName"), width - termWidth, true, NameColour}});
-    DBGrid1->setDataSource(&DataSource1);
+    m_termGrid->setColumns({{QStringLiteral("ObjectID"), 60},
+                            {QStringLiteral("Term"), termWidth},
+                            {QStringLiteral("ObjectName"), width - termWidth, true, NameColour}});
+    m_termGrid->setSource(&m_rows);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QStringLiteral("OK"), this);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                              QStringLiteral("Отмена"), this);
-    for (QPushButton* b : {BitBtn1, BitBtn2})
+    m_okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
+                                 QStringLiteral("OK"), this);
+    m_cancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                     QStringLiteral("Отмена"), this);
+    for (QPushButton* b : {m_okButton, m_cancelButton})
         b->setFont(boldFont(b->font(), 19));
-    BitBtn1->setGeometry(69, 378, 177, 33);
-    BitBtn2->setGeometry(267, 378, 177, 33);
-    BitBtn1->setDefault(true);
+    m_okButton->setGeometry(69, 378, 177, 33);
+    m_cancelButton->setGeometry(267, 378, 177, 33);
+    m_okButton->setDefault(true);
 
-    whileShown([this] { ADOQuery1.setConnection(connectionString()); },
+    whileShown([this] { m_profileData.setConnection(connectionString()); },
                [this] {
-                   ADOQuery1.close();
-                   ADOQuery1.setConnection(QString());
+                   m_profileData.close();
+                   m_profileData.setConnection(QString());
                });
-    connectGuarded(Edit1, &QLineEdit::textChanged, this, &CatalogueDialog::Edit1Change);
-    connectGuarded(BitBtn1, &QPushButton::clicked, this, &CatalogueDialog::BitBtn1Click);
-    connectGuarded(BitBtn2, &QPushButton::clicked, this, &CatalogueDialog::BitBtn2Click);
+    connectGuarded(m_keywordEdit, &QLineEdit::textChanged, this,
+                   &CatalogueDialog::onKeywordChanged);
+    connectGuarded(m_okButton, &QPushButton::clicked, this, &CatalogueDialog::openChosenObject);
+    connectGuarded(m_cancelButton, &QPushButton::clicked, this, &CatalogueDialog::reject);
 }
 
-void CatalogueDialog::FormShow() {
-    DataSource1.Terms = ReadTermCatalogue(ADOQuery1.database());
-    DataSource1.Names = std::make_unique<ObjectNames>(ADOQuery1.database());
-    DBGrid1->column(ObjectIdColumn).visible = false;
+void CatalogueDialog::onShown() {
+    m_rows.terms = ReadTermCatalogue(m_profileData.database());
+    m_rows.names = std::make_unique<ObjectNames>(m_profileData.database());
+    m_termGrid->column(ObjectIdColumn).visible = false;
     {
-        const QSignalBlocker quiet(Edit1);
-        Edit1->clear();
+        const QSignalBlocker quiet(m_keywordEdit);
+        m_keywordEdit->clear();
     }
-    Edit1Change();
-    Edit1->setFocus();
+    onKeywordChanged();
+    m_keywordEdit->setFocus();
 }
 
 // The filter is off while the dialog is closed: nothing of the profile stays in memory.
-void CatalogueDialog::FormHide() {
-    DataSource1.clear();
-    DBGrid1->rowsChanged();
+void CatalogueDialog::onHidden() {
+    m_rows.clear();
+    m_termGrid->rowsChanged();
 }
 
-void CatalogueDialog::Edit1Change() {
-    DataSource1.Rows = positionsBeginningWith(DataSource1.Terms, Edit1->text());
-    DBGrid1->rowsChanged();
+void CatalogueDialog::onKeywordChanged() {
+    m_rows.positions = positionsBeginningWith(m_rows.terms, m_keywordEdit->text());
+    m_termGrid->rowsChanged();
 }
 
-void CatalogueDialog::BitBtn1Click() {
-    if (CentreFoundObject(DataSource1.rowCount() == 0
+void CatalogueDialog::openChosenObject() {
+    if (CentreFoundObject(m_rows.rowCount() == 0
                               ? std::nullopt
-                              : std::optional(DataSource1.objectIdAt(DBGrid1->currentRow()))))
+                              : std::optional(m_rows.objectIdAt(m_termGrid->currentRow()))))
         accept();
 }
 
-void CatalogueDialog::BitBtn2Click() {
-    reject();
-}
-
 bool CatalogueDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit1 && passListKey(event, DBGrid1))
+    if (watched == m_keywordEdit && passListKey(event, m_termGrid))
         return true;
     return DialogBase::eventFilter(watched, event);
 }

@@ -18,11 +18,11 @@ namespace orv {
 // term shared by several objects can be told apart.
 class CatalogueRows : public GridSource {
 public:
-    TermCatalogue Terms;
-    std::vector<int> Rows;                      // positions of Terms in text order
-    mutable std::unique_ptr<ObjectNames> Names; // while shown
+    TermCatalogue terms;
+    std::vector<int> positions;                 // the rows shown: entries of terms, in text order
+    mutable std::unique_ptr<ObjectNames> names; // while shown
 
-    int rowCount() const override { return int(Rows.size()); }
+    int rowCount() const override { return int(positions.size()); }
     QString cellText(int row, int column) const override;
     QString objectIdAt(int row) const;
     void clear();
@@ -31,19 +31,18 @@ public:
 class CatalogueDialog : public DialogBase {
 public:
     explicit CatalogueDialog(QWidget* parent = nullptr);
-    QLabel* Label1 = nullptr;   // "Ключевое слово"
-    QLineEdit* Edit1 = nullptr; // the keyword
-    RecordGrid* DBGrid1 = nullptr;
-    QPushButton* BitBtn1 = nullptr; // "OK"
-    QPushButton* BitBtn2 = nullptr; // "Отмена"
-    DataSet ADOQuery1;              // holds the profile's database while shown
-    CatalogueRows DataSource1;
+    QLabel* m_keywordLabel = nullptr;   // "Ключевое слово"
+    QLineEdit* m_keywordEdit = nullptr; // the keyword
+    RecordGrid* m_termGrid = nullptr;
+    QPushButton* m_okButton = nullptr;     // "OK"
+    QPushButton* m_cancelButton = nullptr; // "Отмена"
+    DataSet m_profileData;                 // holds the profile's database while shown
+    CatalogueRows m_rows;
 
-    void FormShow() override;
-    void FormHide() override;
-    void Edit1Change();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void onShown() override;
+    void onHidden() override;
+    void onKeywordChanged();
+    void openChosenObject();
 
 protected:
     // The arrow and page keys in the keyword field move through the grid.

@@ -15,7 +15,7 @@ bool CentreFoundObject(const std::optional<QString>& objectId) {
         return false;
     }
     Navigator& n = navigator();
-    if (!n.MayLeaveCentre())
+    if (!n.mayLeaveCentre())
         return false;
     // The rebuild refuses an object without row or folder and then changes nothing.
     if (!n.LoadTree(*objectId)) {

@@ -26,24 +26,24 @@ PictogramCanvas::PictogramCanvas(PictogramEditor* editor) : QWidget(editor), m_e
 
 void PictogramCanvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (m_editor->WorkBitmap.isNull())
+    if (m_editor->m_drawing.isNull())
         p.fillRect(rect(), Qt::black);
     else
-        p.drawImage(0, 0, m_editor->WorkBitmap);
+        p.drawImage(0, 0, m_editor->m_drawing);
 }
 
 void PictogramCanvas::mousePressEvent(QMouseEvent* e) {
     const QPoint at = e->position().toPoint();
-    guarded([&] { m_editor->Image1MouseDown(at.x(), at.y()); });
+    guarded([&] { m_editor->startStroke(at.x(), at.y()); });
 }
 
 void PictogramCanvas::mouseMoveEvent(QMouseEvent* e) {
     const QPoint at = e->position().toPoint();
-    guarded([&] { m_editor->Image1MouseMove(at.x(), at.y()); });
+    guarded([&] { m_editor->continueStroke(at.x(), at.y()); });
 }
 
 void PictogramCanvas::mouseReleaseEvent(QMouseEvent*) {
-    guarded([&] { m_editor->Image1MouseUp(); });
+    guarded([&] { m_editor->endStroke(); });
 }
 
 std::vector<QPoint> BrushStamps(QPoint from, QPoint to) {
@@ -99,58 +99,62 @@ PictogramEditor::PictogramEditor(QWidget* parent) : DialogBase(parent) {
     setFixedBorder();
     setFixedSize(438, 441);
 
-    Button5 = new QPushButton(QStringLiteral("Редактировать другими средствами"), this);
-    Button5->setGeometry(8, 8, 289, 25);
-    Button6 = new QPushButton(QStringLiteral("завершено"), this);
-    Button6->setGeometry(317, 8, 113, 25);
+    m_editElsewhereButton =
+        new QPushButton(QStringLiteral("Редактировать другими средствами"), this);
+    m_editElsewhereButton->setGeometry(8, 8, 289, 25);
+    m_doneButton = new QPushButton(QStringLiteral("завершено"), this);
+    m_doneButton->setGeometry(317, 8, 113, 25);
 
-    Image1 = new PictogramCanvas(this);
-    Image1->setGeometry(23, 41, pictogramSize(3).width(), pictogramSize(3).height());
+    m_canvas = new PictogramCanvas(this);
+    m_canvas->setGeometry(23, 41, pictogramSize(3).width(), pictogramSize(3).height());
 
-    Label1 = new QLabel(QStringLiteral("Размер кисти:"), this);
-    Label1->setFont(boldFont(Label1->font(), 16));
-    Label1->setGeometry(23, 349, 130, 24);
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setRange(1, 30);
-    SpinEdit1->setValue(1);
-    SpinEdit1->setGeometry(158, 350, 113, 22);
-    Button4 = new QPushButton(QStringLiteral("Очистить"), this);
-    Button4->setGeometry(295, 348, 120, 25);
+    m_brushSizeLabel = new QLabel(QStringLiteral("Размер кисти:"), this);
+    m_brushSizeLabel->setFont(boldFont(m_brushSizeLabel->font(), 16));
+    m_brushSizeLabel->setGeometry(23, 349, 130, 24);
+    m_brushSizeBox = new QSpinBox(this);
+    m_brushSizeBox->setRange(1, 30);
+    m_brushSizeBox->setValue(1);
+    m_brushSizeBox->setGeometry(158, 350, 113, 22);
+    m_clearButton = new QPushButton(QStringLiteral("Очистить"), this);
+    m_clearButton->setGeometry(295, 348, 120, 25);
 
-    Button1 = new QPushButton(QStringLiteral("Сохранить"), this);
-    Button1->setGeometry(23, 408, 121, 25);
-    Button2 = new QPushButton(QStringLiteral("Выбрать цвет"), this);
-    Button2->setGeometry(151, 408, 137, 25);
-    Button3 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button3->setGeometry(295, 408, 120, 25);
-    for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6})
+    m_saveButton = new QPushButton(QStringLiteral("Сохранить"), this);
+    m_saveButton->setGeometry(23, 408, 121, 25);
+    m_colourButton = new QPushButton(QStringLiteral("Выбрать цвет"), this);
+    m_colourButton->setGeometry(151, 408, 137, 25);
+    m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancelButton->setGeometry(295, 408, 120, 25);
+    for (QPushButton* b : {m_saveButton, m_colourButton, m_cancelButton, m_clearButton,
+                           m_editElsewhereButton, m_doneButton})
         b->setAutoDefault(false);
 
-    ColorDialog1 = new QColorDialog(this);
-    OnOffObject(true);
+    m_colourDialog = new QColorDialog(this);
+    setDrawingEnabled(true);
 
-    connectGuarded(Button1, &QPushButton::clicked, this, &PictogramEditor::Button1Click);
-    connectGuarded(Button2, &QPushButton::clicked, this, &PictogramEditor::Button2Click);
-    connectGuarded(Button3, &QPushButton::clicked, this, &PictogramEditor::Button3Click);
-    connectGuarded(Button4, &QPushButton::clicked, this, &PictogramEditor::Button4Click);
-    connectGuarded(Button5, &QPushButton::clicked, this, &PictogramEditor::Button5Click);
-    connectGuarded(Button6, &QPushButton::clicked, this, &PictogramEditor::Button6Click);
+    connectGuarded(m_saveButton, &QPushButton::clicked, this, &PictogramEditor::save);
+    connectGuarded(m_colourButton, &QPushButton::clicked, this, &PictogramEditor::chooseColour);
+    connectGuarded(m_cancelButton, &QPushButton::clicked, this, &PictogramEditor::reject);
+    connectGuarded(m_clearButton, &QPushButton::clicked, this, &PictogramEditor::clearDrawing);
+    connectGuarded(m_editElsewhereButton, &QPushButton::clicked, this,
+                   &PictogramEditor::editElsewhere);
+    connectGuarded(m_doneButton, &QPushButton::clicked, this,
+                   &PictogramEditor::finishEditingElsewhere);
 }
 
-void PictogramEditor::FormShow() {
-    PictureIni();
+void PictogramEditor::onShown() {
+    loadPictures();
 }
 
 // The editor opens in its normal state next time, whatever state it was closed in.
-void PictogramEditor::FormHide() {
-    OnOffObject(true);
-    Painting = false;
+void PictogramEditor::onHidden() {
+    setDrawingEnabled(true);
+    m_painting = false;
 }
 
-void PictogramEditor::PictureIni() {
+void PictogramEditor::loadPictures() {
     // Nothing of an earlier use may be stored into this object, even if loading fails.
-    WorkBitmap = SourcePicture = MaskPicture = QImage();
-    Image1->update();
+    m_drawing = m_source = m_mask = QImage();
+    m_canvas->update();
     const QString folder = objectFolder(State.CurrentObjectID);
     const QImage mask = readJpeg(dataFile(QStringLiteral("Mask.jpg")));
     QImage source = mask;
@@ -168,79 +172,76 @@ void PictogramEditor::PictureIni() {
         QPainter p(&work);
         p.drawImage(0, 0, source);
     }
-    SourcePicture = source;
-    MaskPicture = mask;
-    WorkBitmap = work;
-    Image1->update();
+    m_source = source;
+    m_mask = mask;
+    m_drawing = work;
+    m_canvas->update();
 }
 
-void PictogramEditor::OnOffObject(bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{Button1, Button2, Button3, Button4, Button5,
-                                                      SpinEdit1, Image1})
+void PictogramEditor::setDrawingEnabled(bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_saveButton, m_colourButton, m_cancelButton,
+                                                      m_clearButton, m_editElsewhereButton,
+                                                      m_brushSizeBox, m_canvas})
         w->setEnabled(on);
-    Button6->setEnabled(!on);
+    m_doneButton->setEnabled(!on);
 }
 
-void PictogramEditor::Stamp(int X, int Y) {
-    if (WorkBitmap.isNull())
+void PictogramEditor::stamp(int X, int Y) {
+    if (m_drawing.isNull())
         return;
-    const int r = SpinEdit1->value();
+    const int r = m_brushSizeBox->value();
     {
-        QPainter p(&WorkBitmap);
-        p.setPen(BrushColour);
-        p.setBrush(BrushColour);
+        QPainter p(&m_drawing);
+        p.setPen(m_brushColour);
+        p.setBrush(m_brushColour);
         p.drawEllipse(QPoint(X, Y), r, r);
     }
-    Image1->update(QRect(X - r - 1, Y - r - 1, 2 * r + 3, 2 * r + 3));
+    m_canvas->update(QRect(X - r - 1, Y - r - 1, 2 * r + 3, 2 * r + 3));
 }
 
-void PictogramEditor::Image1MouseDown(int X, int Y) {
-    Painting = true;
-    Stamp(X, Y);
-    LastX = X;
-    LastY = Y;
+void PictogramEditor::startStroke(int X, int Y) {
+    m_painting = true;
+    stamp(X, Y);
+    m_lastX = X;
+    m_lastY = Y;
 }
 
-void PictogramEditor::Image1MouseMove(int X, int Y) {
-    if (Painting)
-        for (const QPoint& p : BrushStamps(QPoint(LastX, LastY), QPoint(X, Y)))
-            Stamp(p.x(), p.y());
-    LastX = X;
-    LastY = Y;
+void PictogramEditor::continueStroke(int X, int Y) {
+    if (m_painting)
+        for (const QPoint& p : BrushStamps(QPoint(m_lastX, m_lastY), QPoint(X, Y)))
+            stamp(p.x(), p.y());
+    m_lastX = X;
+    m_lastY = Y;
 }
 
-void PictogramEditor::Image1MouseUp() {
-    Painting = false;
+void PictogramEditor::endStroke() {
+    m_painting = false;
 }
 
-void PictogramEditor::Button1Click() {
-    if (WorkBitmap.isNull() || MaskPicture.isNull())
+void PictogramEditor::save() {
+    if (m_drawing.isNull() || m_mask.isNull())
         return; // the pictures could not be loaded: there is nothing to store
-    storePictogram(objectFolder(State.CurrentObjectID), MaskedPicture(WorkBitmap, MaskPicture),
+    storePictogram(objectFolder(State.CurrentObjectID), MaskedPicture(m_drawing, m_mask),
                    PictogramQuality);
     accept();
 }
 
-void PictogramEditor::Button2Click() {
-    ColorDialog1->setCurrentColor(BrushColour);
-    if (showModal(ColorDialog1) == QDialog::Accepted)
-        BrushColour = ColorDialog1->currentColor();
+void PictogramEditor::chooseColour() {
+    m_colourDialog->setCurrentColor(m_brushColour);
+    if (showModal(m_colourDialog) == QDialog::Accepted)
+        m_brushColour = m_colourDialog->currentColor();
 }
 
-void PictogramEditor::Button3Click() {
-    reject();
-}
-
-void PictogramEditor::Button4Click() {
-    if (MaskPicture.isNull())
+void PictogramEditor::clearDrawing() {
+    if (m_mask.isNull())
         return;
-    QPainter p(&WorkBitmap);
-    p.drawImage(0, 0, MaskPicture);
+    QPainter p(&m_drawing);
+    p.drawImage(0, 0, m_mask);
     p.end();
-    Image1->update();
+    m_canvas->update();
 }
 
-void PictogramEditor::Button5Click() {
+void PictogramEditor::editElsewhere() {
     const QString folder = pictogramFolder(objectFolder(State.CurrentObjectID));
     if (!folderExists(folder)) {
         messageBox(QStringLiteral("У объекта ещё нет сохранённой пиктограммы: сначала нажмите "
@@ -249,12 +250,12 @@ void PictogramEditor::Button5Click() {
     }
     // The editor waits for the other program only when one really started.
     if (shellOpen(folder))
-        OnOffObject(false);
+        setDrawingEnabled(false);
 }
 
-void PictogramEditor::Button6Click() {
-    OnOffObject(true);
-    PictureIni();
+void PictogramEditor::finishEditingElsewhere() {
+    setDrawingEnabled(true);
+    loadPictures();
 }
 
 } // namespace orv

@@ -43,45 +43,44 @@ QImage MaskedPicture(const QImage& drawing, const QImage& mask);
 class PictogramEditor : public DialogBase {
 public:
     explicit PictogramEditor(QWidget* parent = nullptr);
-    QPushButton* Button5 = nullptr; // "Редактировать другими средствами"
-    QPushButton* Button6 = nullptr; // "завершено"
-    PictogramCanvas* Image1 = nullptr;
-    QLabel* Label1 = nullptr;       // "Размер кисти:"
-    QSpinBox* SpinEdit1 = nullptr;  // brush radius 1..30
-    QPushButton* Button4 = nullptr; // "Очистить"
-    QPushButton* Button1 = nullptr; // "Сохранить"
-    QPushButton* Button2 = nullptr; // "Выбрать цвет"
-    QPushButton* Button3 = nullptr; // "Отмена"
-    QColorDialog* ColorDialog1 = nullptr;
+    QPushButton* m_editElsewhereButton = nullptr; // "Редактировать другими средствами"
+    QPushButton* m_doneButton = nullptr; // "завершено"
+    PictogramCanvas* m_canvas = nullptr;
+    QLabel* m_brushSizeLabel = nullptr;    // "Размер кисти:"
+    QSpinBox* m_brushSizeBox = nullptr;    // brush radius 1..30
+    QPushButton* m_clearButton = nullptr;  // "Очистить"
+    QPushButton* m_saveButton = nullptr;   // "Сохранить"
+    QPushButton* m_colourButton = nullptr; // "Выбрать цвет"
+    QPushButton* m_cancelButton = nullptr; // "Отмена"
+    QColorDialog* m_colourDialog = nullptr;
 
-    QImage WorkBitmap;    // 391 x 299, the picture being painted; the drawing area shows it
-    QImage SourcePicture; // what the editor started from: the stored pictogram or the mask
-    QImage MaskPicture;   // "Mask.jpg": the blank pictogram and the clipping mask
-    QColor BrushColour = Qt::black; // kept for the whole run
-    bool Painting = false;
-    int LastX = 0;
-    int LastY = 0;
+    QImage m_drawing; // 391 x 299, the picture being painted; the drawing area shows it
+    QImage m_source;  // what the editor started from: the stored pictogram or the mask
+    QImage m_mask;    // "Mask.jpg": the blank pictogram and the clipping mask
+    QColor m_brushColour = Qt::black; // kept for the whole run
+    bool m_painting = false;
+    int m_lastX = 0;
+    int m_lastY = 0;
     static constexpr int PictogramQuality = 80;
 
-    void FormShow() override;
-    void FormHide() override;
+    void onShown() override;
+    void onHidden() override;
     // The pictures of the current object, afresh.
-    void PictureIni();
+    void loadPictures();
     // true: everything but "завершено" enabled; false: only "завершено".
-    void OnOffObject(bool on);
+    void setDrawingEnabled(bool on);
 
-    void Image1MouseDown(int X, int Y);
-    void Image1MouseMove(int X, int Y);
-    void Image1MouseUp();
-    void Button1Click(); // "Сохранить"
-    void Button2Click(); // "Выбрать цвет"
-    void Button3Click(); // "Отмена"
-    void Button4Click(); // "Очистить"
-    void Button5Click(); // "Редактировать другими средствами"
-    void Button6Click(); // "завершено"
+    void startStroke(int X, int Y);
+    void continueStroke(int X, int Y);
+    void endStroke();
+    void save();          // "Сохранить"
+    void chooseColour();  // "Выбрать цвет"
+    void clearDrawing();  // "Очистить"
+    void editElsewhere(); // "Редактировать другими средствами"
+    void finishEditingElsewhere(); // "завершено"
 
 private:
-    void Stamp(int X, int Y);
+    void stamp(int X, int Y);
 };
 
 extern PictogramEditor* pictogramEditor;

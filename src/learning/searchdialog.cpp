@@ -92,7 +92,7 @@ SearchDialog::SearchDialog(QWidget* parent) : DialogBase(parent) {
          {QStringLiteral("Match"), match, true, MatchColour},
          {QStringLiteral("Text"), text},
          {QStringLiteral("Path"), width - name - match - text, true, PathColour}});
-    m_resultGrid->setDataSource(&m_rows);
+    m_resultGrid->setSource(&m_rows);
     m_resultGrid->installEventFilter(this);
     m_resultGrid->viewport()->installEventFilter(this);
 
@@ -116,7 +116,7 @@ SearchDialog::SearchDialog(QWidget* parent) : DialogBase(parent) {
     connectGuarded(m_cancelButton, &QPushButton::clicked, this, &SearchDialog::reject);
 }
 
-void SearchDialog::FormShow() {
+void SearchDialog::onShown() {
     m_rows.Index = ObjectSearch::read(m_profile.database());
     {
         const QSignalBlocker quiet(m_wordsEdit);
@@ -127,7 +127,7 @@ void SearchDialog::FormShow() {
 }
 
 // Nothing of the profile stays in memory while the dialog is closed.
-void SearchDialog::FormHide() {
+void SearchDialog::onHidden() {
     m_rows.clear();
     m_resultGrid->rowsChanged();
     ReturnFreedMemory();

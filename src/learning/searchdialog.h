@@ -43,8 +43,8 @@ public:
     DataSet m_profile;                     // holds the profile's database while shown
     SearchRows m_rows;
 
-    void FormShow() override;
-    void FormHide() override;
+    void onShown() override;
+    void onHidden() override;
     void onWordsChanged();
     // The object of the current row becomes the centre; the dialog closes when it did.
     void goToChosen();

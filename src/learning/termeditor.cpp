@@ -62,9 +62,9 @@ void fitCaption(QPushButton* button) {
 
 // All buttons of one group share a handler that learns which of them was pressed.
 template <class Handler>
-void onClick(QPushButton* button, TermEditorDialog* form, Handler handler) {
-    QObject::connect(button, &QPushButton::clicked, form,
-                     [=] { guarded([&] { (form->*handler)(button); }); });
+void onClick(QPushButton* button, TermEditorDialog* dialog, Handler handler) {
+    QObject::connect(button, &QPushButton::clicked, dialog,
+                     [=] { guarded([&] { (dialog->*handler)(button); }); });
 }
 
 } // namespace
@@ -74,25 +74,25 @@ TermEditorDialog::TermEditorDialog(QWidget* parent) : DialogBase(parent) {
     setFixedBorder();
     setFixedSize(377, 209);
 
-    EditingTermMemo = new QPlainTextEdit(this);
-    EditingTermMemo->setGeometry(8, 8, 361, 145);
-    EditingTermMemo->setFont(boldFont(EditingTermMemo->font(), 19));
-    QPalette text = EditingTermMemo->palette();
+    m_termEdit = new QPlainTextEdit(this);
+    m_termEdit->setGeometry(8, 8, 361, 145);
+    m_termEdit->setFont(boldFont(m_termEdit->font(), 19));
+    QPalette text = m_termEdit->palette();
     text.setColor(QPalette::Text, Fuchsia);
-    EditingTermMemo->setPalette(text);
-    EditingTermMemo->setReadOnly(true);
-    connect(EditingTermMemo, &QPlainTextEdit::textChanged, this, [this] { limitTermLength(); });
+    m_termEdit->setPalette(text);
+    m_termEdit->setReadOnly(true);
+    connect(m_termEdit, &QPlainTextEdit::textChanged, this, [this] { limitTermLength(); });
 
     const struct {
         const char* caption;
         const char16_t* hint;
         QPushButton** button;
     } buttons[9] = {
-        {"|<", u"Первый термин", &Button1},   {"<", u"Предыдущий термин", &Button2},
-        {">", u"Следующий термин", &Button3}, {">|", u"Последний термин", &Button4},
-        {"+", u"Добавить термин", &Button5},  {"-", u"Удалить термин", &Button6},
-        {"^", u"Изменить термин", &Button7},  {"v", u"Подтвердить", &Button8},
-        {"x", u"Отменить", &Button9},
+        {"|<", u"Первый термин", &m_firstButton},   {"<", u"Предыдущий термин", &m_priorButton},
+        {">", u"Следующий термин", &m_nextButton},  {">|", u"Последний термин", &m_lastButton},
+        {"+", u"Добавить термин", &m_addButton},    {"-", u"Удалить термин", &m_deleteButton},
+        {"^", u"Изменить термин", &m_changeButton}, {"v", u"Подтвердить", &m_confirmButton},
+        {"x", u"Отменить", &m_cancelButton},
     };
     for (int i = 0; i < 9; ++i) {
         QPushButton* b = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
@@ -106,47 +106,47 @@ TermEditorDialog::TermEditorDialog(QWidget* parent) : DialogBase(parent) {
         b->setAccessibleName(b->toolTip());
         *buttons[i].button = b;
     }
-    ReEnabledButtons(true);
+    setBrowsing(true);
 
-    for (QPushButton* b : {Button1, Button2, Button3, Button4})
-        onClick(b, this, &TermEditorDialog::ButtonPositionClick);
-    for (QPushButton* b : {Button5, Button6, Button7})
-        onClick(b, this, &TermEditorDialog::ButtonEditClick);
-    for (QPushButton* b : {Button8, Button9})
-        onClick(b, this, &TermEditorDialog::ButtonOkCancelClick);
+    for (QPushButton* b : {m_firstButton, m_priorButton, m_nextButton, m_lastButton})
+        onClick(b, this, &TermEditorDialog::moveThroughTerms);
+    for (QPushButton* b : {m_addButton, m_deleteButton, m_changeButton})
+        onClick(b, this, &TermEditorDialog::startEdit);
+    for (QPushButton* b : {m_confirmButton, m_cancelButton})
+        onClick(b, this, &TermEditorDialog::finishEdit);
 
-    whileShown([this] { ADOQuery1.setConnection(connectionString()); },
+    whileShown([this] { m_terms.setConnection(connectionString()); },
                [this] {
-                   ADOQuery1.close();
-                   ADOQuery1.setConnection(QString());
+                   m_terms.close();
+                   m_terms.setConnection(QString());
                });
 }
 
 std::array<QPushButton*, 7> TermEditorDialog::browsingGroup() const {
-    return {Button1, Button2, Button3, Button4, Button5, Button6, Button7};
+    return {m_firstButton, m_priorButton,  m_nextButton,  m_lastButton,
+            m_addButton,   m_deleteButton, m_changeButton};
 }
 
-void TermEditorDialog::ReEnabledButtons(bool browsing) {
+void TermEditorDialog::setBrowsing(bool browsing) {
     for (QPushButton* b : browsingGroup())
         b->setEnabled(browsing);
-    Button8->setEnabled(!browsing);
-    Button9->setEnabled(!browsing);
+    m_confirmButton->setEnabled(!browsing);
+    m_cancelButton->setEnabled(!browsing);
 }
 
 // The buttons, the text box's read-only state and the pending operation stay as they
 // were: a dialog closed while editing opens again while editing.
-void TermEditorDialog::FormShow() {
-    ADOQuery1.openQuery(objectTermsQuery(State.CurrentObjectID));
-    ShowCurrentTerm();
+void TermEditorDialog::onShown() {
+    m_terms.openQuery(objectTermsQuery(State.CurrentObjectID));
+    showCurrentTerm();
 }
 
-void TermEditorDialog::ShowCurrentTerm() {
-    EditingTermMemo->setPlainText(ADOQuery1.recordCount() > 0 ? ADOQuery1.fieldText(col::Term)
-                                                              : QString());
+void TermEditorDialog::showCurrentTerm() {
+    m_termEdit->setPlainText(m_terms.recordCount() > 0 ? m_terms.fieldText(col::Term) : QString());
 }
 
 void TermEditorDialog::limitTermLength() {
-    QTextDocument* text = EditingTermMemo->document();
+    QTextDocument* text = m_termEdit->document();
     if (text->characterCount() - 1 <= TermLimit)
         return;
     QTextCursor rest(text);
@@ -155,54 +155,54 @@ void TermEditorDialog::limitTermLength() {
     rest.removeSelectedText();
 }
 
-void TermEditorDialog::ButtonPositionClick(QPushButton* sender) {
-    if (sender == Button1)
-        ADOQuery1.first();
-    else if (sender == Button2)
-        ADOQuery1.prior();
-    else if (sender == Button3)
-        ADOQuery1.next();
+void TermEditorDialog::moveThroughTerms(QPushButton* sender) {
+    if (sender == m_firstButton)
+        m_terms.first();
+    else if (sender == m_priorButton)
+        m_terms.prior();
+    else if (sender == m_nextButton)
+        m_terms.next();
     else
-        ADOQuery1.last();
-    ShowCurrentTerm();
+        m_terms.last();
+    showCurrentTerm();
 }
 
-void TermEditorDialog::ButtonEditClick(QPushButton* sender) {
-    if (sender == Button5) {
-        TermEditMode = AddMode;
-        EditingTermMemo->clear();
-        EditingTermMemo->setReadOnly(false);
-    } else if (sender == Button6) {
-        TermEditMode = DeleteMode;
+void TermEditorDialog::startEdit(QPushButton* sender) {
+    if (sender == m_addButton) {
+        m_editMode = AddMode;
+        m_termEdit->clear();
+        m_termEdit->setReadOnly(false);
+    } else if (sender == m_deleteButton) {
+        m_editMode = DeleteMode;
     } else {
-        TermEditMode = ChangeMode;
-        OldTerm = EditingTermMemo->toPlainText();
-        EditingTermMemo->setReadOnly(false);
+        m_editMode = ChangeMode;
+        m_oldTerm = m_termEdit->toPlainText();
+        m_termEdit->setReadOnly(false);
     }
-    EditingTermMemo->setFocus();
-    ReEnabledButtons(false);
+    m_termEdit->setFocus();
+    setBrowsing(false);
 }
 
-void TermEditorDialog::ButtonOkCancelClick(QPushButton* sender) {
-    if (sender == Button9) {
+void TermEditorDialog::finishEdit(QPushButton* sender) {
+    if (sender == m_cancelButton) {
         // The text box keeps what it shows until the next move.
-        EditingTermMemo->setReadOnly(true);
-        ReEnabledButtons(true);
+        m_termEdit->setReadOnly(true);
+        setBrowsing(true);
         return;
     }
-    switch (TermEditMode) {
+    switch (m_editMode) {
     case AddMode:
     case ChangeMode:
-        if (ConfirmTerm()) {
-            ReEnabledButtons(true);
-            EditingTermMemo->setReadOnly(true);
-            ShowCurrentTerm();
+        if (confirmTerm()) {
+            setBrowsing(true);
+            m_termEdit->setReadOnly(true);
+            showCurrentTerm();
         }
         break;
     case DeleteMode:
-        DeleteTerm(ADOQuery1);
-        ReEnabledButtons(true);
-        ShowCurrentTerm();
+        DeleteTerm(m_terms);
+        setBrowsing(true);
+        showCurrentTerm();
         break;
     default:
         break;
@@ -210,14 +210,14 @@ void TermEditorDialog::ButtonOkCancelClick(QPushButton* sender) {
 }
 
 // A refused term stays in the box as typed, still editing, so that the user mends it.
-bool TermEditorDialog::ConfirmTerm() {
-    const QString typed = EditingTermMemo->toPlainText();
-    const TermOutcome outcome = TermEditMode == AddMode
-                                    ? AddTerm(ADOQuery1, State.CurrentObjectID, typed)
-                                    : ChangeTerm(ADOQuery1, State.CurrentObjectID, OldTerm, typed);
+bool TermEditorDialog::confirmTerm() {
+    const QString typed = m_termEdit->toPlainText();
+    const TermOutcome outcome = m_editMode == AddMode
+                                    ? AddTerm(m_terms, State.CurrentObjectID, typed)
+                                    : ChangeTerm(m_terms, State.CurrentObjectID, m_oldTerm, typed);
     if (outcome.done())
         return true;
-    messageBox(refusalMessage(outcome, State.CurrentObjectID, OldTerm));
+    messageBox(refusalMessage(outcome, State.CurrentObjectID, m_oldTerm));
     return false;
 }
 

@@ -14,36 +14,36 @@ namespace orv {
 class TermEditorDialog : public DialogBase {
 public:
     explicit TermEditorDialog(QWidget* parent = nullptr);
-    QPlainTextEdit* EditingTermMemo = nullptr;
-    QPushButton* Button1 = nullptr; // "|<" first term
-    QPushButton* Button2 = nullptr; // "<" previous
-    QPushButton* Button3 = nullptr; // ">" next
-    QPushButton* Button4 = nullptr; // ">|" last
-    QPushButton* Button5 = nullptr; // "+" add
-    QPushButton* Button6 = nullptr; // "-" delete
-    QPushButton* Button7 = nullptr; // "^" change
-    QPushButton* Button8 = nullptr; // "v" confirm
-    QPushButton* Button9 = nullptr; // "x" cancel
-    DataSet ADOQuery1;              // the current object's terms, while shown
+    QPlainTextEdit* m_termEdit = nullptr;
+    QPushButton* m_firstButton = nullptr;   // "|<" first term
+    QPushButton* m_priorButton = nullptr;   // "<" previous
+    QPushButton* m_nextButton = nullptr;    // ">" next
+    QPushButton* m_lastButton = nullptr;    // ">|" last
+    QPushButton* m_addButton = nullptr;     // "+" add
+    QPushButton* m_deleteButton = nullptr;  // "-" delete
+    QPushButton* m_changeButton = nullptr;  // "^" change
+    QPushButton* m_confirmButton = nullptr; // "v" confirm
+    QPushButton* m_cancelButton = nullptr;  // "x" cancel
+    DataSet m_terms;                        // the current object's terms, while shown
 
     // The pending operation, kept for the whole run (also over a close while editing).
     enum : quint8 { NoEdit = 0, AddMode = 1, DeleteMode = 2, ChangeMode = 3 };
-    quint8 TermEditMode = NoEdit;
-    QString OldTerm; // the term shown when "^" was pressed
+    quint8 m_editMode = NoEdit;
+    QString m_oldTerm; // the term shown when "^" was pressed
 
-    void FormShow() override;
+    void onShown() override;
     // true: the seven browsing buttons on, "v" and "x" off; false: the reverse.
-    void ReEnabledButtons(bool browsing);
-    void ButtonPositionClick(QPushButton* sender);
-    void ButtonEditClick(QPushButton* sender);
-    void ButtonOkCancelClick(QPushButton* sender);
+    void setBrowsing(bool browsing);
+    void moveThroughTerms(QPushButton* sender);
+    void startEdit(QPushButton* sender);
+    void finishEdit(QPushButton* sender);
 
 private:
     std::array<QPushButton*, 7> browsingGroup() const;
-    void ShowCurrentTerm();
+    void showCurrentTerm();
     void limitTermLength(); // no more is typed or shown than a term may hold
     // The confirmed add or change: carried out, or refused with the reason told.
-    bool ConfirmTerm();
+    bool confirmTerm();
 };
 
 extern TermEditorDialog* termEditorDialog;

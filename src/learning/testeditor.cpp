@@ -22,7 +22,7 @@ QLabel* label(const QString& caption, QWidget* parent, const QRect& place,
     return l;
 }
 
-BoundLineEdit* numberField(DataSource* source, const QString& field, QWidget* parent,
+BoundLineEdit* numberField(RecordSource* source, const QString& field, QWidget* parent,
                            const QRect& place) {
     auto* e = new BoundLineEdit(source, field, parent);
     e->setIntegerField(true);
@@ -45,31 +45,32 @@ TestEditorDialog::TestEditorDialog(QWidget* parent) : DialogBase(parent) {
     setWindowTitle(QStringLiteral("Редактор теста"));
     setFixedBorder();
     setFixedSize(649, 500);
-    DataSource1 = new DataSource(m_questionCursor, this);
-    DataSource1->AfterInsert = [this] { ADOQuery1AfterInsert(); };
-    DataSource1->BeforePost = [this] { return ADOQuery1BeforePost(); };
+    m_questionSource = new RecordSource(m_questionCursor, this);
+    m_questionSource->onInserted = [this] { startNewQuestion(); };
+    m_questionSource->mayStore = [this] { return mayStoreQuestion(); };
 
-    Label2 = label(QStringLiteral("Номер вопроса:"), this, QRect(10, 5, 182, 26));
-    DBEdit2 = numberField(DataSource1, col::NumberOfTheQuestion, this, QRect(196, 5, 64, 26));
-    DBEdit2->setFieldReadOnly(true);
-    DBEdit2->setFocusPolicy(Qt::NoFocus);
+    m_numberLabel = label(QStringLiteral("Номер вопроса:"), this, QRect(10, 5, 182, 26));
+    m_numberEdit =
+        numberField(m_questionSource, col::NumberOfTheQuestion, this, QRect(196, 5, 64, 26));
+    m_numberEdit->setFieldReadOnly(true);
+    m_numberEdit->setFocusPolicy(Qt::NoFocus);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setGeometry(0, 36, 649, 425);
-    TabSheet1 = makePage(0, QStringLiteral("Вопрос первый"), DBEdit3);
-    TabSheet2 = makePage(1, QStringLiteral("Вопрос второй"), DBEdit1);
-    PageControl1->addTab(TabSheet1, QStringLiteral("Вопрос первый"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Вопрос второй"));
-    PageControl1->setCurrentIndex(0);
+    m_wordingPages = new QTabWidget(this);
+    m_wordingPages->setGeometry(0, 36, 649, 425);
+    m_firstWordingPage = makePage(0, QStringLiteral("Вопрос первый"), m_firstRightAnswerEdit);
+    m_secondWordingPage = makePage(1, QStringLiteral("Вопрос второй"), m_secondRightAnswerEdit);
+    m_wordingPages->addTab(m_firstWordingPage, QStringLiteral("Вопрос первый"));
+    m_wordingPages->addTab(m_secondWordingPage, QStringLiteral("Вопрос второй"));
+    m_wordingPages->setCurrentIndex(0);
 
-    DBNavigator1 = new RecordNavigator(DataSource1, this);
-    DBNavigator1->setGeometry(0, 465, 649, 33);
+    m_navigator = new RecordNavigator(m_questionSource, this);
+    m_navigator->setGeometry(0, 465, 649, 33);
 
-    whileShown([this] { ADOQuery1.setConnection(connectionString()); },
+    whileShown([this] { m_questions.setConnection(connectionString()); },
                [this] {
-                   ADOQuery1.close();
-                   ADOQuery1.setConnection(QString());
-                   DataSource1->dataChanged();
+                   m_questions.close();
+                   m_questions.setConnection(QString());
+                   m_questionSource->dataChanged();
                });
 }
 
@@ -81,10 +82,10 @@ QWidget* TestEditorDialog::makePage(int wording, const QString& title,
     const int left = 10, right = 322, memoW = 313, memoH = 89;
     label(title, page, QRect(left, 2, 625, 26), Qt::AlignCenter);
     auto memo = [&](int index, const QString& field, const QRect& place) {
-        auto* m = new BoundTextEdit(DataSource1, field, page);
+        auto* m = new BoundTextEdit(m_questionSource, field, page);
         m->setGeometry(place);
         m->setTabChangesFocus(true);
-        DBMemos[size_t(wording * 5 + index)] = m;
+        m_wordingTexts[size_t(wording * 5 + index)] = m;
     };
     memo(0, c.question, QRect(left, 30, 625, memoH));
     const struct {
@@ -96,41 +97,41 @@ QWidget* TestEditorDialog::makePage(int wording, const QString& title,
         memo(k + 1, c.answers[size_t(k)], QRect(x, y, memoW, memoH));
     }
     label(QStringLiteral("Номер верного ответа:"), page, QRect(left, 358, 250, 26));
-    rightAnswer = numberField(DataSource1, c.correctAnswer, page, QRect(264, 359, 49, 24));
+    rightAnswer = numberField(m_questionSource, c.correctAnswer, page, QRect(264, 359, 49, 24));
     return page;
 }
 
-void TestEditorDialog::FormShow() {
-    ADOQuery1.openQuery(questionsOf(State.CurrentObjectID));
-    DataSource1->dataChanged();
+void TestEditorDialog::onShown() {
+    m_questions.openQuery(questionsOf(State.CurrentObjectID));
+    m_questionSource->dataChanged();
 }
 
 // A new question belongs to the object, takes the smallest number the object leaves free,
 // has 1 as both right answers, and is stored at once; then it waits in edit mode for its
 // texts. It is stored in one write, so no row with a provisional number can stay behind.
-void TestEditorDialog::ADOQuery1AfterInsert() {
-    const qint64 number = smallestUnusedQuestionNumber(ADOQuery1);
-    ADOQuery1.setField(col::ObjectID, State.CurrentObjectID);
-    ADOQuery1.setField(col::NumberOfTheQuestion, number);
-    ADOQuery1.setField(wordingColumns(0).correctAnswer, qint64(1));
-    ADOQuery1.setField(wordingColumns(1).correctAnswer, qint64(1));
-    ADOQuery1.post();
-    ADOQuery1.edit();
+void TestEditorDialog::startNewQuestion() {
+    const qint64 number = smallestUnusedQuestionNumber(m_questions);
+    m_questions.setField(col::ObjectID, State.CurrentObjectID);
+    m_questions.setField(col::NumberOfTheQuestion, number);
+    m_questions.setField(wordingColumns(0).correctAnswer, qint64(1));
+    m_questions.setField(wordingColumns(1).correctAnswer, qint64(1));
+    m_questions.post();
+    m_questions.edit();
 }
 
-bool TestEditorDialog::ADOQuery1BeforePost() {
+bool TestEditorDialog::mayStoreQuestion() {
     for (int w = 0; w < 2; ++w) {
-        if (rightAnswerNumber(ADOQuery1.fieldText(wordingColumns(w).correctAnswer)) != 0)
+        if (rightAnswerNumber(m_questions.fieldText(wordingColumns(w).correctAnswer)) != 0)
             continue;
-        PageControl1->setCurrentIndex(w);
-        (w == 0 ? DBEdit3 : DBEdit1)->setFocus();
-        messageBox(rightAnswerMessage(PageControl1->tabText(w)));
+        m_wordingPages->setCurrentIndex(w);
+        (w == 0 ? m_firstRightAnswerEdit : m_secondRightAnswerEdit)->setFocus();
+        messageBox(rightAnswerMessage(m_wordingPages->tabText(w)));
         return false;
     }
     QStringList withoutQuestion;
     for (int w = 0; w < 2; ++w)
-        if (!hasQuestionText(ADOQuery1.fieldText(wordingColumns(w).question)))
-            withoutQuestion << PageControl1->tabText(w);
+        if (!hasQuestionText(m_questions.fieldText(wordingColumns(w).question)))
+            withoutQuestion << m_wordingPages->tabText(w);
     if (!withoutQuestion.isEmpty())
         messageBox(noQuestionMessage(withoutQuestion));
     return true;
@@ -138,7 +139,7 @@ bool TestEditorDialog::ADOQuery1BeforePost() {
 
 void TestEditorDialog::reject() {
     bool stored = false;
-    if (guarded([&] { stored = DataSource1->post(); }) && stored)
+    if (guarded([&] { stored = m_questionSource->post(); }) && stored)
         DialogBase::reject();
 }
 

@@ -15,27 +15,26 @@ namespace orv {
 class TestEditorDialog : public DialogBase {
 public:
     explicit TestEditorDialog(QWidget* parent = nullptr);
-    DataSet ADOQuery1; // the questions of the current object
-    DataSetCursor m_questionCursor{ADOQuery1};
-    DataSource* DataSource1 = nullptr;
+    DataSet m_questions; // the questions of the current object
+    DataSetCursor m_questionCursor{m_questions};
+    RecordSource* m_questionSource = nullptr;
 
-    QLabel* Label2 = nullptr;         // "Номер вопроса:"
-    BoundLineEdit* DBEdit2 = nullptr; // the question's number, shown only
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr; // the first wording
-    QWidget* TabSheet2 = nullptr; // the second wording
-    // DBMemo1 .. DBMemo10: the question and its four answers of the first wording, then
-    // those of the second.
-    std::array<BoundTextEdit*, 10> DBMemos{};
-    BoundLineEdit* DBEdit3 = nullptr; // right answer of the first wording
-    BoundLineEdit* DBEdit1 = nullptr; // right answer of the second wording
-    RecordNavigator* DBNavigator1 = nullptr;
+    QLabel* m_numberLabel = nullptr;       // "Номер вопроса:"
+    BoundLineEdit* m_numberEdit = nullptr; // the question's number, shown only
+    QTabWidget* m_wordingPages = nullptr;
+    QWidget* m_firstWordingPage = nullptr;  // the first wording
+    QWidget* m_secondWordingPage = nullptr; // the second wording
+    // The question and its four answers of the first wording, then those of the second.
+    std::array<BoundTextEdit*, 10> m_wordingTexts{};
+    BoundLineEdit* m_firstRightAnswerEdit = nullptr;  // right answer of the first wording
+    BoundLineEdit* m_secondRightAnswerEdit = nullptr; // right answer of the second wording
+    RecordNavigator* m_navigator = nullptr;
 
-    void FormShow() override;
-    void ADOQuery1AfterInsert();
+    void onShown() override;
+    void startNewQuestion();
     // Before a row is stored: a right-answer number outside 1 to 4 is refused, a wording
     // without a question text is stored with a warning (the test does not ask it).
-    bool ADOQuery1BeforePost();
+    bool mayStoreQuestion();
     // Closing keeps what was typed: the row is stored as leaving it would; a refused
     // store keeps the dialog open with the row in edit mode.
     void reject() override;

@@ -152,39 +152,40 @@ TestRunDialog::TestRunDialog(QWidget* parent) : DialogBase(parent) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(810, 569);
 
-    Image1 = new QLabel(this);
-    Image1->setGeometry(rect());
-    Image1->setScaledContents(true);
-    Image1->setStyleSheet(QStringLiteral("background: #0b1a48;"));
+    m_background = new QLabel(this);
+    m_background->setGeometry(rect());
+    m_background->setScaledContents(true);
+    m_background->setStyleSheet(QStringLiteral("background: #0b1a48;"));
     const QString background = dataFile(QStringLiteral("TestFon.jpg"));
     if (fileExists(background))
-        guarded([&] { Image1->setPixmap(QPixmap::fromImage(readJpeg(background))); });
+        guarded([&] { m_background->setPixmap(QPixmap::fromImage(readJpeg(background))); });
 
-    LabelSection = new QLabel(QStringLiteral("Дисциплина"), this);
-    LabelSection->setGeometry(64, 8, 681, 65);
-    LabelSection->setAlignment(Qt::AlignCenter);
-    LabelSection->setTextFormat(Qt::PlainText); // an object's name, never markup
-    LabelSection->setFont(boldFont(LabelSection->font(), 24));
+    m_titleLabel = new QLabel(QStringLiteral("Дисциплина"), this);
+    m_titleLabel->setGeometry(64, 8, 681, 65);
+    m_titleLabel->setAlignment(Qt::AlignCenter);
+    m_titleLabel->setTextFormat(Qt::PlainText); // an object's name, never markup
+    m_titleLabel->setFont(boldFont(m_titleLabel->font(), 24));
     // White by its palette: a style sheet would pass its colour on to the tooltip.
-    QPalette white = LabelSection->palette();
+    QPalette white = m_titleLabel->palette();
     white.setColor(QPalette::WindowText, Qt::white);
-    LabelSection->setPalette(white);
+    m_titleLabel->setPalette(white);
 
-    WebBrowser1 = new TestPageBrowser(this);
-    WebBrowser1->setGeometry(32, 80, 745, 353);
-    WebBrowser1->setStyleSheet(
+    m_page = new TestPageBrowser(this);
+    m_page->setGeometry(32, 80, 745, 353);
+    m_page->setStyleSheet(
         QStringLiteral("QTextBrowser { background: rgba(6, 14, 48, 200); color: white;"
                        " border: 1px solid rgba(140, 170, 255, 150); border-radius: 6px; }"));
-    WebBrowser1->document()->setDefaultStyleSheet(
+    m_page->document()->setDefaultStyleSheet(
         QStringLiteral("body { font-size: 20px; } p { margin-top: 6px; margin-bottom: 6px; }"));
-    WebBrowser1->document()->setDocumentMargin(14);
+    m_page->document()->setDocumentMargin(14);
 
-    BtStop = new QPushButton(QStringLiteral("X"), this);
-    BtStop->setGeometry(810 - 17 - 6, 6, 17, 17);
-    BtStop->setToolTip(QStringLiteral("Прекратить тест"));
-    BtStop->setStyleSheet(QStringLiteral("QPushButton { color: red; font: bold 16px; padding: 0;"
-                                         " border: 1px solid #c04040; background: #2a0a0a; }"));
-    BtStop->setAutoDefault(false);
+    m_stopButton = new QPushButton(QStringLiteral("X"), this);
+    m_stopButton->setGeometry(810 - 17 - 6, 6, 17, 17);
+    m_stopButton->setToolTip(QStringLiteral("Прекратить тест"));
+    m_stopButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: red; font: bold 16px; padding: 0;"
+                       " border: 1px solid #c04040; background: #2a0a0a; }"));
+    m_stopButton->setAutoDefault(false);
 
     const int answersLeft = (810 - (4 * 75 + 3 * 24)) / 2;
     for (int k = 0; k < 4; ++k) {
@@ -192,31 +193,30 @@ TestRunDialog::TestRunDialog(QWidget* parent) : DialogBase(parent) {
         b->setGeometry(answersLeft + k * (75 + 24), 450, 75, 25);
         b->setFont(boldFont(b->font(), 19));
         b->setEnabled(false);
-        (k == 0 ? Answer1 : k == 1 ? Answer2 : k == 2 ? Answer3 : Answer4) = b;
-        connect(b, &QPushButton::clicked, this, [this, k] { guarded([&] { Answer1Click(k); }); });
+        m_answerButtons[size_t(k)] = b;
+        connect(b, &QPushButton::clicked, this, [this, k] { guarded([&] { answer(k); }); });
     }
 
-    BtNext = new QPushButton(QStringLiteral("Далее"), this);
-    BtNext->setGeometry((810 - 385) / 2, 500, 385, 34);
-    BtNext->setFont(boldFont(BtNext->font(), 24));
-    setButtonColour(BtNext, Black);
+    m_nextButton = new QPushButton(QStringLiteral("Далее"), this);
+    m_nextButton->setGeometry((810 - 385) / 2, 500, 385, 34);
+    m_nextButton->setFont(boldFont(m_nextButton->font(), 24));
+    setButtonColour(m_nextButton, Black);
 
-    connectGuarded(BtNext, &QPushButton::clicked, this, &TestRunDialog::BtNextClick);
-    connectGuarded(BtStop, &QPushButton::clicked, this, &TestRunDialog::BtStopClick);
+    connectGuarded(m_nextButton, &QPushButton::clicked, this, &TestRunDialog::showNext);
+    connectGuarded(m_stopButton, &QPushButton::clicked, this, &TestRunDialog::reject);
 
-    whileShown([this] { ADOQuery1.setConnection(connectionString()); },
+    whileShown([this] { m_questions.setConnection(connectionString()); },
                [this] {
-                   ADOQuery1.close();
-                   ADOQuery1.setConnection(QString());
+                   m_questions.close();
+                   m_questions.setConnection(QString());
                });
 
     // One generator for the whole run of the program, seeded from the clock.
-    Random.seed(quint64(now().toMSecsSinceEpoch()));
+    m_random.seed(quint64(now().toMSecsSinceEpoch()));
 }
 
 QPushButton* TestRunDialog::answerButton(int position) const {
-    const std::array<QPushButton*, 4> buttons = {Answer1, Answer2, Answer3, Answer4};
-    return buttons[size_t(position)];
+    return m_answerButtons[size_t(position)];
 }
 
 QString TestRunDialog::pageFile() const {
@@ -225,147 +225,145 @@ QString TestRunDialog::pageFile() const {
 
 void TestRunDialog::setObjectTitle(const QString& name) {
     const QString shown = boundedText(name, ObjectNameLimit).simplified();
-    LabelSection->setText(
-        fittedLines(shown, LabelSection->font(), LabelSection->contentsRect().width(), 2));
-    LabelSection->setToolTip(plainToolTip(shown));
+    m_titleLabel->setText(
+        fittedLines(shown, m_titleLabel->font(), m_titleLabel->contentsRect().width(), 2));
+    m_titleLabel->setToolTip(plainToolTip(shown));
 }
 
 void TestRunDialog::setNextCaption(const QString& caption, const QColor& colour) {
-    setButtonColour(BtNext, colour);
-    BtNext->setText(caption);
+    setButtonColour(m_nextButton, colour);
+    m_nextButton->setText(caption);
 }
 
-void TestRunDialog::OnObject() {
+void TestRunDialog::awaitAnswer() {
     for (int k = 0; k < 4; ++k)
         answerButton(k)->setEnabled(true);
-    BtNext->setEnabled(false);
+    m_nextButton->setEnabled(false);
 }
 
-void TestRunDialog::OffObject() {
+void TestRunDialog::awaitNext() {
     for (int k = 0; k < 4; ++k)
         answerButton(k)->setEnabled(false);
-    BtNext->setEnabled(true);
+    m_nextButton->setEnabled(true);
 }
 
-void TestRunDialog::FormShow() {
-    TestFinished = false;
+void TestRunDialog::onShown() {
+    m_finished = false;
     // Until a run stands, only "X" leaves: a show that fails midway offers nothing else.
     for (int k = 0; k < 4; ++k)
         answerButton(k)->setEnabled(false);
-    BtNext->setEnabled(false);
+    m_nextButton->setEnabled(false);
     setNextCaption(QStringLiteral("Далее"), Black);
-    WebBrowser1->clear();
-    QuestionOrder.clear();
-    QuestionPosition = 0;
-    Wording = 0;
+    m_page->clear();
+    m_questionOrder.clear();
+    m_questionPosition = 0;
+    m_wording = 0;
 
-    AskedWordings.clear();
+    m_askedWordings.clear();
 
-    ADOQuery1.openQuery(questionsOf(State.CurrentObjectID));
+    m_questions.openQuery(questionsOf(State.CurrentObjectID));
     std::vector<qint64> order;
-    order.reserve(size_t(ADOQuery1.recordCount()));
-    const int number = ADOQuery1.columnIndex(col::NumberOfTheQuestion);
-    for (ADOQuery1.first(); !ADOQuery1.eof(); ADOQuery1.next()) {
+    order.reserve(size_t(m_questions.recordCount()));
+    const int number = m_questions.columnIndex(col::NumberOfTheQuestion);
+    for (m_questions.first(); !m_questions.eof(); m_questions.next()) {
         // A number is asked as its first row, the one the presentation finds.
-        const qint64 n = ADOQuery1.fieldAt(number).toLongLong();
-        const auto entry = AskedWordings.try_emplace(n, askableWordingsOfRow()).first;
+        const qint64 n = m_questions.fieldAt(number).toLongLong();
+        const auto entry = m_askedWordings.try_emplace(n, askableWordingsOfRow()).first;
         if (entry->second != 0)
             order.push_back(n);
     }
     // Questions that cannot be asked are no test: the user goes on as without questions.
     if (order.empty()) {
-        OffObject();
-        WebBrowser1->showPage(dataFile(EmptyPageFileName));
-        TestFinished = true;
+        awaitNext();
+        m_page->showPage(dataFile(EmptyPageFileName));
+        m_finished = true;
         return;
     }
-    swapWithDrawn(order, Random);
-    QuestionOrder = std::move(order);
-    RightCount = 0;
-    WrongCount = 0;
-    WeDisturbAnswers(0, firstWording(0));
+    swapWithDrawn(order, m_random);
+    m_questionOrder = std::move(order);
+    m_rightCount = 0;
+    m_wrongCount = 0;
+    presentQuestion(0, firstWording(0));
 }
 
 int TestRunDialog::askableWordingsOfRow() const {
     int wordings = 0;
     for (int w = 0; w < 2; ++w) {
         const WordingColumns& c = wordingColumns(w);
-        if (wordingAskable(ADOQuery1.fieldText(c.question), ADOQuery1.fieldText(c.correctAnswer)))
+        if (wordingAskable(m_questions.fieldText(c.question),
+                           m_questions.fieldText(c.correctAnswer)))
             wordings |= 1 << w;
     }
     return wordings;
 }
 
 int TestRunDialog::firstWording(qsizetype position) const {
-    return AskedWordings.at(QuestionOrder[size_t(position)]) & 1 ? 0 : 1;
+    return m_askedWordings.at(m_questionOrder[size_t(position)]) & 1 ? 0 : 1;
 }
 
 std::optional<std::pair<qsizetype, int>> TestRunDialog::nextPresentation() const {
-    if (Wording == 0 && AskedWordings.at(QuestionOrder[size_t(QuestionPosition)]) & 2)
-        return std::pair{QuestionPosition, 1};
-    if (QuestionPosition + 1 < qsizetype(QuestionOrder.size()))
-        return std::pair{QuestionPosition + 1, firstWording(QuestionPosition + 1)};
+    if (m_wording == 0 && m_askedWordings.at(m_questionOrder[size_t(m_questionPosition)]) & 2)
+        return std::pair{m_questionPosition, 1};
+    if (m_questionPosition + 1 < qsizetype(m_questionOrder.size()))
+        return std::pair{m_questionPosition + 1, firstWording(m_questionPosition + 1)};
     return std::nullopt;
 }
 
-void TestRunDialog::WeDisturbAnswers(qsizetype position, int wording) {
+void TestRunDialog::presentQuestion(qsizetype position, int wording) {
     std::array<int, 4> answerOrder{1, 2, 3, 4};
-    swapWithDrawn(answerOrder, Random);
-    const QString number = QString::number(QuestionOrder[size_t(position)]);
-    if (!ADOQuery1.locate(col::NumberOfTheQuestion, number))
+    swapWithDrawn(answerOrder, m_random);
+    const QString number = QString::number(m_questionOrder[size_t(position)]);
+    if (!m_questions.locate(col::NumberOfTheQuestion, number))
         throw DatabaseError(QStringLiteral("Вопрос %1 не найден.").arg(number));
     const WordingColumns& c = wordingColumns(wording);
     std::array<QString, 4> answers;
     for (int k = 0; k < 4; ++k)
-        answers[size_t(k)] = ADOQuery1.fieldText(c.answers[size_t(answerOrder[size_t(k)] - 1)]);
+        answers[size_t(k)] = m_questions.fieldText(c.answers[size_t(answerOrder[size_t(k)] - 1)]);
     const QString file = pageFile();
-    writePage(file, questionPage(ADOQuery1.fieldText(c.question), answers));
+    writePage(file, questionPage(m_questions.fieldText(c.question), answers));
 
-    QuestionPosition = position;
-    Wording = wording;
-    AnswerOrder = answerOrder;
-    WebBrowser1->showPage(file);
+    m_questionPosition = position;
+    m_wording = wording;
+    m_answerOrder = answerOrder;
+    m_page->showPage(file);
     setNextCaption(QStringLiteral("Выберите ответ..."), Black);
-    OnObject();
+    awaitAnswer();
 }
 
-void TestRunDialog::AddQuestion() {
-    const qint64 again = QuestionOrder[size_t(QuestionPosition)];
-    QuestionOrder.push_back(again);
-    QuestionOrder.push_back(again);
+void TestRunDialog::askAgainTwice() {
+    const qint64 again = m_questionOrder[size_t(m_questionPosition)];
+    m_questionOrder.push_back(again);
+    m_questionOrder.push_back(again);
 }
 
-void TestRunDialog::Answer1Click(int position) {
-    const int right = rightAnswerNumber(ADOQuery1.fieldText(wordingColumns(Wording).correctAnswer));
-    if (right != 0 && right == AnswerOrder[size_t(position)]) {
+void TestRunDialog::answer(int position) {
+    const int right =
+        rightAnswerNumber(m_questions.fieldText(wordingColumns(m_wording).correctAnswer));
+    if (right != 0 && right == m_answerOrder[size_t(position)]) {
         setNextCaption(QStringLiteral("Правильно"), Blue);
-        OffObject();
-        RightCount += 1;
+        awaitNext();
+        m_rightCount += 1;
     } else {
         setNextCaption(QStringLiteral("Неверно"), Red);
-        OnObject();
-        WrongCount += 1;
-        AddQuestion();
+        awaitAnswer();
+        m_wrongCount += 1;
+        askAgainTwice();
     }
 }
 
-void TestRunDialog::BtNextClick() {
-    if (TestFinished) {
+void TestRunDialog::showNext() {
+    if (m_finished) {
         accept();
         return;
     }
     const auto next = nextPresentation();
     if (!next) {
-        TestFinished = true;
-        OffObject();
-        setNextCaption(scoreCaption(RightCount, WrongCount), Blue);
+        m_finished = true;
+        awaitNext();
+        setNextCaption(scoreCaption(m_rightCount, m_wrongCount), Blue);
         return;
     }
-    WeDisturbAnswers(next->first, next->second);
-}
-
-void TestRunDialog::BtStopClick() {
-    reject();
+    presentQuestion(next->first, next->second);
 }
 
 } // namespace orv

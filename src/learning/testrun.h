@@ -54,44 +54,40 @@ QString scoreCaption(double rightCount, double wrongCount);
 class TestRunDialog : public DialogBase {
 public:
     explicit TestRunDialog(QWidget* parent = nullptr);
-    QLabel* Image1 = nullptr;       // background
-    QLabel* LabelSection = nullptr; // title: the name of the object under test
-    TestPageBrowser* WebBrowser1 = nullptr;
-    QPushButton* BtStop = nullptr; // "X": ends the test unfinished
-    QPushButton* Answer1 = nullptr;
-    QPushButton* Answer2 = nullptr;
-    QPushButton* Answer3 = nullptr;
-    QPushButton* Answer4 = nullptr;
-    QPushButton* BtNext = nullptr;
-    DataSet ADOQuery1; // the questions of the object
+    QLabel* m_background = nullptr; // the picture behind the page
+    QLabel* m_titleLabel = nullptr; // title: the name of the object under test
+    TestPageBrowser* m_page = nullptr;
+    QPushButton* m_stopButton = nullptr;           // "X": ends the test unfinished
+    std::array<QPushButton*, 4> m_answerButtons{}; // "А" .. "Г": answer positions 0 .. 3
+    QPushButton* m_nextButton = nullptr;
+    DataSet m_questions; // the questions of the object
 
     // The run. The order grows by two entries on every wrong click. A wording without a
     // question text, or whose right answer is none of the four, is not asked: it could not
     // be answered right, and the run would never end.
-    std::vector<qint64> QuestionOrder;          // question numbers in asking order
-    std::map<qint64, int> AskedWordings;        // by number: bit 0 the first, bit 1 the second
-    qsizetype QuestionPosition = 0;             // the entry being asked
-    int Wording = 0;                            // 0 the first wording, 1 the second
-    std::array<int, 4> AnswerOrder{1, 2, 3, 4}; // stored answer behind each button
-    double RightCount = 0;
-    double WrongCount = 0;
-    bool TestFinished = false; // the last test shown was completed
-    TestRandom Random;         // seeded once, when the dialog is made
+    std::vector<qint64> m_questionOrder;          // question numbers in asking order
+    std::map<qint64, int> m_askedWordings;        // by number: bit 0 the first, bit 1 the second
+    qsizetype m_questionPosition = 0;             // the entry being asked
+    int m_wording = 0;                            // 0 the first wording, 1 the second
+    std::array<int, 4> m_answerOrder{1, 2, 3, 4}; // stored answer behind each button
+    double m_rightCount = 0;
+    double m_wrongCount = 0;
+    bool m_finished = false; // the last test shown was completed
+    TestRandom m_random;     // seeded once, when the dialog is made
 
     // The title: the name of the object under test, elided to two lines, whole as the
     // tooltip.
     void setObjectTitle(const QString& name);
 
-    void FormShow() override;
-    void OnObject();  // answer buttons on, BtNext off
-    void OffObject(); // answer buttons off, BtNext on
+    void onShown() override;
+    void awaitAnswer(); // the answer buttons on, the next button off
+    void awaitNext();   // the answer buttons off, the next button on
     // Shuffles the answers and presents the entry at position in the wording; it becomes
     // the current question once its page is written.
-    void WeDisturbAnswers(qsizetype position, int wording);
-    void AddQuestion();
-    void Answer1Click(int position); // the buttons Answer1 .. Answer4 are positions 0 .. 3
-    void BtNextClick();
-    void BtStopClick();
+    void presentQuestion(qsizetype position, int wording);
+    void askAgainTwice();
+    void answer(int position); // the answer button at the position was clicked
+    void showNext();
 
     QPushButton* answerButton(int position) const;
     QString pageFile() const; // "f.htm" in the folder of the object under test

@@ -85,50 +85,53 @@ bool changeProfile(const QString& name, bool busyTest, const std::function<void(
 
 EditProfileDialog::EditProfileDialog(QWidget* parent) : DialogBase(parent) {
     setWindowTitle(QStringLiteral("Редактировать профиль"));
-    layOutProfileNameFields(this, Label1, Edit1, Label2, Edit2, BitBtn1, BitBtn2);
+    layOutProfileNameFields(this, m_profileTitle, m_profileNameEdit, m_rootTitle, m_rootNameEdit,
+                            m_okButton, m_cancelButton);
     // Only the default button takes Enter, never the button that has the focus.
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
+    m_okButton->setAutoDefault(false);
+    m_cancelButton->setAutoDefault(false);
     // The skull sits at the right of the first title.
-    Label1->setGeometry(12, 6, 360, 40);
-    BitBtn3 = new QPushButton(this);
-    BitBtn3->setGeometry(450 - 12 - 57, 10, 57, 33);
-    BitBtn3->setIconSize(QSize(32, 32));
-    BitBtn3->setAutoDefault(false);
-    BitBtn3->setToolTip(QStringLiteral("Удаление профиля"));
+    m_profileTitle->setGeometry(12, 6, 360, 40);
+    m_deleteModeButton = new QPushButton(this);
+    m_deleteModeButton->setGeometry(450 - 12 - 57, 10, 57, 33);
+    m_deleteModeButton->setIconSize(QSize(32, 32));
+    m_deleteModeButton->setAutoDefault(false);
+    m_deleteModeButton->setToolTip(QStringLiteral("Удаление профиля"));
     const QString skull = dataFile(QStringLiteral("Skull.jpg"));
     if (fileExists(skull))
-        guarded([&] { BitBtn3->setIcon(QPixmap::fromImage(readJpeg(skull))); });
+        guarded([&] { m_deleteModeButton->setIcon(QPixmap::fromImage(readJpeg(skull))); });
 
-    BitBtn4 = new QPushButton(QStringLiteral("Проверить"), this);
-    BitBtn4->setFont(BitBtn2->font());
-    BitBtn4->setGeometry(12, BitBtn2->y(), 96, BitBtn2->height());
-    BitBtn4->setAutoDefault(false);
-    BitBtn4->setToolTip(QStringLiteral("Проверить профиль и исправить найденное"));
+    m_checkButton = new QPushButton(QStringLiteral("Проверить"), this);
+    m_checkButton->setFont(m_cancelButton->font());
+    m_checkButton->setGeometry(12, m_cancelButton->y(), 96, m_cancelButton->height());
+    m_checkButton->setAutoDefault(false);
+    m_checkButton->setToolTip(QStringLiteral("Проверить профиль и исправить найденное"));
 
-    connectGuarded(BitBtn1, &QPushButton::clicked, this, &EditProfileDialog::BitBtn1Click);
-    connectGuarded(BitBtn2, &QPushButton::clicked, this, &EditProfileDialog::BitBtn2Click);
-    connectGuarded(BitBtn3, &QPushButton::clicked, this, &EditProfileDialog::BitBtn3Click);
-    connectGuarded(BitBtn4, &QPushButton::clicked, this, &EditProfileDialog::BitBtn4Click);
+    connectGuarded(m_okButton, &QPushButton::clicked, this, &EditProfileDialog::carryOut);
+    connectGuarded(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connectGuarded(m_deleteModeButton, &QPushButton::clicked, this,
+                   &EditProfileDialog::toggleDeleteMode);
+    connectGuarded(m_checkButton, &QPushButton::clicked, this, &EditProfileDialog::checkProfile);
 }
 
 void EditProfileDialog::setDeleteLook(bool on) {
-    Edit1->setEnabled(!on);
-    Edit2->setEnabled(!on);
-    for (QLabel* title : {Label1, Label2}) {
+    m_profileNameEdit->setEnabled(!on);
+    m_rootNameEdit->setEnabled(!on);
+    for (QLabel* title : {m_profileTitle, m_rootTitle}) {
         QPalette pal = palette();
         if (on)
             pal.setColor(QPalette::WindowText, Qt::red);
         title->setPalette(pal);
     }
-    BitBtn1->setText(on ? QStringLiteral("Удалить") : QStringLiteral("OK"));
+    m_okButton->setText(on ? QStringLiteral("Удалить") : QStringLiteral("OK"));
     // As in the branch delete, Enter never deletes: in delete mode it is "Отмена", also
     // when the focus passed from the disabled fields to a button.
-    BitBtn1->setDefault(!on);
-    BitBtn2->setDefault(on);
-    if (on && (Edit1->hasFocus() || Edit2->hasFocus() || BitBtn1->hasFocus()))
-        BitBtn2->setFocus();
-    DeleteMode = on;
+    m_okButton->setDefault(!on);
+    m_cancelButton->setDefault(on);
+    if (on &&
+        (m_profileNameEdit->hasFocus() || m_rootNameEdit->hasFocus() || m_okButton->hasFocus()))
+        m_cancelButton->setFocus();
+    m_deleteMode = on;
 }
 
 // A dialog cannot end its modal run before the run has begun, so a show that finds nothing
@@ -141,74 +144,74 @@ void EditProfileDialog::closeSoon() {
     });
 }
 
-void EditProfileDialog::FormShow() {
+void EditProfileDialog::onShown() {
     ++m_shows;
     setDeleteLook(false);
-    OldProfileName.clear();
-    OldRootName.clear();
-    Edit1->clear();
-    Edit2->clear();
+    m_oldProfileName.clear();
+    m_oldRootName.clear();
+    m_profileNameEdit->clear();
+    m_rootNameEdit->clear();
     const ProfileChooser* choice = profileChooser;
     const int selected = choice ? choice->selectedIndex() : -1;
     const bool any = choice && choice->itemCount() > 0 && selected >= 0;
-    BitBtn1->setEnabled(any);
-    BitBtn3->setEnabled(any);
-    BitBtn4->setEnabled(any);
+    m_okButton->setEnabled(any);
+    m_deleteModeButton->setEnabled(any);
+    m_checkButton->setEnabled(any);
     if (!any)
         return;
-    OldProfileName = choice->itemName(selected);
-    Edit1->setText(OldProfileName);
-    Edit1->setFocus();
+    m_oldProfileName = choice->itemName(selected);
+    m_profileNameEdit->setText(m_oldProfileName);
+    m_profileNameEdit->setFocus();
     // Something in Save that is no profile cannot be edited here: the choice comes back.
-    if (!IsProfile(OldProfileName)) {
-        BitBtn1->setEnabled(false);
-        BitBtn3->setEnabled(false);
-        BitBtn4->setEnabled(false);
-        messageBox(notAProfileMessage(OldProfileName));
+    if (!IsProfile(m_oldProfileName)) {
+        m_okButton->setEnabled(false);
+        m_deleteModeButton->setEnabled(false);
+        m_checkButton->setEnabled(false);
+        messageBox(notAProfileMessage(m_oldProfileName));
         closeSoon();
         return;
     }
     try {
-        OldRootName = ReadRootName(ADOTable1, OldProfileName);
+        m_oldRootName = ReadRootName(m_objects, m_oldProfileName);
     } catch (...) {
-        BitBtn1->setEnabled(false);
-        BitBtn3->setEnabled(false);
+        m_okButton->setEnabled(false);
+        m_deleteModeButton->setEnabled(false);
         closeSoon();
         throw;
     }
-    Edit2->setText(OldRootName);
+    m_rootNameEdit->setText(m_oldRootName);
 }
 
-void EditProfileDialog::FormHide() {
-    Edit1->setEnabled(true);
-    Edit2->setEnabled(true);
-    for (QLabel* title : {Label1, Label2})
+void EditProfileDialog::onHidden() {
+    m_profileNameEdit->setEnabled(true);
+    m_rootNameEdit->setEnabled(true);
+    for (QLabel* title : {m_profileTitle, m_rootTitle})
         title->setPalette(palette());
 }
 
-void EditProfileDialog::BitBtn3Click() {
-    if (!Edit1->isEnabled()) {
+void EditProfileDialog::toggleDeleteMode() {
+    if (!m_profileNameEdit->isEnabled()) {
         setDeleteLook(false);
         return;
     }
-    if (!changeProfile(OldProfileName, true, {})) {
+    if (!changeProfile(m_oldProfileName, true, {})) {
         messageBox(QStringLiteral("Удаление невозможно!"));
         return;
     }
-    Edit1->setText(OldProfileName);
-    Edit2->setText(OldRootName);
+    m_profileNameEdit->setText(m_oldProfileName);
+    m_rootNameEdit->setText(m_oldRootName);
     setDeleteLook(true);
 }
 
-void EditProfileDialog::BitBtn1Click() {
-    if (DeleteMode)
-        DeleteProfile();
+void EditProfileDialog::carryOut() {
+    if (m_deleteMode)
+        deleteProfile();
     else
-        EditProfile();
+        renameProfile();
 }
 
-void EditProfileDialog::DeleteProfile() {
-    const QString name = OldProfileName;
+void EditProfileDialog::deleteProfile() {
+    const QString name = m_oldProfileName;
     const QString folder = profileFolderOf(name);
     const bool open = isOpenProfile(name);
     const bool done = changeProfile(name, true, [&] {
@@ -231,18 +234,18 @@ void EditProfileDialog::DeleteProfile() {
     accept();
 }
 
-void EditProfileDialog::EditProfile() {
-    const QString name = Edit1->text();
-    const QString rootName = Edit2->text();
+void EditProfileDialog::renameProfile() {
+    const QString name = m_profileNameEdit->text();
+    const QString rootName = m_rootNameEdit->text();
     if (name.isEmpty() || rootName.isEmpty() || !ProfileNameCorrect(name) ||
-        !TestStrigCorrect(rootName) || (ProfileExists(name) && name != OldProfileName) ||
-        !folderExists(profileFolderOf(OldProfileName))) {
+        !TestStrigCorrect(rootName) || (ProfileExists(name) && name != m_oldProfileName) ||
+        !folderExists(profileFolderOf(m_oldProfileName))) {
         messageBox(refusedNameMessage());
         return;
     }
-    const bool open = isOpenProfile(OldProfileName);
-    const bool done = changeProfile(OldProfileName, name != OldProfileName, [&] {
-        RenameProfile(ADOTable1, OldProfileName, name, rootName);
+    const bool open = isOpenProfile(m_oldProfileName);
+    const bool done = changeProfile(m_oldProfileName, name != m_oldProfileName, [&] {
+        RenameProfile(m_objects, m_oldProfileName, name, rootName);
         if (open) {
             State.ProfileName = name;
             State.DatabasePath = databasePathOf(name);
@@ -255,22 +258,18 @@ void EditProfileDialog::EditProfile() {
     accept();
 }
 
-void EditProfileDialog::BitBtn4Click() {
+void EditProfileDialog::checkProfile() {
     // The profile choice has no profile open while this dialog is up, so the dialog's own
     // table is the only one on the profile.
-    const UnbindOnExit unbind(ADOTable1);
-    const QString folder = profileFolderOf(OldProfileName);
-    ADOTable1.setConnection(connectionStringOf(OldProfileName));
-    ADOTable1.setTableName(QStringLiteral("Main"));
-    if (!RecoverProfile(ADOTable1, folder))
+    const UnbindOnExit unbind(m_objects);
+    const QString folder = profileFolderOf(m_oldProfileName);
+    m_objects.setConnection(connectionStringOf(m_oldProfileName));
+    m_objects.setTableName(QStringLiteral("Main"));
+    if (!RecoverProfile(m_objects, folder))
         return;
-    ADOTable1.openTable();
-    if (CheckAndOfferRepair(ADOTable1, folder) == CheckResult::Sound)
-        messageBox(QStringLiteral("Профиль «%1» в порядке.").arg(OldProfileName));
-}
-
-void EditProfileDialog::BitBtn2Click() {
-    reject();
+    m_objects.openTable();
+    if (CheckAndOfferRepair(m_objects, folder) == CheckResult::Sound)
+        messageBox(QStringLiteral("Профиль «%1» в порядке.").arg(m_oldProfileName));
 }
 
 } // namespace orv

@@ -14,33 +14,32 @@ namespace orv {
 class EditProfileDialog : public DialogBase {
 public:
     explicit EditProfileDialog(QWidget* parent = nullptr);
-    QLabel* Label1 = nullptr;
-    QPushButton* BitBtn3 = nullptr; // the skull: edit mode <-> delete mode
-    QLineEdit* Edit1 = nullptr;     // profile name
-    QLabel* Label2 = nullptr;
-    QLineEdit* Edit2 = nullptr;     // root object name
-    QPushButton* BitBtn1 = nullptr; // "OK", in delete mode "Удалить"
-    QPushButton* BitBtn2 = nullptr; // "Отмена"
-    QPushButton* BitBtn4 = nullptr; // "Проверить": the profile's check and repair
-    DataSet ADOTable1;              // the profile's Main, for one read or one edit
+    QLabel* m_profileTitle = nullptr;
+    QPushButton* m_deleteModeButton = nullptr; // the skull: edit mode <-> delete mode
+    QLineEdit* m_profileNameEdit = nullptr;
+    QLabel* m_rootTitle = nullptr;
+    QLineEdit* m_rootNameEdit = nullptr;
+    QPushButton* m_okButton = nullptr; // "OK", in delete mode "Удалить"
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_checkButton = nullptr; // "Проверить": the profile's check and repair
+    DataSet m_objects;                    // the profile's Main, for one read or one edit
 
     // Kept while the dialog is open.
-    QString OldProfileName;
-    QString OldRootName;
-    bool DeleteMode = false;
+    QString m_oldProfileName;
+    QString m_oldRootName;
+    bool m_deleteMode = false;
 
-    void FormShow() override;
-    void FormHide() override;
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
+    void onShown() override;
+    void onHidden() override;
+    void carryOut(); // "OK": deletes or renames, as the mode says
+    void toggleDeleteMode();
+    void checkProfile();
 
 private:
     void setDeleteLook(bool on);
     void closeSoon();
-    void DeleteProfile();
-    void EditProfile();
+    void deleteProfile();
+    void renameProfile();
     int m_shows = 0;
 };
 

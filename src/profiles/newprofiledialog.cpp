@@ -12,8 +12,9 @@ namespace orv {
 
 NewProfileDialog* newProfileDialog = nullptr;
 
-void layOutProfileNameFields(QDialog* dialog, QLabel*& label1, QLineEdit*& edit1, QLabel*& label2,
-                             QLineEdit*& edit2, QPushButton*& ok, QPushButton*& cancel) {
+void layOutProfileNameFields(QDialog* dialog, QLabel*& profileTitle, QLineEdit*& profileNameEdit,
+                             QLabel*& rootTitle, QLineEdit*& rootNameEdit, QPushButton*& ok,
+                             QPushButton*& cancel) {
     makeFixedDialog(dialog);
     dialog->setFixedSize(450, 231);
 
@@ -22,21 +23,21 @@ void layOutProfileNameFields(QDialog* dialog, QLabel*& label1, QLineEdit*& edit1
     field.setPixelSize(16);
     const QFont button = boldFont(dialog->font());
 
-    label1 = new QLabel(QStringLiteral("ИМЯ ПРОФИЛЯ"), dialog);
-    label1->setFont(title);
-    label1->setGeometry(12, 6, 426, 40);
-    edit1 = new QLineEdit(dialog);
-    edit1->setFont(field);
-    edit1->setGeometry(12, 48, 426, 30);
-    label2 = new QLabel(QStringLiteral("Имя Orvanta"), dialog);
-    label2->setFont(title);
-    label2->setGeometry(12, 86, 426, 40);
-    edit2 = new QLineEdit(dialog);
-    edit2->setFont(field);
-    edit2->setMaxLength(int(ObjectNameLimit)); // the root's name
-    edit2->setGeometry(12, 128, 426, 30);
-    label1->setBuddy(edit1);
-    label2->setBuddy(edit2);
+    profileTitle = new QLabel(QStringLiteral("ИМЯ ПРОФИЛЯ"), dialog);
+    profileTitle->setFont(title);
+    profileTitle->setGeometry(12, 6, 426, 40);
+    profileNameEdit = new QLineEdit(dialog);
+    profileNameEdit->setFont(field);
+    profileNameEdit->setGeometry(12, 48, 426, 30);
+    rootTitle = new QLabel(QStringLiteral("Имя Orvanta"), dialog);
+    rootTitle->setFont(title);
+    rootTitle->setGeometry(12, 86, 426, 40);
+    rootNameEdit = new QLineEdit(dialog);
+    rootNameEdit->setFont(field);
+    rootNameEdit->setMaxLength(int(ObjectNameLimit)); // the root's name
+    rootNameEdit->setGeometry(12, 128, 426, 30);
+    profileTitle->setBuddy(profileNameEdit);
+    rootTitle->setBuddy(rootNameEdit);
 
     ok = new QPushButton(QStringLiteral("OK"), dialog);
     ok->setFont(button);
@@ -49,19 +50,20 @@ void layOutProfileNameFields(QDialog* dialog, QLabel*& label1, QLineEdit*& edit1
 
 NewProfileDialog::NewProfileDialog(QWidget* parent) : DialogBase(parent) {
     setWindowTitle(QStringLiteral("Новый профиль"));
-    layOutProfileNameFields(this, Label1, Edit1, Label2, Edit2, BitBtn1, BitBtn2);
+    layOutProfileNameFields(this, m_profileTitle, m_profileNameEdit, m_rootTitle, m_rootNameEdit,
+                            m_okButton, m_cancelButton);
 
-    connectGuarded(BitBtn1, &QPushButton::clicked, this, &NewProfileDialog::BitBtn1Click);
-    connectGuarded(BitBtn2, &QPushButton::clicked, this, &NewProfileDialog::BitBtn2Click);
+    connectGuarded(m_okButton, &QPushButton::clicked, this, &NewProfileDialog::createProfile);
+    connectGuarded(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void NewProfileDialog::FormShow() {
-    Edit1->setFocus();
+void NewProfileDialog::onShown() {
+    m_profileNameEdit->setFocus();
 }
 
-void NewProfileDialog::BitBtn1Click() {
-    const QString name = Edit1->text();
-    const QString rootName = Edit2->text();
+void NewProfileDialog::createProfile() {
+    const QString name = m_profileNameEdit->text();
+    const QString rootName = m_rootNameEdit->text();
     if (name.isEmpty() || rootName.isEmpty() || !ProfileNameCorrect(name) ||
         !TestStrigCorrect(rootName) || ProfileExists(name)) {
         messageBox(profileNameMessage());
@@ -74,15 +76,11 @@ void NewProfileDialog::BitBtn1Click() {
         return;
     }
     try {
-        CreateProfile(ADOTable1, name, rootName);
+        CreateProfile(m_objects, name, rootName);
     } catch (const Error& e) {
         throw Error(QStringLiteral("Профиль «%1» не создан.\n").arg(name) + e.message());
     }
     accept();
-}
-
-void NewProfileDialog::BitBtn2Click() {
-    reject();
 }
 
 } // namespace orv

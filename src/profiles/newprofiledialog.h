@@ -14,25 +14,24 @@ namespace orv {
 class NewProfileDialog : public DialogBase {
 public:
     explicit NewProfileDialog(QWidget* parent = nullptr);
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr; // profile name
-    QLabel* Label2 = nullptr;
-    QLineEdit* Edit2 = nullptr;     // root object name
-    QPushButton* BitBtn1 = nullptr; // "OK"
-    QPushButton* BitBtn2 = nullptr; // "Отмена"
-    DataSet ADOTable1;
+    QLabel* m_profileTitle = nullptr;
+    QLineEdit* m_profileNameEdit = nullptr;
+    QLabel* m_rootTitle = nullptr;
+    QLineEdit* m_rootNameEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    DataSet m_objects; // the new profile's Main while it is made
 
-    void BitBtn1Click();
-    void BitBtn2Click();
-
-    void FormShow() override;
+    void onShown() override;
+    void createProfile(); // "OK"
 };
 
 extern NewProfileDialog* newProfileDialog;
 
 // The titled fields for the profile name and the root name with "OK" and "Отмена" below, on
 // a fixed dialog of 450 x 231: the layout the new-profile and the edit-profile dialogs share.
-void layOutProfileNameFields(QDialog* dialog, QLabel*& label1, QLineEdit*& edit1, QLabel*& label2,
-                             QLineEdit*& edit2, QPushButton*& ok, QPushButton*& cancel);
+void layOutProfileNameFields(QDialog* dialog, QLabel*& profileTitle, QLineEdit*& profileNameEdit,
+                             QLabel*& rootTitle, QLineEdit*& rootNameEdit, QPushButton*& ok,
+                             QPushButton*& cancel);
 
 } // namespace orv

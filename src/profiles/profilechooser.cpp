@@ -25,13 +25,14 @@ namespace orv {
 ProfileChooser* profileChooser = nullptr;
 
 namespace {
-// The entry's name on disk, kept beside the text the user may be editing.
 
-class ShellList : public QListView {
+// The list that tells whether an entry is being renamed in place.
+class EditableList : public QListView {
 public:
     using QListView::QListView;
     bool editing() const { return state() == EditingState; }
 };
+
 } // namespace
 
 ProfileChooser::ProfileChooser(QWidget* parent) : DialogBase(parent) {
@@ -42,15 +43,15 @@ ProfileChooser::ProfileChooser(QWidget* parent) : DialogBase(parent) {
     const QFont title = boldFont(font(), 32);
     const QFont bold = boldFont(font());
 
-    AutorunCheckBox = new QCheckBox(QStringLiteral("Автозапуск"), this);
-    AutorunCheckBox->setFont(bold);
-    const QSize box = AutorunCheckBox->sizeHint();
+    m_autorunBox = new QCheckBox(QStringLiteral("Автозапуск"), this);
+    m_autorunBox->setFont(bold);
+    const QSize box = m_autorunBox->sizeHint();
     const int boxLeft = 441 - 8 - box.width();
-    AutorunCheckBox->setGeometry(boxLeft, 4 + (44 - box.height()) / 2, box.width(), box.height());
+    m_autorunBox->setGeometry(boxLeft, 4 + (44 - box.height()) / 2, box.width(), box.height());
 
-    Label1 = new QLabel(QStringLiteral("Выбор профиля"), this);
-    Label1->setFont(title);
-    Label1->setGeometry(8, 4, boxLeft - 16, 44);
+    m_title = new QLabel(QStringLiteral("Выбор профиля"), this);
+    m_title->setFont(title);
+    m_title->setGeometry(8, 4, boxLeft - 16, 44);
 
     auto button = [&](const QString& caption, int x, int y) {
         auto* b = new QPushButton(caption, this);
@@ -59,53 +60,54 @@ ProfileChooser::ProfileChooser(QWidget* parent) : DialogBase(parent) {
         b->setGeometry(x, y, 208, 30);
         return b;
     };
-    BitBtn5 = button(QStringLiteral("Каталог"), 8, 52);
-    BitBtn6 = button(QStringLiteral("Справка"), 225, 52);
-    BitBtn3 = button(QStringLiteral("Создать"), 8, 86);
-    BitBtn4 = button(QStringLiteral("Редактировать"), 225, 86);
+    m_catalogueButton = button(QStringLiteral("Каталог"), 8, 52);
+    m_helpButton = button(QStringLiteral("Справка"), 225, 52);
+    m_newButton = button(QStringLiteral("Создать"), 8, 86);
+    m_editButton = button(QStringLiteral("Редактировать"), 225, 86);
 
-    Model = new QStandardItemModel(this);
-    ShellListView1 = new ShellList(this);
-    ShellListView1->setGeometry(8, 122, 425, 265);
-    setUpSaveList(ShellListView1, Model);
+    m_listModel = new QStandardItemModel(this);
+    m_profileList = new EditableList(this);
+    m_profileList->setGeometry(8, 122, 425, 265);
+    setUpSaveList(m_profileList, m_listModel);
     // Renaming in place as in a file manager; a double click opens nothing.
-    ShellListView1->setEditTriggers(QAbstractItemView::SelectedClicked |
-                                    QAbstractItemView::EditKeyPressed);
-    QObject::connect(Model, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
-        if (!m_filling)
-            guarded([&] { RenameItem(item); });
-    });
+    m_profileList->setEditTriggers(QAbstractItemView::SelectedClicked |
+                                   QAbstractItemView::EditKeyPressed);
+    QObject::connect(m_listModel, &QStandardItemModel::itemChanged, this,
+                     [this](QStandardItem* item) {
+                         if (!m_filling)
+                             guarded([&] { renameEntry(item); });
+                     });
 
-    Watcher = new QFileSystemWatcher(this);
-    connectGuarded(Watcher, &QFileSystemWatcher::directoryChanged, this,
-                   &ProfileChooser::RefreshList);
+    m_saveWatcher = new QFileSystemWatcher(this);
+    connectGuarded(m_saveWatcher, &QFileSystemWatcher::directoryChanged, this,
+                   &ProfileChooser::refreshList);
 
-    BitBtn1 = button(QStringLiteral("OK"), 8, 392);
-    BitBtn1->setDefault(true);
-    BitBtn2 = button(QStringLiteral("Выход"), 225, 392);
+    m_okButton = button(QStringLiteral("OK"), 8, 392);
+    m_okButton->setDefault(true);
+    m_exitButton = button(QStringLiteral("Выход"), 225, 392);
 
-    connectGuarded(BitBtn1, &QPushButton::clicked, this, &ProfileChooser::BitBtn1Click);
-    connectGuarded(BitBtn2, &QPushButton::clicked, this, &ProfileChooser::BitBtn2Click);
-    connectGuarded(BitBtn3, &QPushButton::clicked, this, &ProfileChooser::BitBtn3Click);
-    connectGuarded(BitBtn4, &QPushButton::clicked, this, &ProfileChooser::BitBtn4Click);
-    connectGuarded(BitBtn5, &QPushButton::clicked, this, &ProfileChooser::BitBtn5Click);
-    connectGuarded(BitBtn6, &QPushButton::clicked, this, &ProfileChooser::BitBtn6Click);
+    connectGuarded(m_okButton, &QPushButton::clicked, this, &ProfileChooser::chooseProfile);
+    connectGuarded(m_exitButton, &QPushButton::clicked, this, &ProfileChooser::exitProgram);
+    connectGuarded(m_newButton, &QPushButton::clicked, this, &ProfileChooser::requestNewProfile);
+    connectGuarded(m_editButton, &QPushButton::clicked, this, &ProfileChooser::requestEditProfile);
+    connectGuarded(m_catalogueButton, &QPushButton::clicked, this, &ProfileChooser::openSaveFolder);
+    connectGuarded(m_helpButton, &QPushButton::clicked, this, &ProfileChooser::openHelp);
 }
 
 int ProfileChooser::itemCount() const {
-    return saveListCount(Model);
+    return saveListCount(m_listModel);
 }
 
 int ProfileChooser::selectedIndex() const {
-    return saveListSelected(ShellListView1);
+    return saveListSelected(m_profileList);
 }
 
 QString ProfileChooser::itemName(int index) const {
-    return saveListName(Model, index);
+    return saveListName(m_listModel, index);
 }
 
 void ProfileChooser::selectItem(int index) {
-    saveListSelect(ShellListView1, index);
+    saveListSelect(m_profileList, index);
 }
 
 void ProfileChooser::setItemText(QStandardItem* item, const QString& text) {
@@ -114,22 +116,22 @@ void ProfileChooser::setItemText(QStandardItem* item, const QString& text) {
     m_filling = false;
 }
 
-void ProfileChooser::RefreshList() {
-    if (static_cast<ShellList*>(ShellListView1)->editing()) {
+void ProfileChooser::refreshList() {
+    if (static_cast<EditableList*>(m_profileList)->editing()) {
         // Filling the list now would drop the name being typed.
-        QTimer::singleShot(300, this, [this] { guarded([this] { RefreshList(); }); });
+        QTimer::singleShot(300, this, [this] { guarded([this] { refreshList(); }); });
         return;
     }
     const QString keep = itemName(selectedIndex());
     m_filling = true;
-    fillSaveList(Model, true);
+    fillSaveList(m_listModel, true);
     m_filling = false;
     for (int i = 0; i < itemCount(); ++i)
         if (!keep.isEmpty() && itemName(i) == keep)
             selectItem(i);
 }
 
-void ProfileChooser::RenameItem(QStandardItem* item) {
+void ProfileChooser::renameEntry(QStandardItem* item) {
     const QString oldName = item->data(EntryNameRole).toString();
     const QString newName = item->text();
     if (newName == oldName)
@@ -151,31 +153,31 @@ void ProfileChooser::RenameItem(QStandardItem* item) {
     item->setData(newName, EntryNameRole);
     m_filling = false;
     // Back into name order once the editor has closed.
-    QTimer::singleShot(0, this, [this] { guarded([this] { RefreshList(); }); });
+    QTimer::singleShot(0, this, [this] { guarded([this] { refreshList(); }); });
 }
 
-void ProfileChooser::FormShow() {
+void ProfileChooser::onShown() {
     const QString save = saveFolder();
     setCurrentDir(save);
-    if (Watcher->directories() != QStringList{save}) {
-        if (!Watcher->directories().isEmpty())
-            Watcher->removePaths(Watcher->directories());
-        Watcher->addPath(save);
+    if (m_saveWatcher->directories() != QStringList{save}) {
+        if (!m_saveWatcher->directories().isEmpty())
+            m_saveWatcher->removePaths(m_saveWatcher->directories());
+        m_saveWatcher->addPath(save);
     }
-    RefreshList();
+    refreshList();
     if (newProfileDialog) {
-        newProfileDialog->Edit1->clear();
-        newProfileDialog->Edit2->clear();
+        newProfileDialog->m_profileNameEdit->clear();
+        newProfileDialog->m_rootNameEdit->clear();
     }
     const int index = State.Autorun.ProfileIndex;
     if (index >= 0 && index < itemCount())
         selectItem(index);
     else
         selectItem(itemCount() > 0 ? 0 : -1);
-    ShellListView1->setFocus();
+    m_profileList->setFocus();
 }
 
-void ProfileChooser::BitBtn1Click() {
+void ProfileChooser::chooseProfile() {
     if (itemCount() == 0) {
         State.ProfileName.clear();
         return;
@@ -187,15 +189,15 @@ void ProfileChooser::BitBtn1Click() {
     accept();
 }
 
-void ProfileChooser::BitBtn2Click() {
+void ProfileChooser::exitProgram() {
     State.ProfileName.clear();
     const int selected = selectedIndex();
-    const bool on = itemCount() > 0 && selected >= 0 && AutorunCheckBox->isChecked();
+    const bool on = itemCount() > 0 && selected >= 0 && m_autorunBox->isChecked();
     WriteAutorunFile(dataFile(QStringLiteral("Autorun.dat")), on, itemName(selected), selected);
     reject();
 }
 
-int ProfileChooser::Run() {
+int ProfileChooser::run() {
     for (;;) {
         const int result = showModal(this);
         if (result == NewProfileRequested)
@@ -207,21 +209,21 @@ int ProfileChooser::Run() {
     }
 }
 
-void ProfileChooser::BitBtn3Click() {
+void ProfileChooser::requestNewProfile() {
     done(NewProfileRequested);
 }
 
-void ProfileChooser::BitBtn4Click() {
+void ProfileChooser::requestEditProfile() {
     if (itemCount() == 0)
         return;
     done(EditProfileRequested);
 }
 
-void ProfileChooser::BitBtn5Click() {
+void ProfileChooser::openSaveFolder() {
     shellOpen(saveFolder());
 }
 
-void ProfileChooser::BitBtn6Click() {
+void ProfileChooser::openHelp() {
     shellOpen(dataFile(QStringLiteral("Help.htm")));
 }
 

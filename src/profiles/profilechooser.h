@@ -16,20 +16,20 @@ namespace orv {
 class ProfileChooser : public DialogBase {
 public:
     explicit ProfileChooser(QWidget* parent = nullptr);
-    QLabel* Label1 = nullptr;
-    QCheckBox* AutorunCheckBox = nullptr;
-    QPushButton* BitBtn1 = nullptr; // "OK"
-    QPushButton* BitBtn2 = nullptr; // "Выход"
-    QPushButton* BitBtn3 = nullptr; // "Создать"
-    QPushButton* BitBtn4 = nullptr; // "Редактировать"
-    QPushButton* BitBtn5 = nullptr; // "Каталог"
-    QPushButton* BitBtn6 = nullptr; // "Справка"
+    QLabel* m_title = nullptr;
+    QCheckBox* m_autorunBox = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_exitButton = nullptr;      // "Выход"
+    QPushButton* m_newButton = nullptr;       // "Создать"
+    QPushButton* m_editButton = nullptr;      // "Редактировать"
+    QPushButton* m_catalogueButton = nullptr; // "Каталог": the Save folder on the desktop
+    QPushButton* m_helpButton = nullptr;      // "Справка"
     // Every entry of the Save folder, folders first, each group in name order. The list is
     // filled from the folder itself, so it is complete as soon as it is filled; the watcher
     // fills it again when the folder changes.
-    QListView* ShellListView1 = nullptr;
-    QStandardItemModel* Model = nullptr;
-    QFileSystemWatcher* Watcher = nullptr;
+    QListView* m_profileList = nullptr;
+    QStandardItemModel* m_listModel = nullptr;
+    QFileSystemWatcher* m_saveWatcher = nullptr;
 
     // The list as the user sees it.
     int itemCount() const;
@@ -39,24 +39,24 @@ public:
 
     // Fills the list from the Save folder again, keeping the selected entry when it is
     // still there.
-    void RefreshList();
+    void refreshList();
     // The user renamed an entry in place: rename it on disk, or put the old name back.
-    void RenameItem(QStandardItem* item);
+    void renameEntry(QStandardItem* item);
 
     // The shell's modal run of the dialog. It hides while the new-profile or edit-profile
     // dialog is up (hiding ends a modal run, so the run ends with a request and starts
     // again afterwards, with its show preparation); returns the result of the last run.
-    int Run();
+    int run();
     static constexpr int NewProfileRequested = 2;
     static constexpr int EditProfileRequested = 3;
 
-    void FormShow() override;
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
-    void BitBtn6Click();
+    void onShown() override;
+    void chooseProfile(); // "OK"
+    void exitProgram();   // writes the autorun choice
+    void requestNewProfile();
+    void requestEditProfile();
+    void openSaveFolder();
+    void openHelp();
 
 private:
     void setItemText(QStandardItem* item, const QString& text);

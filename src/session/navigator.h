@@ -20,7 +20,7 @@ public:
     // Asked before any jump away from the centre: in learning mode with test questions on,
     // the centre's test runs first, as when the user points at a neighbour. False when the
     // test was left unfinished and the user stays where they are.
-    virtual bool MayLeaveCentre() = 0;
+    virtual bool mayLeaveCentre() = 0;
 
 protected:
     ~Navigator() = default;

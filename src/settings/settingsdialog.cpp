@@ -17,7 +17,7 @@ QString settingsFile() {
     return dataFile(QStringLiteral("Setting.dat"));
 }
 
-// Bit of each box in the settings byte, CheckBox1 first; bit 0 is unused.
+// Bit of each box in the settings byte, learning mode first; bit 0 is unused.
 constexpr quint8 BoxBits[7] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02};
 
 constexpr int Margin = 10;
@@ -40,8 +40,9 @@ SettingsDialog::SettingsDialog(QWidget* parent) : DialogBase(parent) {
         QStringLiteral("Запускать текстовые файлы (2)"),
         QStringLiteral("Открывать каталог объекта"),
     };
-    QCheckBox** boxes[7] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4,
-                            &CheckBox5, &CheckBox6, &CheckBox7};
+    QCheckBox** boxes[7] = {&m_learningModeBox, &m_activateOnMoveBox, &m_testOnMoveBox,
+                            &m_startProgramBox, &m_openDocument1Box,  &m_openDocument2Box,
+                            &m_openFolderBox};
     const QFont font = boldFont(this->font(), 16);
     int width = 362;
     for (int i = 0; i < 7; ++i) {
@@ -56,49 +57,53 @@ SettingsDialog::SettingsDialog(QWidget* parent) : DialogBase(parent) {
         width = qMax(width, left + w + Margin);
     }
     const int height = qMax(209, Top + 7 * RowHeight + 12 + 25 + Margin);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setGeometry((width - 105) / 2, height - Margin - 25, 105, 25);
-    Button1->setDefault(true);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setGeometry((width - 105) / 2, height - Margin - 25, 105, 25);
+    m_okButton->setDefault(true);
     setFixedSize(width, height);
 
-    connectGuarded(CheckBox1, &QCheckBox::clicked, this, &SettingsDialog::CheckBox1Click);
-    connectGuarded(Button1, &QPushButton::clicked, this, &SettingsDialog::Button1Click);
+    connectGuarded(m_learningModeBox, &QCheckBox::clicked, this,
+                   &SettingsDialog::onLearningModeClicked);
+    connectGuarded(m_okButton, &QPushButton::clicked, this, &SettingsDialog::saveAndClose);
 
-    guarded([this] { LoadSettings(); });
+    guarded([this] { loadSettings(); });
 }
 
-void SettingsDialog::SetSubMenu(bool enabled) {
-    CheckBox2->setEnabled(enabled);
-    CheckBox3->setEnabled(enabled);
+std::array<QCheckBox*, 7> SettingsDialog::boxes() const {
+    return {m_learningModeBox,  m_activateOnMoveBox, m_testOnMoveBox, m_startProgramBox,
+            m_openDocument1Box, m_openDocument2Box,  m_openFolderBox};
 }
 
-void SettingsDialog::LoadSettings() {
+void SettingsDialog::enableLearningOptions(bool enabled) {
+    m_activateOnMoveBox->setEnabled(enabled);
+    m_testOnMoveBox->setEnabled(enabled);
+}
+
+void SettingsDialog::loadSettings() {
     const QString path = settingsFile();
     // Only the first byte counts, however long the file; a pipe or a folder is refused.
     const std::optional<QByteArray> bytes = readFileIfPresent(path, {1, true});
     if (!bytes)
-        return; // all on, as on the form
+        return; // all on, as the boxes are made
     if (bytes->isEmpty())
         throw InOutError(QStringLiteral("Чтение за концом файла «%1».").arg(path));
     const quint8 bits = quint8(bytes->at(0));
-    QCheckBox* boxes[7] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4,
-                           CheckBox5, CheckBox6, CheckBox7};
-    CheckBox1->setChecked(bits & BoxBits[0]);
-    SetSubMenu(CheckBox1->isChecked());
+    const std::array<QCheckBox*, 7> boxes = this->boxes();
+    m_learningModeBox->setChecked(bits & BoxBits[0]);
+    enableLearningOptions(m_learningModeBox->isChecked());
     for (int i = 1; i < 7; ++i)
-        boxes[i]->setChecked(bits & BoxBits[i]);
+        boxes[size_t(i)]->setChecked(bits & BoxBits[i]);
 }
 
-void SettingsDialog::CheckBox1Click() {
-    SetSubMenu(CheckBox1->isChecked());
+void SettingsDialog::onLearningModeClicked() {
+    enableLearningOptions(m_learningModeBox->isChecked());
 }
 
-void SettingsDialog::Button1Click() {
-    const QCheckBox* boxes[7] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4,
-                                 CheckBox5, CheckBox6, CheckBox7};
+void SettingsDialog::saveAndClose() {
+    const std::array<QCheckBox*, 7> boxes = this->boxes();
     quint8 bits = 0;
     for (int i = 0; i < 7; ++i)
-        if (boxes[i]->isChecked())
+        if (boxes[size_t(i)]->isChecked())
             bits |= BoxBits[i];
     // Bound: the Data folder; a link at the file's name is replaced.
     writeFileInside(dataFolder(), settingsFile(), QByteArray(1, char(bits)));

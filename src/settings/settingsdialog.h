@@ -3,37 +3,43 @@
 // that acts on a setting reads the box at the moment it needs it.
 
 #include "widgets/dialogbase.h"
-#include <QCheckBox>
 
+#include <QCheckBox>
 #include <QPushButton>
+#include <array>
 
 namespace orv {
 
 class SettingsDialog : public DialogBase {
 public:
     explicit SettingsDialog(QWidget* parent = nullptr);
-    QCheckBox* CheckBox1 = nullptr; // learning mode
-    QCheckBox* CheckBox2 = nullptr; // in learning mode, activate the object reached by a move
-    QCheckBox* CheckBox3 = nullptr; // in learning mode, test before leaving
-    QCheckBox* CheckBox4 = nullptr; // activation may start the object's program or file
-    QCheckBox* CheckBox5 = nullptr; // activation may open document 1
-    QCheckBox* CheckBox6 = nullptr; // activation may open document 2
-    QCheckBox* CheckBox7 = nullptr; // activation may open the object's folder
-    QPushButton* Button1 = nullptr; // "OK"
+    QCheckBox* m_learningModeBox = nullptr; // learning mode
+    QCheckBox* m_activateOnMoveBox =
+        nullptr;                          // in learning mode, activate the object reached by a move
+    QCheckBox* m_testOnMoveBox = nullptr; // in learning mode, test before leaving
+    QCheckBox* m_startProgramBox = nullptr;  // activation may start the object's program or file
+    QCheckBox* m_openDocument1Box = nullptr; // activation may open document 1
+    QCheckBox* m_openDocument2Box = nullptr; // activation may open document 2
+    QCheckBox* m_openFolderBox = nullptr;    // activation may open the object's folder
+    QPushButton* m_okButton = nullptr;       // "OK"
 
     // The settings as the rest of the program asks for them.
-    bool learningMode() const { return CheckBox1->isChecked(); }
-    bool activateOnMove() const { return CheckBox2->isChecked(); }
-    bool testOnMove() const { return CheckBox3->isChecked(); }
-    bool mayStartProgram() const { return CheckBox4->isChecked(); }
-    bool mayOpenDocument1() const { return CheckBox5->isChecked(); }
-    bool mayOpenDocument2() const { return CheckBox6->isChecked(); }
-    bool mayOpenFolder() const { return CheckBox7->isChecked(); }
+    bool learningMode() const { return m_learningModeBox->isChecked(); }
+    bool activateOnMove() const { return m_activateOnMoveBox->isChecked(); }
+    bool testOnMove() const { return m_testOnMoveBox->isChecked(); }
+    bool mayStartProgram() const { return m_startProgramBox->isChecked(); }
+    bool mayOpenDocument1() const { return m_openDocument1Box->isChecked(); }
+    bool mayOpenDocument2() const { return m_openDocument2Box->isChecked(); }
+    bool mayOpenFolder() const { return m_openFolderBox->isChecked(); }
 
-    void SetSubMenu(bool enabled);
-    void LoadSettings(); // from "Setting.dat", at creation
-    void CheckBox1Click();
-    void Button1Click();
+    void enableLearningOptions(bool enabled);
+    void loadSettings(); // from "Setting.dat", at creation
+    void onLearningModeClicked();
+    void saveAndClose();
+
+private:
+    // The boxes in the order of their bits in "Setting.dat", learning mode first.
+    std::array<QCheckBox*, 7> boxes() const;
 };
 
 extern SettingsDialog* settingsDialog;

@@ -86,34 +86,34 @@ bool isArrow(KeyAction a) {
 
 } // namespace
 
-void NavigatorWindow::OpenObjectMenu() {
-    View.MenuState = 1;
-    Image1->DrawOther([&](QImage& canvas) {
-        return PicMenu1->Show(Image1->width() / 2, Image1->height() / 2, View.ScaleX, View.ScaleY,
-                              canvas);
+void NavigatorWindow::openObjectMenu() {
+    View.MenuState = ObjectMenuShown;
+    m_canvas->DrawOther([&](QImage& canvas) {
+        return m_objectMenu->Show(m_canvas->width() / 2, m_canvas->height() / 2, View.ScaleX,
+                                  View.ScaleY, canvas);
     });
     Repaint();
 }
 
-void NavigatorWindow::LightObjectMenuButton(int button) {
-    Image1->DrawOther([&](QImage& canvas) {
-        return PicMenu1->Light(Image1->width() / 2, Image1->height() / 2, button, View.ScaleX,
-                               View.ScaleY, canvas);
+void NavigatorWindow::lightObjectMenuButton(int button) {
+    m_canvas->DrawOther([&](QImage& canvas) {
+        return m_objectMenu->Light(m_canvas->width() / 2, m_canvas->height() / 2, button,
+                                   View.ScaleX, View.ScaleY, canvas);
     });
     Repaint();
 }
 
-void NavigatorWindow::LightPlaceMenuButton(int button) {
-    const QPointF p = neighbourPosition(PicMenu2->Direction);
-    Image1->DrawOther([&](QImage& canvas) {
-        return PicMenu2->Light(roundHalfEven(p.x() * View.ScaleX),
-                               roundHalfEven(p.y() * View.ScaleY), button, View.ScaleX, View.ScaleY,
-                               canvas);
+void NavigatorWindow::lightPlaceMenuButton(int button) {
+    const QPointF p = neighbourPosition(m_placeMenu->Direction);
+    m_canvas->DrawOther([&](QImage& canvas) {
+        return m_placeMenu->Light(roundHalfEven(p.x() * View.ScaleX),
+                                  roundHalfEven(p.y() * View.ScaleY), button, View.ScaleX,
+                                  View.ScaleY, canvas);
     });
     Repaint();
 }
 
-void NavigatorWindow::NavigationKey(const KeyCommand& k) {
+void NavigatorWindow::onNavigationKey(const KeyCommand& k) {
     if (k.action == KeyAction::Quit) {
         close();
         return;
@@ -121,11 +121,11 @@ void NavigatorWindow::NavigationKey(const KeyCommand& k) {
     // Dropped, as the pointer's input is: during a move (the view a key would act on is not
     // the one on the screen yet), inside one of the shell's own modal steps, and before a
     // profile is open.
-    if (k.action == KeyAction::None || Timer1->isActive() || !View.ShellReady || !MouseAttached ||
-        View.ScaleX <= 0 || View.ScaleY <= 0)
+    if (k.action == KeyAction::None || m_moveTimer->isActive() || !View.ShellReady ||
+        !MouseAttached || View.ScaleX <= 0 || View.ScaleY <= 0)
         return;
     if (k.action == KeyAction::Help) {
-        mnuHelpClick();
+        showHelp();
         return;
     }
     // Every dialog a key opens runs inside this handler; the tray waits until it ends.
@@ -134,49 +134,49 @@ void NavigatorWindow::NavigationKey(const KeyCommand& k) {
         ~Ready() { View.ShellReady = true; }
     } ready;
 
-    if (View.MenuState == 1) {
+    if (View.MenuState == ObjectMenuShown) {
         if (isArrow(k.action)) {
-            LightObjectMenuButton(nextButton(PicMenu1->KeyButton, 7, k.action));
+            lightObjectMenuButton(nextButton(m_objectMenu->KeyButton, 7, k.action));
         } else if (k.action == KeyAction::Enter) {
-            RunObjectMenuCommand();
+            runObjectMenuCommand();
             // A page command leaves the menu open: the new page's buttons, the same one lit.
-            if (View.MenuState == 1)
-                LightObjectMenuButton(PicMenu1->KeyButton);
+            if (View.MenuState == ObjectMenuShown)
+                lightObjectMenuButton(m_objectMenu->KeyButton);
             Repaint();
         } else if (k.action == KeyAction::Menu) {
-            View.MenuState = 0;
+            View.MenuState = NoMenu;
             DrawAtRest();
         }
         // Anything else waits for the menu to close, as the pointer does.
         return;
     }
-    if (View.MenuState == 2) {
+    if (View.MenuState == PlaceMenuShown) {
         if (isArrow(k.action)) {
-            LightPlaceMenuButton(nextButton(PicMenu2->KeyButton, 3, k.action));
+            lightPlaceMenuButton(nextButton(m_placeMenu->KeyButton, 3, k.action));
             return;
         }
         if (k.action == KeyAction::Enter) {
-            PicMenu2Click(0, 0);
+            onPlaceMenuClick(0, 0);
             Repaint();
             return;
         }
         // Another key leaves the free place, as the pointer leaving it does.
-        View.MenuState = 0;
+        View.MenuState = NoMenu;
         DrawAtRest();
     }
 
     const QString centre = State.CurrentObjectID;
     switch (k.action) {
     case KeyAction::Connection:
-        PointAtPlace(directionOfConnection(k.connection, FindRoot(centre)), true);
+        pointAtPlace(directionOfConnection(k.connection, FindRoot(centre)), true);
         break;
     case KeyAction::Left:
     case KeyAction::Right:
     case KeyAction::Up:
     case KeyAction::Down:
         for (int i : arrowPlaces(k.action)) {
-            if (PlaceOccupied(i)) {
-                PointAtPlace(i, true);
+            if (placeOccupied(i)) {
+                pointAtPlace(i, true);
                 break;
             }
         }
@@ -185,8 +185,8 @@ void NavigatorWindow::NavigationKey(const KeyCommand& k) {
         // The root has no parent: its connection 1 leads to a child.
         if (centre != RootObjectID) {
             const int up = directionOfConnection(1, FindRoot(centre));
-            if (PlaceOccupied(up))
-                PointAtPlace(up, true);
+            if (placeOccupied(up))
+                pointAtPlace(up, true);
         }
         break;
     case KeyAction::Root:
@@ -194,10 +194,10 @@ void NavigatorWindow::NavigationKey(const KeyCommand& k) {
             CentreFoundObject(RootObjectID);
         break;
     case KeyAction::Enter:
-        ActuateObject(4);
+        activateCurrentObject(ActivationMode::FromProgram);
         break;
     case KeyAction::Menu:
-        OpenObjectMenu();
+        openObjectMenu();
         break;
     case KeyAction::Search:
         showModal(searchDialog);

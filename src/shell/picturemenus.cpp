@@ -148,7 +148,8 @@ QImage menuPicture(const QString& folder, const QString& name) {
 
 // Page numbers outside 0..3 cannot come from the commands; they read as the first page.
 static const std::array<MenuButton, 7>& pageButtons(const ObjectMenu& menu) {
-    return menu.Buttons[menu.Page < menu.Buttons.size() ? menu.Page : 0];
+    return menu
+        .Buttons[menu.Page < menu.Buttons.size() ? menu.Page : quint8{ObjectMenu::FirstPage}];
 }
 
 void ObjectMenu::Load(const QString& dataFolder) {
@@ -187,9 +188,9 @@ void ObjectMenu::Load(const QString& dataFolder) {
 }
 
 QRect ObjectMenu::Show(int cx, int cy, double scaleX, double scaleY, QImage& target) {
-    Page = 0;
+    Page = FirstPage;
     // A click before the first mouse movement must not act on a button lit last time.
-    Command = 0;
+    Command = NoButton;
     KeyButton = -1;
     const bool marked =
         !State.MarkedObjectID.isEmpty() && State.CurrentObjectID == State.MarkedObjectID;
@@ -237,7 +238,7 @@ void PlaceMenu::Load(const QString& dataFolder) {
 }
 
 QRect PlaceMenu::Show(int cx, int cy, double scaleX, double scaleY, QImage& target) {
-    Command = 0;
+    Command = NoButton;
     KeyButton = -1;
     const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, Buttons};
     return drawMenu(target, v, MenuMask, Background, cx, cy, scaleX, scaleY);

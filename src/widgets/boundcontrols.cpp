@@ -8,68 +8,69 @@
 
 namespace orv {
 
-// ---- data source ----
+// ---- record source ----
 
-DataSource::DataSource(RecordCursor& records, QObject* parent) : QObject(parent), m_set(records) {}
+RecordSource::RecordSource(RecordCursor& records, QObject* parent)
+    : QObject(parent), m_set(records) {}
 
-void DataSource::attach(DataControl* control) {
+void RecordSource::attach(DataControl* control) {
     m_controls.push_back(control);
 }
 
-void DataSource::detach(DataControl* control) {
+void RecordSource::detach(DataControl* control) {
     m_controls.erase(std::remove(m_controls.begin(), m_controls.end(), control), m_controls.end());
 }
 
-bool DataSource::hasRow() const {
+bool RecordSource::hasRow() const {
     return m_set.active() && (m_set.recNo() >= 0 || m_set.editing());
 }
 
-void DataSource::showRows() {
+void RecordSource::showRows() {
     for (DataControl* c : m_controls)
         c->showRow();
 }
 
-void DataSource::showStates() {
+void RecordSource::showStates() {
     for (DataControl* c : m_controls)
         c->showState();
 }
 
-void DataSource::dataChanged() {
+void RecordSource::dataChanged() {
     showRows();
 }
 
 // Moving away from a row being edited stores it, as the navigator's post would.
-bool DataSource::leaveRow() {
+bool RecordSource::leaveRow() {
     return !(m_set.active() && m_set.editing()) || post();
 }
 
-void DataSource::moveWith(void (RecordCursor::*move)()) {
+void RecordSource::moveWith(void (RecordCursor::*move)()) {
     if (!leaveRow())
         return;
     (m_set.*move)();
     showRows();
 }
 
-void DataSource::first() {
+void RecordSource::first() {
     moveWith(&RecordCursor::first);
 }
-void DataSource::prior() {
+void RecordSource::prior() {
     moveWith(&RecordCursor::prior);
 }
-void DataSource::next() {
+void RecordSource::next() {
     moveWith(&RecordCursor::next);
 }
-void DataSource::last() {
+void RecordSource::last() {
     moveWith(&RecordCursor::last);
 }
 
-void DataSource::insert() {
+void RecordSource::insert() {
     if (!leaveRow())
         return;
     m_set.insert();
     try {
-        if (AfterInsert)
-            AfterInsert();
+        if (onInserted)
+            onInserted();
     } catch (...) {
         // A new row that could not be made is dropped: the cursor and the controls are
         // back on the row shown before, and the error goes on.
@@ -80,36 +81,36 @@ void DataSource::insert() {
     showRows();
 }
 
-void DataSource::remove() {
+void RecordSource::remove() {
     m_set.remove();
     showRows();
 }
 
-void DataSource::edit() {
+void RecordSource::edit() {
     if (m_set.active() && !m_set.editing() && m_set.recNo() >= 0) {
         m_set.edit();
         showStates(); // not the rows: a control typed into keeps its keystroke
     }
 }
 
-bool DataSource::post() {
+bool RecordSource::post() {
     if (!m_set.active() || !m_set.editing())
         return true;
     for (DataControl* c : m_controls)
         c->storeRow();
-    if (BeforePost && !BeforePost())
+    if (mayStore && !mayStore())
         return false;
     m_set.post();
     showRows();
     return true;
 }
 
-void DataSource::cancel() {
+void RecordSource::cancel() {
     m_set.cancel();
     showRows();
 }
 
-void DataSource::refresh() {
+void RecordSource::refresh() {
     if (m_set.editing())
         return;
     const int position = m_set.recNo();
@@ -121,7 +122,7 @@ void DataSource::refresh() {
 
 // ---- controls ----
 
-DataControl::DataControl(DataSource* source) : m_source(source) {
+DataControl::DataControl(RecordSource* source) : m_source(source) {
     if (source)
         source->attach(this);
 }
@@ -137,7 +138,7 @@ QString DataControl::rowText(const QString& field) const {
     return m_source->records().fieldText(field);
 }
 
-FieldControl::FieldControl(DataSource* source, const QString& field)
+FieldControl::FieldControl(RecordSource* source, const QString& field)
     : DataControl(source), m_field(field) {}
 
 void FieldControl::typed() {
@@ -157,7 +158,7 @@ void FieldControl::storeRow() {
         source()->records().setField(m_field, typedText());
 }
 
-BoundLineEdit::BoundLineEdit(DataSource* source, const QString& field, QWidget* parent)
+BoundLineEdit::BoundLineEdit(RecordSource* source, const QString& field, QWidget* parent)
     : QLineEdit(parent), FieldControl(source, field) {
     connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { typed(); }); });
     showRow();
@@ -182,7 +183,7 @@ void BoundLineEdit::storeRow() {
         set.setField(field(), set.fieldInt(field()));
 }
 
-BoundTextEdit::BoundTextEdit(DataSource* source, const QString& field, QWidget* parent)
+BoundTextEdit::BoundTextEdit(RecordSource* source, const QString& field, QWidget* parent)
     : QPlainTextEdit(parent), FieldControl(source, field) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines wrap at the edge
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -213,20 +214,20 @@ namespace {
 struct NavigatorButton {
     const char16_t* glyph;
     const char16_t* hint;
-    void (*command)(DataSource&);
+    void (*command)(RecordSource&);
     bool asksFirst = false;
 };
-const NavigatorButton navigatorButtons[RecordNavigator::ButtonCount] = {
-    {u"|◀", u"Первая запись", [](DataSource& s) { s.first(); }},
-    {u"◀", u"Предыдущая запись", [](DataSource& s) { s.prior(); }},
-    {u"▶", u"Следующая запись", [](DataSource& s) { s.next(); }},
-    {u"▶|", u"Последняя запись", [](DataSource& s) { s.last(); }},
-    {u"+", u"Вставить запись", [](DataSource& s) { s.insert(); }},
-    {u"−", u"Удалить запись", [](DataSource& s) { s.remove(); }, true},
-    {u"▲", u"Изменить запись", [](DataSource& s) { s.edit(); }},
-    {u"✓", u"Сохранить изменения", [](DataSource& s) { s.post(); }},
-    {u"✗", u"Отменить изменения", [](DataSource& s) { s.cancel(); }},
-    {u"↻", u"Обновить данные", [](DataSource& s) { s.refresh(); }},
+const NavigatorButton navigatorButtons[RecordNavigator::CommandCount] = {
+    {u"|◀", u"Первая запись", [](RecordSource& s) { s.first(); }},
+    {u"◀", u"Предыдущая запись", [](RecordSource& s) { s.prior(); }},
+    {u"▶", u"Следующая запись", [](RecordSource& s) { s.next(); }},
+    {u"▶|", u"Последняя запись", [](RecordSource& s) { s.last(); }},
+    {u"+", u"Вставить запись", [](RecordSource& s) { s.insert(); }},
+    {u"−", u"Удалить запись", [](RecordSource& s) { s.remove(); }, true},
+    {u"▲", u"Изменить запись", [](RecordSource& s) { s.edit(); }},
+    {u"✓", u"Сохранить изменения", [](RecordSource& s) { s.post(); }},
+    {u"✗", u"Отменить изменения", [](RecordSource& s) { s.cancel(); }},
+    {u"↻", u"Обновить данные", [](RecordSource& s) { s.refresh(); }},
 };
 
 bool confirmDelete() {
@@ -234,12 +235,12 @@ bool confirmDelete() {
 }
 } // namespace
 
-RecordNavigator::RecordNavigator(DataSource* source, QWidget* parent)
+RecordNavigator::RecordNavigator(RecordSource* source, QWidget* parent)
     : QWidget(parent), DataControl(source) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (int i = 0; i < ButtonCount; ++i) {
+    for (int i = 0; i < CommandCount; ++i) {
         auto* b = new QPushButton(QString::fromUtf16(navigatorButtons[i].glyph), this);
         b->setToolTip(QString::fromUtf16(navigatorButtons[i].hint));
         b->setAccessibleName(QString::fromUtf16(navigatorButtons[i].hint));
@@ -249,33 +250,32 @@ RecordNavigator::RecordNavigator(DataSource* source, QWidget* parent)
         f.setPixelSize(16);
         b->setFont(f);
         layout->addWidget(b);
-        Buttons[size_t(i)] = b;
-        const auto which = NavigateButton(i);
-        connect(b, &QPushButton::clicked, this,
-                [this, which] { guarded([&] { BtnClick(which); }); });
+        m_buttons[size_t(i)] = b;
+        const auto which = Command(i);
+        connect(b, &QPushButton::clicked, this, [this, which] { guarded([&] { run(which); }); });
     }
     showState();
 }
 
-void RecordNavigator::BtnClick(NavigateButton b) {
-    DataSource* s = source();
-    if (!s || !Buttons[size_t(b)]->isEnabled())
+void RecordNavigator::run(Command command) {
+    RecordSource* s = source();
+    if (!s || !m_buttons[size_t(command)]->isEnabled())
         return;
-    const NavigatorButton& row = navigatorButtons[b];
+    const NavigatorButton& row = navigatorButtons[command];
     if (row.asksFirst && !confirmDelete())
         return;
     row.command(*s);
 }
 
 void RecordNavigator::showState() {
-    DataSource* s = source();
+    RecordSource* s = source();
     const bool active = s && s->records().active();
     const RecordCursor* set = s ? &s->records() : nullptr;
     const bool editing = active && set->editing();
     const bool row = active && set->recNo() >= 0;
     const int position = active ? set->recNo() : -1;
     const int count = active ? set->recordCount() : 0;
-    const bool enabled[ButtonCount] = {
+    const bool enabled[CommandCount] = {
         row && position > 0,
         row && position > 0,
         row && position < count - 1,
@@ -287,8 +287,8 @@ void RecordNavigator::showState() {
         editing,
         active && !editing,
     };
-    for (int i = 0; i < ButtonCount; ++i)
-        Buttons[size_t(i)]->setEnabled(enabled[i]);
+    for (int i = 0; i < CommandCount; ++i)
+        m_buttons[size_t(i)]->setEnabled(enabled[i]);
 }
 
 } // namespace orv

@@ -1,6 +1,6 @@
 #pragma once
 // Data-aware controls: an edit field, a memo and a record navigator that show and change
-// the current row of one data set. They meet the data set through a data source, which
+// the current row of one data set. They meet the data set through a record source, which
 // tells every control attached to it when the row or the editing state changes.
 
 #include "widgets/recordcursor.h"
@@ -18,9 +18,9 @@ namespace orv {
 
 class DataControl;
 
-class DataSource : public QObject {
+class RecordSource : public QObject {
 public:
-    explicit DataSource(RecordCursor& records, QObject* parent = nullptr);
+    explicit RecordSource(RecordCursor& records, QObject* parent = nullptr);
     RecordCursor& records() const { return m_set; }
 
     // The commands of the record navigator. Leaving a row that is being edited stores it
@@ -32,17 +32,17 @@ public:
     void insert();
     void remove();
     void edit(); // also the first keystroke into a browsed row
-    // The controls' texts go into the row first; false when BeforePost refused the row.
+    // The controls' texts go into the row first; false when mayStore refused the row.
     bool post();
     void cancel();
     void refresh(); // reads the rows again and stays at the same place
 
     // Runs after a new row was started, before the controls show it; when it fails, the
     // new row is dropped.
-    std::function<void()> AfterInsert;
+    std::function<void()> onInserted;
     // Runs before a row is stored, with the controls' texts in it. Returning false refuses
     // the store, the user having been told why: the row stays in edit mode.
-    std::function<bool()> BeforePost;
+    std::function<bool()> mayStore;
 
     // The data set was opened, closed or moved by its owner: the controls show it again.
     void dataChanged();
@@ -63,7 +63,7 @@ private:
     std::vector<DataControl*> m_controls;
 };
 
-// What a data source asks of a control.
+// What a record source asks of a control.
 class DataControl {
 public:
     virtual ~DataControl();
@@ -72,13 +72,13 @@ public:
     virtual void storeRow() {}    // typed changes into the row being edited
 
 protected:
-    explicit DataControl(DataSource* source);
-    DataSource* source() const { return m_source; }
+    explicit DataControl(RecordSource* source);
+    RecordSource* source() const { return m_source; }
     // The current row's value of a field; empty when there is no row or no such field.
     QString rowText(const QString& field) const;
 
 private:
-    QPointer<DataSource> m_source;
+    QPointer<RecordSource> m_source;
 };
 
 // A control that shows one field of the row as text and stores what the user typed.
@@ -89,7 +89,7 @@ public:
     void storeRow() override;
 
 protected:
-    FieldControl(DataSource* source, const QString& field);
+    FieldControl(RecordSource* source, const QString& field);
     virtual QString typedText() const = 0;
     virtual void showText(const QString& text) = 0;
     // A keystroke: the text is the user's now, and a browsed row goes into edit mode.
@@ -104,7 +104,7 @@ private:
 // One field in a line.
 class BoundLineEdit : public QLineEdit, public FieldControl {
 public:
-    BoundLineEdit(DataSource* source, const QString& field, QWidget* parent = nullptr);
+    BoundLineEdit(RecordSource* source, const QString& field, QWidget* parent = nullptr);
     // The field holds whole numbers: typed text that is none is refused when stored.
     void setIntegerField(bool integer) { m_integer = integer; }
     // Shows the field without letting it be typed into.
@@ -123,7 +123,7 @@ private:
 // One field of several lines.
 class BoundTextEdit : public QPlainTextEdit, public FieldControl {
 public:
-    BoundTextEdit(DataSource* source, const QString& field, QWidget* parent = nullptr);
+    BoundTextEdit(RecordSource* source, const QString& field, QWidget* parent = nullptr);
     void showState() override;
 
 private:
@@ -135,29 +135,18 @@ private:
 // The ten commands in a row of buttons; delete asks first.
 class RecordNavigator : public QWidget, public DataControl {
 public:
-    enum NavigateButton {
-        nbFirst,
-        nbPrior,
-        nbNext,
-        nbLast,
-        nbInsert,
-        nbDelete,
-        nbEdit,
-        nbPost,
-        nbCancel,
-        nbRefresh
-    };
-    static constexpr int ButtonCount = 10;
+    enum Command { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
+    static constexpr int CommandCount = 10;
 
-    explicit RecordNavigator(DataSource* source, QWidget* parent = nullptr);
-    QPushButton* button(NavigateButton b) const { return Buttons[size_t(b)]; }
-    void BtnClick(NavigateButton b);
+    explicit RecordNavigator(RecordSource* source, QWidget* parent = nullptr);
+    QPushButton* button(Command command) const { return m_buttons[size_t(command)]; }
+    void run(Command command); // as its button was clicked
 
     void showRow() override { showState(); }
     void showState() override;
 
 private:
-    std::array<QPushButton*, ButtonCount> Buttons{};
+    std::array<QPushButton*, CommandCount> m_buttons{};
 };
 
 // The question before a row is deleted.

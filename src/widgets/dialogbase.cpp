@@ -25,7 +25,7 @@ void DialogBase::showEvent(QShowEvent* e) {
         for (const Binding& b : m_bindings)
             if (b.bind)
                 b.bind();
-        FormShow();
+        onShown();
     });
     centreOnScreen(this);
 }
@@ -34,7 +34,7 @@ void DialogBase::hideEvent(QHideEvent* e) {
     QDialog::hideEvent(e);
     if (e->spontaneous())
         return;
-    guarded([this] { FormHide(); });
+    guarded([this] { onHidden(); });
     for (auto b = m_bindings.rbegin(); b != m_bindings.rend(); ++b)
         if (b->release)
             guarded(b->release);

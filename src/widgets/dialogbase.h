@@ -15,9 +15,9 @@ public:
     explicit DialogBase(QWidget* parent = nullptr);
 
     // Show preparation: runs on every show, after the bindings, before the centring.
-    virtual void FormShow() {}
+    virtual void onShown() {}
     // Runs on every hide, before the bindings are released.
-    virtual void FormHide() {}
+    virtual void onHidden() {}
 
 protected:
     // bind runs on every show, release on every hide (also when the show failed).

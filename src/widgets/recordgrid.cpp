@@ -26,7 +26,7 @@ RecordGrid::RecordGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-void RecordGrid::setDataSource(const GridSource* source) {
+void RecordGrid::setSource(const GridSource* source) {
     m_source = source;
     rowsChanged();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A grid over the rows of a data source: a row indicator, column and row lines, columns
+// A grid over the rows of a grid source: a row indicator, column and row lines, columns
 // the user can widen or narrow by dragging their right line, no title row, no editing.
 // The current row is the selected one. Only the rows in sight are ever read or painted,
 // so a source of 100,000 rows costs what one of ten does.
@@ -32,7 +32,7 @@ public:
 
     explicit RecordGrid(QWidget* parent = nullptr);
 
-    void setDataSource(const GridSource* source);
+    void setSource(const GridSource* source);
     void setColumns(std::vector<Column> columns);
     Column& column(int i) { return m_columns[size_t(i)]; }
     int columnCount() const { return int(m_columns.size()); }

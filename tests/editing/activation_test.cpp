@@ -74,7 +74,7 @@ protected:
     // The same through the open shell's table.
     void setRow(const QString& name, const QString& path, const QString& doc1 = {},
                 const QString& doc2 = {}) {
-        DataSet& t = f.shell().ADOTable1;
+        DataSet& t = f.shell().m_objects;
         ASSERT_TRUE(locateObject(t, RootObjectID));
         t.edit();
         t.setField(col::ActivateName, name);
@@ -84,8 +84,9 @@ protected:
         t.post();
     }
     void allow(const char* bits) { // program, document 1, document 2, folder
-        QCheckBox* boxes[4] = {settingsDialog->CheckBox4, settingsDialog->CheckBox5,
-                               settingsDialog->CheckBox6, settingsDialog->CheckBox7};
+        QCheckBox* boxes[4] = {settingsDialog->m_startProgramBox,
+                               settingsDialog->m_openDocument1Box,
+                               settingsDialog->m_openDocument2Box, settingsDialog->m_openFolderBox};
         for (int i = 0; i < 4; ++i)
             boxes[i]->setChecked(bits[i] == '1');
     }
@@ -106,9 +107,9 @@ protected:
     }
     // What one activation did: 'P' the program, '1' and '2' the documents, 'F' the folder,
     // '-' nothing; '?' anything else or more than one thing.
-    char actuate(int mode) {
+    char actuate(ActivationMode mode) {
         clear();
-        ActuateObject(mode);
+        activateCurrentObject(mode);
         char what = '-';
         if (started == QStringList{obj() + QStringLiteral("/prog @ ") + obj()})
             what = 'P';
@@ -121,12 +122,14 @@ protected:
         const int actions = int(started.size() + f.ui.opened.size() + f.ui.messages.size());
         if (actions != (what == '-' ? 0 : 1))
             return '?';
-        EXPECT_EQ(State.RecentreCursor, what != '-') << "mode " << mode;
+        EXPECT_EQ(State.RecentreCursor, what != '-') << "mode " << int(mode);
         return what;
     }
     QString actuateAll() {
         QString out;
-        for (int mode = 0; mode <= 4; ++mode)
+        for (const ActivationMode mode :
+             {ActivationMode::Nothing, ActivationMode::FromFolder, ActivationMode::FromDocument2,
+              ActivationMode::FromDocument1, ActivationMode::FromProgram})
             out += QLatin1Char(actuate(mode));
         return out;
     }
@@ -134,10 +137,10 @@ protected:
     QStringList started;
 };
 
-// What modes 0 to 4 open when all four targets exist, for each setting of the four boxes.
+// What the five modes open when all four targets exist, for each setting of the four boxes.
 struct SettingsRow {
     const char* allowed; // program, document 1, document 2, folder
-    const char* modes;   // outcome of mode 0, 1, 2, 3, 4
+    const char* modes; // outcome of Nothing, FromFolder, FromDocument2, FromDocument1, FromProgram
 };
 
 const SettingsRow settingsTable[] = {
@@ -185,11 +188,11 @@ TEST_F(ActivationTest, MissingTargetsFallThroughToTheWeakerKinds) {
 
 TEST_F(ActivationTest, RowOfTheCentreIsFoundWhereverTheCursorStands) {
     allow("1111");
-    DataSet& t = f.shell().ADOTable1;
+    DataSet& t = f.shell().m_objects;
     t.last(); // a dialog may have left the cursor anywhere
-    EXPECT_EQ(actuate(4), 'P');
+    EXPECT_EQ(actuate(ActivationMode::FromProgram), 'P');
     State.CurrentObjectID = QStringLiteral("17"); // no such row: nothing to open
-    EXPECT_EQ(actuate(4), '-');
+    EXPECT_EQ(actuate(ActivationMode::FromProgram), '-');
 }
 
 // How the program or file of an object is reached.
@@ -221,7 +224,7 @@ TEST_F(ActivationTest, ProgramsAreStartedInTheirFolderAndEverythingElseOpened) {
         SCOPED_TRACE(row.what);
         setRow(expand(row.name), expand(row.path));
         clear();
-        ActuateObject(4);
+        activateCurrentObject(ActivationMode::FromProgram);
         const QString s = expand(row.started), o = expand(row.opened);
         EXPECT_EQ(started, s.isEmpty() ? QStringList() : QStringList{s});
         EXPECT_EQ(f.ui.opened, o.isEmpty() ? QStringList() : QStringList{o});
@@ -239,7 +242,7 @@ TEST_F(ActivationTest, TypedCommandsAreNeverRun) {
         SCOPED_TRACE(name.toStdString());
         setRow(name, QString());
         clear();
-        ActuateObject(4);
+        activateCurrentObject(ActivationMode::FromProgram);
         EXPECT_EQ(started, QStringList());
         EXPECT_EQ(f.ui.opened, QStringList());
         ASSERT_EQ(f.ui.messages.size(), 1);
@@ -255,7 +258,7 @@ TEST_F(ActivationTest, ADocumentNothingOpensIsToldAndEndsTheActivation) {
     allow("1111");
     f.ui.openFailure = QStringLiteral("в системе нет программы xdg-open");
     clear();
-    ActuateObject(3);
+    activateCurrentObject(ActivationMode::FromDocument1);
     EXPECT_EQ(f.ui.opened, QStringList({obj() + QStringLiteral("/Первый.doc")}));
     ASSERT_EQ(f.ui.messages.size(), 1);
     EXPECT_TRUE(f.ui.messages[0].contains(obj() + QStringLiteral("/Первый.doc")))
@@ -274,7 +277,7 @@ protected:
     }
     // The entries below the tree's root arrive from the model's reader thread.
     void waitForEntries() {
-        const QTreeView* tree = d().ShellTreeView1;
+        const QTreeView* tree = d().m_fileTree;
         auto entries = [tree] {
             return tree->model()->rowCount(tree->model()->index(0, 0, tree->rootIndex()));
         };
@@ -286,8 +289,8 @@ protected:
     }
     void TearDown() override {
         d().hide();
-        d().CheckBox1->setChecked(false);
-        d().DriveComboBox1->setEnabled(false);
+        d().m_globalPathBox->setChecked(false);
+        d().m_driveBox->setEnabled(false);
     }
 };
 
@@ -314,8 +317,8 @@ TEST_F(ChoiceTest, OkSplitsAnExistingFileAndStoresAnythingElseWhole) {
         SCOPED_TRACE(row.typed);
         setRow(QStringLiteral("prog"), QStringLiteral("Старая"));
         d().show();
-        d().Edit1->setText(expand(row.typed));
-        d().BitBtn1->click();
+        d().m_pathEdit->setText(expand(row.typed));
+        d().m_okButton->click();
         EXPECT_FALSE(d().isVisible());
         EXPECT_EQ(stored(), QStringList({expand(row.path), expand(row.name)}));
         EXPECT_EQ(QDir(currentDir()).canonicalPath(), QDir(obj()).canonicalPath());
@@ -323,8 +326,8 @@ TEST_F(ChoiceTest, OkSplitsAnExistingFileAndStoresAnythingElseWhole) {
     // Cancel stores nothing.
     const QStringList before = stored();
     d().show();
-    d().Edit1->setText(QStringLiteral("notes.txt"));
-    d().BitBtn2->click();
+    d().m_pathEdit->setText(QStringLiteral("notes.txt"));
+    d().m_cancelButton->click();
     EXPECT_FALSE(d().isVisible());
     EXPECT_EQ(stored(), before);
 }
@@ -333,71 +336,71 @@ TEST_F(ChoiceTest, TreeOfTheObjectsFolderGivesRelativePathsThatActivationStarts)
     setRow(QStringLiteral("calc"), f.program.path() + QStringLiteral("/Tools"));
     d().show();
     // The present choice is shown; the tree's preparation does not overwrite it.
-    EXPECT_EQ(d().Edit1->text(), f.program.path() + QStringLiteral("/Tools/calc"));
+    EXPECT_EQ(d().m_pathEdit->text(), f.program.path() + QStringLiteral("/Tools/calc"));
     EXPECT_EQ(d().treeRoot(), obj());
-    EXPECT_FALSE(d().DriveComboBox1->isEnabled());
-    d().ShellTreeView1->setFocus();
-    d().ShellTreeView1Enter(); // entering the tree with nothing chosen keeps the text
-    EXPECT_EQ(d().Edit1->text(), f.program.path() + QStringLiteral("/Tools/calc"));
+    EXPECT_FALSE(d().m_driveBox->isEnabled());
+    d().m_fileTree->setFocus();
+    d().onTreeEntered(); // entering the tree with nothing chosen keeps the text
+    EXPECT_EQ(d().m_pathEdit->text(), f.program.path() + QStringLiteral("/Tools/calc"));
 
     ASSERT_TRUE(d().selectPath(obj()));
-    EXPECT_EQ(d().Edit1->text(), QString()) << "the object's own folder is the empty path";
+    EXPECT_EQ(d().m_pathEdit->text(), QString()) << "the object's own folder is the empty path";
     ASSERT_TRUE(d().selectPath(obj() + QStringLiteral("/Programs/run.sh")));
-    EXPECT_EQ(d().Edit1->text(), QStringLiteral("Programs/run.sh"));
+    EXPECT_EQ(d().m_pathEdit->text(), QStringLiteral("Programs/run.sh"));
     EXPECT_FALSE(d().selectPath(f.program.path() + QStringLiteral("/Tools/calc")))
         << "outside the object's folder is not in the tree";
-    d().BitBtn1->click();
+    d().m_okButton->click();
     EXPECT_EQ(stored(), QStringList({QStringLiteral("Programs"), QStringLiteral("run.sh")}));
 
     allow("1000");
     clear();
-    ActuateObject(4);
+    activateCurrentObject(ActivationMode::FromProgram);
     EXPECT_EQ(started, QStringList{obj() + QStringLiteral("/Programs/run.sh @ ") + obj() +
                                    QStringLiteral("/Programs")});
 
     // Choosing the object's folder itself and OK leaves nothing to start.
     d().show();
     ASSERT_TRUE(d().selectPath(obj()));
-    d().BitBtn1->click();
+    d().m_okButton->click();
     EXPECT_EQ(stored(), QStringList({QString(), QString()}));
 }
 
 TEST_F(ChoiceTest, GlobalPathShowsAMountPointAndKeepsItsStateBetweenOpenings) {
     const QString tools = f.program.path() + QStringLiteral("/Tools");
     d().show();
-    ASSERT_GT(d().DriveComboBox1->count(), 0);
-    const int slash = d().DriveComboBox1->findData(QStringLiteral("/"));
+    ASSERT_GT(d().m_driveBox->count(), 0);
+    const int slash = d().m_driveBox->findData(QStringLiteral("/"));
     ASSERT_GE(slash, 0) << "the root file system is one of the drives";
 
-    d().CheckBox1->click();
-    EXPECT_TRUE(d().DriveComboBox1->isEnabled());
-    d().DriveComboBox1->setCurrentIndex(slash);
+    d().m_globalPathBox->click();
+    EXPECT_TRUE(d().m_driveBox->isEnabled());
+    d().m_driveBox->setCurrentIndex(slash);
     EXPECT_EQ(d().treeRoot(), QStringLiteral("/"));
     ASSERT_TRUE(d().selectPath(tools + QStringLiteral("/calc")));
-    EXPECT_EQ(d().Edit1->text(), tools + QStringLiteral("/calc"));
-    d().BitBtn1->click();
+    EXPECT_EQ(d().m_pathEdit->text(), tools + QStringLiteral("/calc"));
+    d().m_okButton->click();
     EXPECT_EQ(stored(), QStringList({tools, QStringLiteral("calc")}));
 
     // The drive of the temporary folder, when it is a mount point of its own.
     const QString own = QStorageInfo(tools).rootPath();
     d().show();
-    EXPECT_TRUE(d().CheckBox1->isChecked());
-    EXPECT_TRUE(d().DriveComboBox1->isEnabled());
+    EXPECT_TRUE(d().m_globalPathBox->isChecked());
+    EXPECT_TRUE(d().m_driveBox->isEnabled());
     EXPECT_EQ(d().treeRoot(), QStringLiteral("/"));
-    EXPECT_EQ(d().Edit1->text(), tools + QStringLiteral("/calc"));
-    const int mine = d().DriveComboBox1->findData(own);
+    EXPECT_EQ(d().m_pathEdit->text(), tools + QStringLiteral("/calc"));
+    const int mine = d().m_driveBox->findData(own);
     if (mine >= 0) {
-        d().DriveComboBox1->setCurrentIndex(mine);
+        d().m_driveBox->setCurrentIndex(mine);
         EXPECT_EQ(d().treeRoot(), own);
         EXPECT_TRUE(d().selectPath(tools));
-        EXPECT_EQ(d().Edit1->text(), tools);
+        EXPECT_EQ(d().m_pathEdit->text(), tools);
     }
 
     // Back to the object's folder.
-    d().CheckBox1->click();
-    EXPECT_FALSE(d().DriveComboBox1->isEnabled());
+    d().m_globalPathBox->click();
+    EXPECT_FALSE(d().m_driveBox->isEnabled());
     EXPECT_EQ(d().treeRoot(), obj());
-    d().BitBtn2->click();
+    d().m_cancelButton->click();
 }
 
 TEST_F(ChoiceTest, ClosingMakesTheObjectsFolderCurrentAgain) {
@@ -413,13 +416,13 @@ TEST_F(ChoiceTest, DialogLooksUsable) {
     ASSERT_TRUE(d().selectPath(obj() + QStringLiteral("/Programs/run.sh")));
     waitForEntries();
     EXPECT_EQ(d().windowTitle(), QStringLiteral("Выбор запускаемого объекта"));
-    EXPECT_EQ(d().Label2->text(), QStringLiteral("Выбор объекта"));
-    EXPECT_EQ(d().CheckBox1->text(), QStringLiteral("Глобальный путь"));
+    EXPECT_EQ(d().m_title->text(), QStringLiteral("Выбор объекта"));
+    EXPECT_EQ(d().m_globalPathBox->text(), QStringLiteral("Глобальный путь"));
     const QString png = qEnvironmentVariable("ORV_SHOT_DIR");
     for (const bool global : {false, true}) {
         if (global) {
-            d().CheckBox1->click();
-            d().DriveComboBox1->setCurrentIndex(d().DriveComboBox1->findData(QStringLiteral("/")));
+            d().m_globalPathBox->click();
+            d().m_driveBox->setCurrentIndex(d().m_driveBox->findData(QStringLiteral("/")));
             waitForEntries();
         }
         const QImage shot = d().grab().toImage();

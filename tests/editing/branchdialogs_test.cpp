@@ -71,10 +71,10 @@ protected:
     // Shows the dialog as its menu command does and presses its action button.
     void press(Dialog d) {
         if (d == Dialog::Move)
-            moveBranchDialog->Slot = slotOfFour(State.CurrentObjectID);
+            moveBranchDialog->m_slot = slotOfFour(State.CurrentObjectID);
         BranchQuestion* dialog = dialogOf(d);
         dialog->show();
-        dialog->BitBtn1->click();
+        dialog->m_actionButton->click();
     }
     QStringList object(const QString& id) { return objectContent(profileFolder(), id); }
     // The view stands on the centre: its folder is current, the cursor on its row, and the
@@ -84,18 +84,18 @@ protected:
         ASSERT_TRUE(View.RootSphere);
         EXPECT_EQ(View.RootSphere->Folder, objectFolder(centre));
         EXPECT_EQ(canonical(currentDir()), canonical(objectFolder(centre)));
-        EXPECT_EQ(f.shell().ADOTable1.fieldText(col::ObjectID), centre);
-        EXPECT_TRUE(f.shell().ADOQuery1.connection().isEmpty());
-        EXPECT_TRUE(f.shell().ADOQuery2.connection().isEmpty());
+        EXPECT_EQ(f.shell().m_objects.fieldText(col::ObjectID), centre);
+        EXPECT_TRUE(f.shell().m_firstBranchQuery.connection().isEmpty());
+        EXPECT_TRUE(f.shell().m_secondBranchQuery.connection().isEmpty());
     }
     // Command 33 of the first picture menu, clicked.
     void changePlaces() {
         View.MenuState = 1;
-        ObjectMenu& menu = *f.shell().PicMenu1;
+        ObjectMenu& menu = *f.shell().m_objectMenu;
         menu.Show(640, 480, View.ScaleX, View.ScaleY, f.shell().Canvas());
         menu.Page = 3;
         menu.Command = 33;
-        f.shell().PicMenu1Click(300, 230);
+        f.shell().onObjectMenuClick(300, 230);
     }
     ShellFixture f;
 };
@@ -142,6 +142,7 @@ TEST_F(BranchDialogsTest, SwapExchangesTheBranchesAndTheMarkStaysOnWhatWasMarked
 }
 
 struct DeleteCase {
+    const char* name;
     const char* centre;
     const char* marked;
     const char* parent;
@@ -150,7 +151,12 @@ struct DeleteCase {
 };
 
 void PrintTo(const DeleteCase& c, std::ostream* os) {
-    *os << c.centre << " marked " << c.marked;
+    *os << c.name;
+}
+
+// A table's cases are named by what they show.
+template <class Case> std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
 }
 
 class DeleteTest : public BranchDialogsTest, public ::testing::WithParamInterface<DeleteCase> {};
@@ -181,10 +187,10 @@ TEST_P(DeleteTest, TakesTheBranchAndShowsTheParent) {
     };
     EXPECT_FALSE(QFileInfo::exists(objectFolder(centre)));
     EXPECT_TRUE(entries().join(u' ').contains(QStringLiteral(".§DEL§")));
-    EXPECT_TRUE(deleteBranchDialog->RemovalTimer->isActive());
-    for (int tick = 0; tick < 100 && deleteBranchDialog->RemovalTimer->isActive(); ++tick)
-        deleteBranchDialog->RemovalTimerTimer();
-    EXPECT_FALSE(deleteBranchDialog->RemovalTimer->isActive());
+    EXPECT_TRUE(deleteBranchDialog->m_removalTimer->isActive());
+    for (int tick = 0; tick < 100 && deleteBranchDialog->m_removalTimer->isActive(); ++tick)
+        deleteBranchDialog->onRemovalTick();
+    EXPECT_FALSE(deleteBranchDialog->m_removalTimer->isActive());
     EXPECT_EQ(entries(), c.entries);
     EXPECT_EQ(f.ui.errors, QStringList());
     EXPECT_EQ(canonical(currentDir()), canonical(objectFolder(parent)));
@@ -192,15 +198,16 @@ TEST_P(DeleteTest, TakesTheBranchAndShowsTheParent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DeleteTest,
-    ::testing::Values(
-        // the mark inside the branch goes with it
-        DeleteCase{"12", "1253", "1", "", {"1", "13", "index.mdb"}},
-        // a mark beside the branch stays
-        DeleteCase{"12", "13", "1", "13", {"1", "13", "index.mdb"}},
-        DeleteCase{"1234", "", "123", "", {"1", "12", "123", "125", "1253", "13", "index.mdb"}}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    ::testing::Values(DeleteCase{"MarkInsideTheBranchGoesWithIt", "12", "1253", "1", "",
+                                 QStringList{"1", "13", "index.mdb"}},
+                      DeleteCase{"MarkBesideTheBranchStays", "12", "13", "1", "13",
+                                 QStringList{"1", "13", "index.mdb"}},
+                      DeleteCase{"LeafLeavesItsParentAndSiblings", "1234", "", "123", "",
+                                 QStringList{"1", "12", "123", "125", "1253", "13", "index.mdb"}}),
+    caseName<DeleteCase>);
 
 struct RefusalCase {
+    const char* name; // the reason for the refusal
     Dialog dialog;
     const char* centre;
     const char* marked;
@@ -208,7 +215,7 @@ struct RefusalCase {
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
-    *os << int(c.dialog) << ' ' << c.centre << " marked " << c.marked;
+    *os << c.name;
 }
 
 class RefusalTest : public BranchDialogsTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -234,21 +241,24 @@ const char* const NoMove = "Перемещение ветки невозможн
 const char* const NoSwap = "Обмен веток невозможен!";
 const char* const NotFound = "Отмеченный объект не найден.";
 
-INSTANTIATE_TEST_SUITE_P(Table, RefusalTest,
-                         ::testing::Values(RefusalCase{Dialog::Move, "13", "", NoMove},
-                                           RefusalCase{Dialog::Move, "125", "125", NoMove},
-                                           RefusalCase{Dialog::Move, "1253", "125", NoMove},
-                                           RefusalCase{Dialog::Move, "13", "1", NoMove},
-                                           RefusalCase{Dialog::Move, "13", "15", NotFound},
-                                           RefusalCase{Dialog::Swap, "13", "", NoSwap},
-                                           RefusalCase{Dialog::Swap, "13", "13", NoSwap},
-                                           RefusalCase{Dialog::Swap, "12", "1253", NoSwap},
-                                           RefusalCase{Dialog::Swap, "1253", "12", NoSwap},
-                                           RefusalCase{Dialog::Swap, "13", "1", NoSwap},
-                                           RefusalCase{Dialog::Swap, "13", "15", NotFound},
-                                           RefusalCase{Dialog::Delete, "1", "",
-                                                       "Невозможно удалить корневой объект!"}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"MoveWithNothingMarked", Dialog::Move, "13", "", NoMove},
+        RefusalCase{"MoveOfTheCentreItself", Dialog::Move, "125", "125", NoMove},
+        RefusalCase{"MoveIntoItsOwnBranch", Dialog::Move, "1253", "125", NoMove},
+        // the root's branch is the whole tree
+        RefusalCase{"MoveOfTheRoot", Dialog::Move, "13", "1", NoMove},
+        RefusalCase{"MoveOfAMarkedObjectWithoutRow", Dialog::Move, "13", "15", NotFound},
+        RefusalCase{"SwapWithNothingMarked", Dialog::Swap, "13", "", NoSwap},
+        RefusalCase{"SwapOfAnObjectWithItself", Dialog::Swap, "13", "13", NoSwap},
+        RefusalCase{"SwapWithAnObjectOfTheCentresBranch", Dialog::Swap, "12", "1253", NoSwap},
+        RefusalCase{"SwapWithTheBranchTheCentreLiesIn", Dialog::Swap, "1253", "12", NoSwap},
+        RefusalCase{"SwapWithTheRoot", Dialog::Swap, "13", "1", NoSwap},
+        RefusalCase{"SwapWithAMarkedObjectWithoutRow", Dialog::Swap, "13", "15", NotFound},
+        RefusalCase{"DeleteOfTheRoot", Dialog::Delete, "1", "",
+                    "Невозможно удалить корневой объект!"}),
+    caseName<RefusalCase>);
 
 // A document open in any object of the profile, even one outside the branches, holds the
 // profile: nothing is moved, swapped or deleted, and the view is the centre's again.
@@ -311,7 +321,7 @@ TEST_F(BranchDialogsTest, FailureMidwayIsShownAndUndone) {
         EXPECT_EQ(contentOf(profileFolder()), before);
         EXPECT_EQ(State.MarkedObjectID, QString::fromLatin1(c.marked));
         EXPECT_TRUE(dialogOf(c.dialog)->isVisible()) << "the abandoned handler closes nothing";
-        dialogOf(c.dialog)->BitBtn2->click();
+        dialogOf(c.dialog)->m_cancelButton->click();
         EXPECT_FALSE(dialogOf(c.dialog)->isVisible());
         expectViewAt(QString::fromLatin1(c.centre));
     }
@@ -400,21 +410,22 @@ TEST_F(BranchDialogsTest, DialogsLookUsable) {
         BranchQuestion* d = dialogOf(c.dialog);
         d->show();
         EXPECT_EQ(d->windowTitle(), QString::fromUtf8(c.caption));
-        EXPECT_EQ(d->Label1->text(), QString::fromUtf8(c.question));
-        EXPECT_EQ(d->BitBtn1->text(), QString::fromUtf8(c.action));
-        EXPECT_EQ(d->BitBtn2->text(), QStringLiteral("Отмена"));
+        EXPECT_EQ(d->m_question->text(), QString::fromUtf8(c.question));
+        EXPECT_EQ(d->m_actionButton->text(), QString::fromUtf8(c.action));
+        EXPECT_EQ(d->m_cancelButton->text(), QStringLiteral("Отмена"));
         // the question is shown whole, above two buttons that lie inside the dialog
-        EXPECT_GE(d->Label1->width(), d->Label1->sizeHint().width());
-        EXPECT_GE(d->Label1->height(), d->Label1->sizeHint().height());
-        for (QPushButton* b : {d->BitBtn1, d->BitBtn2}) {
+        EXPECT_GE(d->m_question->width(), d->m_question->sizeHint().width());
+        EXPECT_GE(d->m_question->height(), d->m_question->sizeHint().height());
+        for (QPushButton* b : {d->m_actionButton, d->m_cancelButton}) {
             EXPECT_TRUE(d->rect().contains(b->geometry())) << b->text();
-            EXPECT_GT(b->y(), d->Label1->geometry().bottom());
+            EXPECT_GT(b->y(), d->m_question->geometry().bottom());
         }
-        EXPECT_EQ(d->BitBtn2->isDefault(), c.dialog == Dialog::Delete) << "Enter never deletes";
+        EXPECT_EQ(d->m_cancelButton->isDefault(), c.dialog == Dialog::Delete)
+            << "Enter never deletes";
         const QString dir = qEnvironmentVariable("ORV_SHOT_DIR");
         if (!dir.isEmpty())
             d->grab().save(dir + u'/' + QString::fromLatin1(c.png));
-        d->BitBtn2->click();
+        d->m_cancelButton->click();
         EXPECT_FALSE(d->isVisible());
     }
     EXPECT_EQ(State.MarkedObjectID, QStringLiteral("125"));
@@ -447,7 +458,7 @@ TEST_F(BranchDialogsTest, QuestionsNameTheObjectsAndHowManyTheyTake) {
         openAt(QString::fromLatin1(c.centre), QString::fromLatin1(c.marked));
         BranchQuestion* d = dialogOf(c.dialog);
         d->show();
-        const QString text = d->Label1->text();
+        const QString text = d->m_question->text();
         const QString shown12 =
             text.section(u'«', -1).section(u'»', 0, 0); // the last name, as shown
         QString expected = QString::fromUtf8(c.question);
@@ -456,20 +467,20 @@ TEST_F(BranchDialogsTest, QuestionsNameTheObjectsAndHowManyTheyTake) {
             EXPECT_TRUE(shown12.contains(u'…')) << text;
             EXPECT_LT(shown12.size(), 100) << text;
             QTextDocument tip; // a tooltip with a name is escaped markup
-            tip.setHtml(d->Label1->toolTip());
+            tip.setHtml(d->m_question->toolTip());
             EXPECT_EQ(tip.toPlainText(), longName);
             expected.replace(QStringLiteral("$12"), shown12);
         } else {
-            EXPECT_EQ(d->Label1->toolTip(), QString());
+            EXPECT_EQ(d->m_question->toolTip(), QString());
         }
         EXPECT_EQ(text, expected);
         // The dialog fits its question, inside the screen.
-        EXPECT_GE(d->Label1->width(), d->Label1->sizeHint().width());
+        EXPECT_GE(d->m_question->width(), d->m_question->sizeHint().width());
         EXPECT_LE(d->width(), 800);
         EXPECT_EQ(State.CurrentObjectID, QString::fromLatin1(c.centre));
-        EXPECT_EQ(f.shell().ADOTable1.fieldText(col::ObjectID), QString::fromLatin1(c.centre))
+        EXPECT_EQ(f.shell().m_objects.fieldText(col::ObjectID), QString::fromLatin1(c.centre))
             << "the table's cursor stays on the centre";
-        d->BitBtn2->click();
+        d->m_cancelButton->click();
     }
 }
 
@@ -497,7 +508,7 @@ class MarkedRemovedTest : public BranchDialogsTest,
 
 TEST_P(MarkedRemovedTest, IsToldTheFirstTime) {
     openAt(QStringLiteral("13"), QStringLiteral("125"));
-    f.shell().ADOTable1.database().exec(
+    f.shell().m_objects.database().exec(
         QStringLiteral("DELETE FROM Main WHERE ObjectID IN ('125', '1253')"));
     const ProfileContent before = contentOf(profileFolder());
 

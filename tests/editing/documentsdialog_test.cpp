@@ -66,7 +66,7 @@ protected:
         }
     }
     void setDocs(const QString& doc1, const QString& doc2) {
-        DataSet& t = f.shell().ADOTable1;
+        DataSet& t = f.shell().m_objects;
         ASSERT_TRUE(locateObject(t, RootObjectID));
         t.edit();
         t.setField(col::ConnectDoc1, doc1);
@@ -78,13 +78,13 @@ protected:
         return storedFields(RootObjectID, {col::ConnectDoc1, col::ConnectDoc2});
     }
     QStringList shown() {
-        return rowFields(f.shell().ADOTable1, RootObjectID, {col::ConnectDoc1, col::ConnectDoc2});
+        return rowFields(f.shell().m_objects, RootObjectID, {col::ConnectDoc1, col::ConnectDoc2});
     }
     void submit(const QString& doc1, const QString& doc2) {
         d().show();
-        d().ComboBox1->setEditText(doc1);
-        d().ComboBox2->setEditText(doc2);
-        d().Button1->click();
+        d().m_document1Box->setEditText(doc1);
+        d().m_document2Box->setEditText(doc2);
+        d().m_okButton->click();
     }
     static QStringList items(const QComboBox* box) {
         QStringList out;
@@ -98,9 +98,9 @@ protected:
 
 TEST_F(DocumentsTest, BothBoxesListTheDocFilesOfTheFolderAndShowTheStoredNames) {
     d().show();
-    EXPECT_EQ(items(d().ComboBox1), QStringList());
-    EXPECT_EQ(items(d().ComboBox2), QStringList());
-    EXPECT_EQ(d().ComboBox1->currentText(), QString());
+    EXPECT_EQ(items(d().m_document1Box), QStringList());
+    EXPECT_EQ(items(d().m_document2Box), QStringList());
+    EXPECT_EQ(d().m_document1Box->currentText(), QString());
     d().hide();
 
     writeFiles({QStringLiteral("Б.doc=b"), QStringLiteral("а.doc=a"),
@@ -111,12 +111,12 @@ TEST_F(DocumentsTest, BothBoxesListTheDocFilesOfTheFolderAndShowTheStoredNames) 
     d().show();
     const QStringList listed = {QStringLiteral(".скрытый"), QStringLiteral("а"),
                                 QStringLiteral("Б")};
-    EXPECT_EQ(items(d().ComboBox1), listed);
-    EXPECT_EQ(items(d().ComboBox2), listed);
-    EXPECT_EQ(d().ComboBox1->currentText(), QStringLiteral("а"));
-    EXPECT_EQ(d().ComboBox2->currentText(), QStringLiteral("Нет такого"));
-    EXPECT_EQ(d().OldDoc1, QStringLiteral("а"));
-    EXPECT_EQ(d().OldDoc2, QStringLiteral("Нет такого"));
+    EXPECT_EQ(items(d().m_document1Box), listed);
+    EXPECT_EQ(items(d().m_document2Box), listed);
+    EXPECT_EQ(d().m_document1Box->currentText(), QStringLiteral("а"));
+    EXPECT_EQ(d().m_document2Box->currentText(), QStringLiteral("Нет такого"));
+    EXPECT_EQ(d().m_oldDocument1, QStringLiteral("а"));
+    EXPECT_EQ(d().m_oldDocument2, QStringLiteral("Нет такого"));
 }
 
 // One document's file action: old stored name, typed name, files before and after.
@@ -202,8 +202,8 @@ TEST_F(DocumentsTest, RefusedNameWritesNothingForEitherDocument) {
     }
     submit(QStringLiteral("Новый"), QString());
     d().show();
-    d().ComboBox1->setEditText(QStringLiteral("Другой"));
-    d().Button2->click();
+    d().m_document1Box->setEditText(QStringLiteral("Другой"));
+    d().m_cancelButton->click();
     EXPECT_FALSE(d().isVisible());
     EXPECT_EQ(files(), QStringList({QStringLiteral("Новый.doc=s")}));
     EXPECT_EQ(stored(), QStringList({QStringLiteral("Новый"), QString()}));
@@ -219,7 +219,7 @@ TEST_F(DocumentsTest, FailureAfterAFileStepPutsTheFilesBackAndStoresNothing) {
         std::function<std::shared_ptr<void>()> hold = [] { return nullptr; };
     };
     const QString templ = dataFile(QStringLiteral("Index.doc"));
-    DataSet& t = f.shell().ADOTable1;
+    DataSet& t = f.shell().m_objects;
     const Failure failures[] = {
         {"the database refuses the row",
          [&] {
@@ -280,9 +280,9 @@ TEST_F(DocumentsTest, DialogLooksUsable) {
     setDocs(QStringLiteral("Конспект лекции"), QString());
     d().show();
     EXPECT_EQ(d().windowTitle(), QStringLiteral("Присоединение документов"));
-    EXPECT_EQ(d().Label1->text(), QStringLiteral("Документ 1"));
-    EXPECT_EQ(d().Label2->text(), QStringLiteral("Документ 2"));
-    EXPECT_EQ(d().focusWidget(), static_cast<QWidget*>(d().ComboBox1));
+    EXPECT_EQ(d().m_document1Label->text(), QStringLiteral("Документ 1"));
+    EXPECT_EQ(d().m_document2Label->text(), QStringLiteral("Документ 2"));
+    EXPECT_EQ(d().focusWidget(), static_cast<QWidget*>(d().m_document1Box));
     const QImage shot = d().grab().toImage();
     EXPECT_EQ(shot.size(), d().size());
     const QString png = qEnvironmentVariable("ORV_SHOT_DIR");

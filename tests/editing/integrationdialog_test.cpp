@@ -61,7 +61,7 @@ protected:
     IntegrationDialog& dialog() { return *integrationDialog; }
     // Shows the dialog at a slot as the second picture menu does and picks an entry.
     void showAndPick(int slot, const QString& entry) {
-        dialog().Slot = quint8(slot);
+        dialog().m_slot = quint8(slot);
         dialog().show();
         for (int i = 0; i < dialog().itemCount(); ++i)
             if (dialog().itemName(i) == entry)
@@ -77,8 +77,8 @@ protected:
     void expectViewOnFifteen() {
         EXPECT_EQ(State.CurrentObjectID, QStringLiteral("15"));
         EXPECT_EQ(canonical(currentDir()), canonical(objectFolder(QStringLiteral("15"))));
-        ASSERT_TRUE(f.shell().ADOTable1.active());
-        EXPECT_EQ(f.shell().ADOTable1.fieldText(col::ObjectID), QStringLiteral("15"));
+        ASSERT_TRUE(f.shell().m_objects.active());
+        EXPECT_EQ(f.shell().m_objects.fieldText(col::ObjectID), QStringLiteral("15"));
     }
     ShellFixture f;
 };
@@ -87,7 +87,7 @@ TEST_F(IntegrationDialogTest, OkHangsTheOtherTreeAtTheSlotAndRedrawsAroundTheCen
     showAndPick(3, Source);
     EXPECT_EQ(canonical(currentDir()), canonical(objectFolder(QStringLiteral("15"))))
         << "showing the list leaves the current directory";
-    dialog().BitBtn1->click();
+    dialog().m_okButton->click();
 
     EXPECT_EQ(f.ui.messages, QStringList());
     EXPECT_EQ(f.ui.errors, QStringList());
@@ -100,8 +100,9 @@ TEST_F(IntegrationDialogTest, OkHangsTheOtherTreeAtTheSlotAndRedrawsAroundTheCen
     EXPECT_EQ(View.NeighbourIDs[3], QStringLiteral("153"));
     expectViewOnFifteen();
     // Nothing holds either database any more.
-    for (DataSet* d : {&dialog().ADOTable1, &dialog().ADOQuery1, &dialog().ADOQuery2,
-                       &f.shell().ADOQuery1, &f.shell().ADOQuery2})
+    for (DataSet* d :
+         {&dialog().m_sourceObjects, &dialog().m_sourceTerms, &dialog().m_sourceQuestions,
+          &f.shell().m_firstBranchQuery, &f.shell().m_secondBranchQuery})
         EXPECT_TRUE(d->connection().isEmpty());
     EXPECT_TRUE(PossibleRename(profileFolderOf(Source)));
 }
@@ -142,7 +143,7 @@ TEST_F(IntegrationDialogTest, WhatIsNoSourceOrNoFreePlaceChangesNothing) {
         c.prepare();
         f.ui.messages.clear();
         showAndPick(c.slot, QString::fromUtf8(c.entry));
-        dialog().BitBtn1->click();
+        dialog().m_okButton->click();
         const QString expected = c.message();
         EXPECT_EQ(f.ui.messages, expected.isEmpty() ? QStringList() : QStringList{expected});
         EXPECT_EQ(f.ui.errors, QStringList());
@@ -151,17 +152,17 @@ TEST_F(IntegrationDialogTest, WhatIsNoSourceOrNoFreePlaceChangesNothing) {
         EXPECT_EQ(View.NeighbourIDs[size_t(c.slot)],
                   c.slot == FindRoot(QStringLiteral("15")) ? RootObjectID : NoLink);
         expectViewOnFifteen();
-        dialog().BitBtn2->click();
+        dialog().m_closeButton->click();
         EXPECT_FALSE(dialog().isVisible());
     }
 }
 
 TEST_F(IntegrationDialogTest, FailureIsShownAndTheViewShowsTheProfileAsItWas) {
-    f.shell().ADOTable1.database().exec(
+    f.shell().m_objects.database().exec(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Main WHEN NEW.ObjectID = '1533' "
                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     showAndPick(3, Source);
-    dialog().BitBtn1->click();
+    dialog().m_okButton->click();
     ASSERT_EQ(f.ui.errors.size(), 1);
     EXPECT_TRUE(f.ui.errors[0].startsWith(QStringLiteral(
         "Интеграция профиля «Источник» не выполнена, открытый профиль остался как был.\n")))
@@ -173,7 +174,7 @@ TEST_F(IntegrationDialogTest, FailureIsShownAndTheViewShowsTheProfileAsItWas) {
     for (const char* id : {"153", "1532", "1533", "15323"})
         EXPECT_FALSE(entryExists(objectFolder(QString::fromLatin1(id)))) << id;
     EXPECT_EQ(View.NeighbourIDs[3], NoLink);
-    EXPECT_EQ(f.shell().ADOTable1.recordCount(), 2) << "the table was read again";
+    EXPECT_EQ(f.shell().m_objects.recordCount(), 2) << "the table was read again";
     expectViewOnFifteen();
 }
 
@@ -194,7 +195,7 @@ TEST_F(IntegrationDialogTest, BranchOnTheOtherRootsFirstConnectionIsAskedAboutFi
         f.ui.questions.clear();
         f.ui.confirmAnswer = agree;
         showAndPick(3, Source);
-        dialog().BitBtn1->click();
+        dialog().m_okButton->click();
         EXPECT_EQ(f.ui.questions, QStringList{question});
         EXPECT_EQ(f.ui.messages, QStringList());
         EXPECT_EQ(f.ui.errors, QStringList());
@@ -213,7 +214,7 @@ TEST_F(IntegrationDialogTest, LinksLeadingOutOfTheirFolderAreLeftOutAndNamed) {
     const QString from = objectFolderIn(profileFolderOf(Source), QStringLiteral("12"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), from + QStringLiteral("/Qel_Data_file")));
     showAndPick(3, Source);
-    dialog().BitBtn1->click();
+    dialog().m_okButton->click();
     EXPECT_EQ(f.ui.errors, QStringList());
     EXPECT_EQ(f.ui.messages,
               QStringList{QStringLiteral("Символические ссылки, ведущие за пределы папки своего "
@@ -228,7 +229,7 @@ TEST_F(IntegrationDialogTest, ASourceWithAnUnfinishedChangeIsRefusedUntilItIsOpe
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
     journal.close();
     showAndPick(3, Source);
-    dialog().BitBtn1->click();
+    dialog().m_okButton->click();
     EXPECT_EQ(f.ui.messages,
               QStringList{QStringLiteral(
                   "В профиле «Источник» осталось незавершённое изменение.\nОткройте этот "

@@ -39,7 +39,7 @@ QStringList storedRow(const QString& id) {
 
 // The same as the shell's table shows it.
 QStringList shownRow(const QString& id) {
-    return rowIn(navigatorWindow->ADOTable1, id);
+    return rowIn(navigatorWindow->m_objects, id);
 }
 
 // The profile "Тест": root "1" and its child "12" ("Химия").
@@ -54,11 +54,11 @@ protected:
     }
     // Shows the dialog as the picture menus do and presses OK with the name typed.
     void submit(bool rename, int slot, const QString& name) {
-        objectNameDialog->RenameMode = rename;
-        objectNameDialog->Slot = quint8(slot);
+        objectNameDialog->m_renameMode = rename;
+        objectNameDialog->m_slot = quint8(slot);
         objectNameDialog->show();
-        objectNameDialog->Edit1->setText(name);
-        objectNameDialog->Button1->click();
+        objectNameDialog->m_nameEdit->setText(name);
+        objectNameDialog->m_okButton->click();
     }
     int rowCount() {
         DataSet t;
@@ -104,7 +104,7 @@ TEST_F(NamingTest, NewObjectGetsItsIdentifierBothLinksAndFolderAndIsDrawn) {
                   QFileInfo(objectFolder(centre)).canonicalFilePath());
 
         // Undo for the next case: the row, the link and the folder.
-        DataSet& t = f.shell().ADOTable1;
+        DataSet& t = f.shell().m_objects;
         ASSERT_TRUE(t.locate(ID, id));
         t.remove();
         ASSERT_TRUE(t.locate(ID, centre));
@@ -117,14 +117,14 @@ TEST_F(NamingTest, NewObjectGetsItsIdentifierBothLinksAndFolderAndIsDrawn) {
 
 TEST_F(NamingTest, RenameShowsTheNameAndChangesOnlyTheName) {
     openAt(QStringLiteral("12"));
-    objectNameDialog->RenameMode = true;
+    objectNameDialog->m_renameMode = true;
     objectNameDialog->show();
-    EXPECT_EQ(objectNameDialog->Edit1->text(), QStringLiteral("Химия"));
+    EXPECT_EQ(objectNameDialog->m_nameEdit->text(), QStringLiteral("Химия"));
     QStringList expected = storedRow(QStringLiteral("12"));
     const QStringList folders = QDir(profileFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 
-    objectNameDialog->Edit1->setText(QStringLiteral("Неорганическая химия"));
-    objectNameDialog->Button1->click();
+    objectNameDialog->m_nameEdit->setText(QStringLiteral("Неорганическая химия"));
+    objectNameDialog->m_okButton->click();
 
     EXPECT_FALSE(objectNameDialog->isVisible());
     expected[0] = QStringLiteral("Неорганическая химия");
@@ -134,10 +134,10 @@ TEST_F(NamingTest, RenameShowsTheNameAndChangesOnlyTheName) {
     EXPECT_EQ(View.RootSphere->Name, QStringLiteral("Неорганическая химия"));
 
     // A new object starts with an empty name field.
-    objectNameDialog->RenameMode = false;
+    objectNameDialog->m_renameMode = false;
     objectNameDialog->show();
-    EXPECT_EQ(objectNameDialog->Edit1->text(), QString());
-    objectNameDialog->Button2->click();
+    EXPECT_EQ(objectNameDialog->m_nameEdit->text(), QString());
+    objectNameDialog->m_cancelButton->click();
     EXPECT_FALSE(objectNameDialog->isVisible());
     EXPECT_EQ(rowCount(), 2);
 }
@@ -154,7 +154,7 @@ TEST_F(NamingTest, RefusedNameWritesNothingAndKeepsTheDialogOpen) {
             submit(rename, 0, name);
             EXPECT_EQ(f.ui.messages, QStringList({nameCharactersMessage()}));
             EXPECT_TRUE(objectNameDialog->isVisible());
-            EXPECT_EQ(objectNameDialog->Edit1->text(), name);
+            EXPECT_EQ(objectNameDialog->m_nameEdit->text(), name);
             EXPECT_EQ(storedRow(QStringLiteral("1")), root);
             EXPECT_EQ(rowCount(), 2);
             EXPECT_FALSE(QFileInfo::exists(objectFolder(QStringLiteral("11"))));
@@ -200,7 +200,7 @@ TEST_F(NamingTest, TakenIdentifierOrPositionChangesNothing) {
 TEST_F(NamingTest, RowRefusedByTheDatabaseUndoesTheLinkEverywhere) {
     openAt(QStringLiteral("1"));
     const QStringList root = storedRow(QStringLiteral("1"));
-    f.shell().ADOTable1.database().exec(QStringLiteral(
+    f.shell().m_objects.database().exec(QStringLiteral(
         "CREATE TRIGGER refuse BEFORE INSERT ON Main BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
     submit(false, 0, QStringLiteral("Новый"));
@@ -217,14 +217,14 @@ TEST_F(NamingTest, RowRefusedByTheDatabaseUndoesTheLinkEverywhere) {
 TEST_F(NamingTest, DialogLooksUsableInBothModes) {
     openAt(QStringLiteral("12"));
     for (const bool rename : {true, false}) {
-        objectNameDialog->RenameMode = rename;
+        objectNameDialog->m_renameMode = rename;
         objectNameDialog->show();
         if (!rename)
-            objectNameDialog->Edit1->setText(QStringLiteral("Органическая химия"));
+            objectNameDialog->m_nameEdit->setText(QStringLiteral("Органическая химия"));
         const QImage shot = objectNameDialog->grab().toImage();
         EXPECT_EQ(shot.size(), QSize(420, 130));
         EXPECT_EQ(objectNameDialog->windowTitle(), QStringLiteral("Имя объекта"));
-        EXPECT_EQ(objectNameDialog->focusWidget(), objectNameDialog->Edit1);
+        EXPECT_EQ(objectNameDialog->focusWidget(), objectNameDialog->m_nameEdit);
         const QString png = qEnvironmentVariable("ORV_SHOT_DIR");
         if (!png.isEmpty())
             shot.save(png + (rename ? QStringLiteral("/naming-rename.png")

@@ -48,8 +48,8 @@ protected:
     // The terms the grid lists, top to bottom.
     QStringList listed() const {
         QStringList terms;
-        for (int r = 0; r < c->DataSource1.rowCount(); ++r)
-            terms << c->DataSource1.cellText(r, 1);
+        for (int r = 0; r < c->m_rows.rowCount(); ++r)
+            terms << c->m_rows.cellText(r, 1);
         return terms;
     }
     ShellFixture f;
@@ -86,59 +86,59 @@ TEST_F(CatalogueTest, KeywordListsTheTermsThatBeginWithItInTermOrder) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.keyword);
-        c->Edit1->setText(QString::fromUtf8(k.keyword));
+        c->m_keywordEdit->setText(QString::fromUtf8(k.keyword));
         EXPECT_EQ(listed(), words(k.listed));
-        EXPECT_EQ(c->DBGrid1->currentRow(), listed().isEmpty() ? -1 : 0);
+        EXPECT_EQ(c->m_termGrid->currentRow(), listed().isEmpty() ? -1 : 0);
     }
 }
 
 TEST_F(CatalogueTest, GridShowsTermsWithTheirObjectsNamesAndTheArrowKeysOfTheKeywordMoveIt) {
     c->show();
-    EXPECT_FALSE(c->DBGrid1->column(0).visible); // ObjectID
-    EXPECT_TRUE(c->DBGrid1->column(1).visible);
-    EXPECT_TRUE(c->DBGrid1->column(2).visible);
+    EXPECT_FALSE(c->m_termGrid->column(0).visible); // ObjectID
+    EXPECT_TRUE(c->m_termGrid->column(1).visible);
+    EXPECT_TRUE(c->m_termGrid->column(2).visible);
     // The name beside each term tells one meaning of a term from another; a term whose
     // object has no row has none.
     insertTerms(connectionString(), {{QStringLiteral("14"), QStringLiteral("Призрак")}});
     c->hide();
     c->show();
-    c->Edit1->setText(QStringLiteral("а"));
+    c->m_keywordEdit->setText(QStringLiteral("а"));
     QStringList rows;
-    for (int r = 0; r < c->DataSource1.rowCount(); ++r)
-        rows << c->DataSource1.cellText(r, 1) + u'|' + c->DataSource1.cellText(r, 2);
+    for (int r = 0; r < c->m_rows.rowCount(); ++r)
+        rows << c->m_rows.cellText(r, 1) + u'|' + c->m_rows.cellText(r, 2);
     EXPECT_EQ(rows, QStringList({QStringLiteral("Атлас|Физика"), QStringLiteral("атмосфера|Химия"),
                                  QStringLiteral("атом|Физика")}));
-    c->Edit1->setText(QStringLiteral("приз"));
-    EXPECT_EQ(c->DataSource1.cellText(0, 2), QString());
-    EXPECT_EQ(c->focusWidget(), c->Edit1);
-    c->Edit1->setText(QStringLiteral("ат"));
-    QTest::keyClick(c->Edit1, Qt::Key_Down);
-    QTest::keyClick(c->Edit1, Qt::Key_Down);
-    QTest::keyClick(c->Edit1, Qt::Key_Down); // beyond the last row stays on it
-    EXPECT_EQ(c->DBGrid1->currentRow(), 2);
-    QTest::keyClick(c->Edit1, Qt::Key_Up);
-    EXPECT_EQ(c->DBGrid1->currentRow(), 1);
-    EXPECT_EQ(c->Edit1->text(), QStringLiteral("ат"));
+    c->m_keywordEdit->setText(QStringLiteral("приз"));
+    EXPECT_EQ(c->m_rows.cellText(0, 2), QString());
+    EXPECT_EQ(c->focusWidget(), c->m_keywordEdit);
+    c->m_keywordEdit->setText(QStringLiteral("ат"));
+    QTest::keyClick(c->m_keywordEdit, Qt::Key_Down);
+    QTest::keyClick(c->m_keywordEdit, Qt::Key_Down);
+    QTest::keyClick(c->m_keywordEdit, Qt::Key_Down); // beyond the last row stays on it
+    EXPECT_EQ(c->m_termGrid->currentRow(), 2);
+    QTest::keyClick(c->m_keywordEdit, Qt::Key_Up);
+    EXPECT_EQ(c->m_termGrid->currentRow(), 1);
+    EXPECT_EQ(c->m_keywordEdit->text(), QStringLiteral("ат"));
     // A click on a row chooses it.
-    const int rh = c->DBGrid1->rowHeight();
-    QTest::mouseClick(c->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(60, 2 * rh + rh / 2));
-    EXPECT_EQ(c->DBGrid1->currentRow(), 2);
+    const int rh = c->m_termGrid->rowHeight();
+    QTest::mouseClick(c->m_termGrid->viewport(), Qt::LeftButton, {}, QPoint(60, 2 * rh + rh / 2));
+    EXPECT_EQ(c->m_termGrid->currentRow(), 2);
 }
 
 TEST_F(CatalogueTest, OkMakesTheChosenTermsObjectTheCentre) {
     c->show();
-    c->Edit1->setText(QStringLiteral("ат"));
-    c->DBGrid1->setCurrentRow(1); // "атмосфера" of "12"
-    c->BitBtn1->click();
+    c->m_keywordEdit->setText(QStringLiteral("ат"));
+    c->m_termGrid->setCurrentRow(1); // "атмосфера" of "12"
+    c->m_okButton->click();
     EXPECT_EQ(f.ui.messages, QStringList());
     EXPECT_FALSE(c->isVisible());
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("12"));
     EXPECT_EQ(QDir(currentDir()).canonicalPath(),
               QDir(objectFolder(QStringLiteral("12"))).canonicalPath());
-    EXPECT_EQ(f.shell().ADOTable1.fieldText(QStringLiteral("ObjectID")), QStringLiteral("12"));
-    EXPECT_FALSE(c->ADOQuery1.active());
-    EXPECT_EQ(c->ADOQuery1.connection(), QString());
-    EXPECT_EQ(c->DataSource1.rowCount(), 0); // nothing of the profile is kept while closed
+    EXPECT_EQ(f.shell().m_objects.fieldText(QStringLiteral("ObjectID")), QStringLiteral("12"));
+    EXPECT_FALSE(c->m_profileData.active());
+    EXPECT_EQ(c->m_profileData.connection(), QString());
+    EXPECT_EQ(c->m_rows.rowCount(), 0); // nothing of the profile is kept while closed
 }
 
 TEST_F(CatalogueTest, OkWithoutATermOrWithoutItsObjectTellsAndStays) {
@@ -159,8 +159,8 @@ TEST_F(CatalogueTest, OkWithoutATermOrWithoutItsObjectTellsAndStays) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.keyword);
         f.ui.messages.clear();
-        c->Edit1->setText(QString::fromUtf8(k.keyword));
-        c->BitBtn1->click();
+        c->m_keywordEdit->setText(QString::fromUtf8(k.keyword));
+        c->m_okButton->click();
         EXPECT_EQ(f.ui.messages, QStringList({QString::fromUtf8(k.message)}));
         EXPECT_TRUE(c->isVisible());
         EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
@@ -171,14 +171,14 @@ TEST_F(CatalogueTest, OkWithoutATermOrWithoutItsObjectTellsAndStays) {
 
 TEST_F(CatalogueTest, EveryShowStartsAfreshAndCancelMovesNothing) {
     c->show();
-    c->Edit1->setText(QStringLiteral("ат"));
-    c->BitBtn2->click();
+    c->m_keywordEdit->setText(QStringLiteral("ат"));
+    c->m_cancelButton->click();
     EXPECT_FALSE(c->isVisible());
-    EXPECT_EQ(c->ADOQuery1.connection(), QString());
+    EXPECT_EQ(c->m_profileData.connection(), QString());
     insertTerms(connectionString(), {{QStringLiteral("12"), QStringLiteral("Аргон")}});
 
     c->show();
-    EXPECT_EQ(c->Edit1->text(), QString());
+    EXPECT_EQ(c->m_keywordEdit->text(), QString());
     EXPECT_EQ(listed().size(), 12);
     EXPECT_EQ(listed().value(0), QStringLiteral("Аргон"));
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
@@ -191,10 +191,10 @@ TEST_F(CatalogueTest, SameTermOfTwoObjectsLeadsToEach) {
                                      {QStringLiteral("11"), QStringLiteral("энергия")}});
     for (int row : {0, 1}) {
         c->show();
-        c->Edit1->setText(QStringLiteral("энерг"));
+        c->m_keywordEdit->setText(QStringLiteral("энерг"));
         ASSERT_EQ(listed().size(), 2);
-        c->DBGrid1->setCurrentRow(row);
-        c->BitBtn1->click();
+        c->m_termGrid->setCurrentRow(row);
+        c->m_okButton->click();
         EXPECT_EQ(State.CurrentObjectID, row == 0 ? QStringLiteral("12") : QStringLiteral("11"));
     }
 }
@@ -202,16 +202,16 @@ TEST_F(CatalogueTest, SameTermOfTwoObjectsLeadsToEach) {
 TEST_F(CatalogueTest, TermAddedInTheEditorLeadsFromTheCatalogueToItsObject) {
     ASSERT_TRUE(f.shell().LoadTree(QStringLiteral("11")));
     termEditorDialog->show();
-    termEditorDialog->Button5->click();
-    termEditorDialog->EditingTermMemo->setPlainText(QStringLiteral("Нейтрон"));
-    termEditorDialog->Button8->click();
+    termEditorDialog->m_addButton->click();
+    termEditorDialog->m_termEdit->setPlainText(QStringLiteral("Нейтрон"));
+    termEditorDialog->m_confirmButton->click();
     termEditorDialog->hide();
     ASSERT_TRUE(f.shell().LoadTree(QStringLiteral("12")));
 
     c->show();
-    c->Edit1->setText(QStringLiteral("нейт"));
+    c->m_keywordEdit->setText(QStringLiteral("нейт"));
     EXPECT_EQ(listed(), QStringList({QStringLiteral("Нейтрон")}));
-    c->BitBtn1->click();
+    c->m_okButton->click();
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
     EXPECT_FALSE(c->isVisible());
 }
@@ -235,8 +235,10 @@ TEST(TermCatalogue, PrefixRangeAgreesWithAScanInTextOrder) {
     const TermCatalogue c = ReadTermCatalogue(*Database::open(profile.database()));
 
     QStringList inOrder = terms; // stable: equal texts keep the order they were stored in
-    std::stable_sort(inOrder.begin(), inOrder.end(),
-                     [](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+    const TextOrder order;
+    std::stable_sort(inOrder.begin(), inOrder.end(), [&order](const QString& a, const QString& b) {
+        return order.compare(a, b) < 0;
+    });
     QStringList prefixes = {QString(),
                             QStringLiteral("А"),
                             QStringLiteral("ё"),
@@ -274,23 +276,23 @@ TEST_F(CatalogueTest, TextsFromAProfileAreCutToWhatCanBeTyped) {
     st.step();
     insertTerms(connectionString(), {{QStringLiteral("11"), QString(10'000'000, u'ъ')}});
     c->show();
-    c->Edit1->setText(QString(TermLimit + 10, u'ъ'));
-    EXPECT_EQ(c->Edit1->text().size(), TermLimit);
-    c->Edit1->setText(QString(TermLimit - 1, u'ъ')); // what is kept of the term before "…"
-    ASSERT_EQ(c->DataSource1.rowCount(), 1);
-    EXPECT_EQ(c->DataSource1.cellText(0, 1), QString(TermLimit - 1, u'ъ') + u'…');
-    EXPECT_EQ(c->DataSource1.cellText(0, 2), QString(ObjectNameLimit - 1, u'ф') + u'…');
+    c->m_keywordEdit->setText(QString(TermLimit + 10, u'ъ'));
+    EXPECT_EQ(c->m_keywordEdit->text().size(), TermLimit);
+    c->m_keywordEdit->setText(QString(TermLimit - 1, u'ъ')); // what is kept of the term before "…"
+    ASSERT_EQ(c->m_rows.rowCount(), 1);
+    EXPECT_EQ(c->m_rows.cellText(0, 1), QString(TermLimit - 1, u'ъ') + u'…');
+    EXPECT_EQ(c->m_rows.cellText(0, 2), QString(ObjectNameLimit - 1, u'ф') + u'…');
 }
 
 TEST_F(CatalogueTest, DialogLooksUsable) {
     c->show();
-    c->Edit1->setText(QStringLiteral("а"));
-    c->DBGrid1->setCurrentRow(1);
+    c->m_keywordEdit->setText(QStringLiteral("а"));
+    c->m_termGrid->setCurrentRow(1);
     QCoreApplication::processEvents(); // scroll bars come and go in a queued call
     const QImage shot = c->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(513, 417));
     EXPECT_EQ(c->windowTitle(), QStringLiteral("Алфавитный каталог"));
-    EXPECT_EQ(c->DBGrid1->size(), QSize(497, 305));
+    EXPECT_EQ(c->m_termGrid->size(), QSize(497, 305));
     const QString png = qEnvironmentVariable("ORV_SHOT_DIR");
     if (!png.isEmpty())
         shot.save(png + QStringLiteral("/catalogue.png"));

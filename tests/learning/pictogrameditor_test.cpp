@@ -90,11 +90,11 @@ protected:
 
 TEST_F(PictogramEditorTest, StartsFromTheStoredPictogramOrTheMask) {
     openOn(QStringLiteral("11"));
-    EXPECT_EQ(e->WorkBitmap, mask.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(e->m_drawing, mask.convertToFormat(QImage::Format_RGB32));
     e->hide();
     openOn(QStringLiteral("12"));
-    EXPECT_TRUE(near(e->WorkBitmap.pixel(5, 5), Qt::green));
-    EXPECT_EQ(e->WorkBitmap.size(), QSize(391, 299));
+    EXPECT_TRUE(near(e->m_drawing.pixel(5, 5), Qt::green));
+    EXPECT_EQ(e->m_drawing.size(), QSize(391, 299));
     EXPECT_EQ(f.ui.messages, QStringList());
 }
 
@@ -108,40 +108,40 @@ TEST_F(PictogramEditorTest, DamagedPictogramOpensOnTheMaskWithAMessage) {
     ASSERT_EQ(f.ui.messages.size(), 1);
     EXPECT_TRUE(f.ui.messages[0].contains(file(QStringLiteral("12"), 3))) << f.ui.messages[0];
     EXPECT_EQ(f.ui.errors, QStringList());
-    EXPECT_EQ(e->WorkBitmap, mask.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(e->m_drawing, mask.convertToFormat(QImage::Format_RGB32));
     EXPECT_TRUE(e->isVisible());
-    EXPECT_TRUE(e->Button1->isEnabled());
+    EXPECT_TRUE(e->m_saveButton->isEnabled());
 }
 
 TEST_F(PictogramEditorTest, FastStrokePaintsAContinuousLineAndAStillMouseNothing) {
     openOn(QStringLiteral("11"));
-    e->BrushColour = Qt::red;
-    e->SpinEdit1->setValue(1);
-    QTest::mousePress(e->Image1, Qt::LeftButton, {}, QPoint(20, 150));
-    const QImage pressed = e->WorkBitmap.copy();
-    e->Image1MouseMove(20, 150); // no movement: no stamp
-    EXPECT_EQ(e->WorkBitmap, pressed);
-    e->Image1MouseMove(370, 150); // one jump across the area
+    e->m_brushColour = Qt::red;
+    e->m_brushSizeBox->setValue(1);
+    QTest::mousePress(e->m_canvas, Qt::LeftButton, {}, QPoint(20, 150));
+    const QImage pressed = e->m_drawing.copy();
+    e->continueStroke(20, 150); // no movement: no stamp
+    EXPECT_EQ(e->m_drawing, pressed);
+    e->continueStroke(370, 150); // one jump across the area
     for (int x = 19; x <= 370; ++x)
-        EXPECT_TRUE(near(e->WorkBitmap.pixel(x, 150), Qt::red, 0)) << x;
-    EXPECT_FALSE(near(e->WorkBitmap.pixel(20, 140), Qt::red, 0)); // radius 1 only
-    e->Image1MouseUp();
-    e->Image1MouseMove(370, 250); // not painting any more
-    EXPECT_FALSE(near(e->WorkBitmap.pixel(370, 200), Qt::red, 0));
-    EXPECT_EQ(e->LastY, 250);
+        EXPECT_TRUE(near(e->m_drawing.pixel(x, 150), Qt::red, 0)) << x;
+    EXPECT_FALSE(near(e->m_drawing.pixel(20, 140), Qt::red, 0)); // radius 1 only
+    e->endStroke();
+    e->continueStroke(370, 250); // not painting any more
+    EXPECT_FALSE(near(e->m_drawing.pixel(370, 200), Qt::red, 0));
+    EXPECT_EQ(e->m_lastY, 250);
 }
 
 TEST_F(PictogramEditorTest, SaveClipsByTheMaskAndWritesTheThreeSizes) {
     openOn(QStringLiteral("11"));
     ASSERT_FALSE(folderExists(pictogramFolder(objectFolder(QStringLiteral("11")))));
-    e->BrushColour = Qt::red;
-    e->SpinEdit1->setValue(30);
-    e->Image1MouseDown(195, 149); // inside the white of the mask
-    e->Image1MouseUp();
-    e->Image1MouseDown(10, 10); // in its black corner: shown, but stored black
-    e->Image1MouseUp();
-    EXPECT_TRUE(near(e->WorkBitmap.pixel(10, 10), Qt::red, 0));
-    e->Button1->click();
+    e->m_brushColour = Qt::red;
+    e->m_brushSizeBox->setValue(30);
+    e->startStroke(195, 149); // inside the white of the mask
+    e->endStroke();
+    e->startStroke(10, 10); // in its black corner: shown, but stored black
+    e->endStroke();
+    EXPECT_TRUE(near(e->m_drawing.pixel(10, 10), Qt::red, 0));
+    e->m_saveButton->click();
 
     EXPECT_FALSE(e->isVisible());
     EXPECT_EQ(f.ui.errors, QStringList());
@@ -165,9 +165,9 @@ TEST_F(PictogramEditorTest, ClearThenCancelLeavesTheStoredPictogram) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         before[level] = f.readAll();
     }
-    e->Button4->click();
-    EXPECT_EQ(e->WorkBitmap, mask.convertToFormat(QImage::Format_RGB32));
-    e->Button3->click();
+    e->m_clearButton->click();
+    EXPECT_EQ(e->m_drawing, mask.convertToFormat(QImage::Format_RGB32));
+    e->m_cancelButton->click();
     EXPECT_FALSE(e->isVisible());
     for (int level = 1; level <= 3; ++level) {
         QFile f(file(QStringLiteral("12"), level));
@@ -182,57 +182,58 @@ TEST_F(PictogramEditorTest, FailedWriteKeepsTheStoredPictogramAndTheEditorOpen) 
     QFile blocker(pictogramFolder(objectFolder(QStringLiteral("11"))));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    e->Button1->click();
+    e->m_saveButton->click();
     ASSERT_EQ(f.ui.errors.size(), 1);
     EXPECT_TRUE(e->isVisible());
     EXPECT_TRUE(QFileInfo(blocker.fileName()).isFile());
     // The drawing is not clipped on screen by a save that did not happen.
-    EXPECT_EQ(e->WorkBitmap, mask.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(e->m_drawing, mask.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(PictogramEditorTest, EditingWithAnotherProgramAndBack) {
     openOn(QStringLiteral("11")); // no pictogram folder yet: nothing opens, the user is told
-    e->Button5->click();
+    e->m_editElsewhereButton->click();
     EXPECT_EQ(f.ui.opened, QStringList());
     EXPECT_EQ(f.ui.messages.size(), 1);
-    EXPECT_TRUE(e->Button1->isEnabled());
-    EXPECT_FALSE(e->Button6->isEnabled());
+    EXPECT_TRUE(e->m_saveButton->isEnabled());
+    EXPECT_FALSE(e->m_doneButton->isEnabled());
     e->hide();
 
     openOn(QStringLiteral("12"));
-    e->Button5->click();
+    e->m_editElsewhereButton->click();
     EXPECT_EQ(f.ui.opened, QStringList({pictogramFolder(objectFolder(QStringLiteral("12")))}));
     for (QWidget* w : std::initializer_list<QWidget*>{
-             e->Button1, e->Button2, e->Button3, e->Button4, e->Button5, e->SpinEdit1, e->Image1})
+             e->m_saveButton, e->m_colourButton, e->m_cancelButton, e->m_clearButton,
+             e->m_editElsewhereButton, e->m_brushSizeBox, e->m_canvas})
         EXPECT_FALSE(w->isEnabled());
-    EXPECT_TRUE(e->Button6->isEnabled());
+    EXPECT_TRUE(e->m_doneButton->isEnabled());
     // The other program paints the large picture blue.
     writeJpeg(solidPicture(391, 299, Qt::blue), profileFolder(), file(QStringLiteral("12"), 3));
-    e->Button6->click();
-    EXPECT_TRUE(e->Button1->isEnabled());
-    EXPECT_FALSE(e->Button6->isEnabled());
-    EXPECT_TRUE(near(e->WorkBitmap.pixel(195, 149), Qt::blue));
+    e->m_doneButton->click();
+    EXPECT_TRUE(e->m_saveButton->isEnabled());
+    EXPECT_FALSE(e->m_doneButton->isEnabled());
+    EXPECT_TRUE(near(e->m_drawing.pixel(195, 149), Qt::blue));
     EXPECT_TRUE(near(readJpeg(file(QStringLiteral("12"), 2)).pixel(65, 50), Qt::green));
 
     // Nothing could open the folder: the user is told, and the editor does not wait.
     f.ui.openFailure = QStringLiteral("в системе нет программы xdg-open");
     f.ui.messages.clear();
-    e->Button5->click();
+    e->m_editElsewhereButton->click();
     EXPECT_EQ(f.ui.messages.size(), 1);
     EXPECT_TRUE(
         f.ui.messages.value(0).contains(pictogramFolder(objectFolder(QStringLiteral("12")))))
         << f.ui.messages.value(0).toStdString();
-    EXPECT_TRUE(e->Button1->isEnabled());
-    EXPECT_TRUE(e->Button5->isEnabled());
-    EXPECT_FALSE(e->Button6->isEnabled());
+    EXPECT_TRUE(e->m_saveButton->isEnabled());
+    EXPECT_TRUE(e->m_editElsewhereButton->isEnabled());
+    EXPECT_FALSE(e->m_doneButton->isEnabled());
     f.ui.openFailure.clear();
 
     // Closed while another program edits: the next show is back to normal.
-    e->Button5->click();
+    e->m_editElsewhereButton->click();
     e->hide();
     e->show();
-    EXPECT_TRUE(e->Button1->isEnabled());
-    EXPECT_FALSE(e->Button6->isEnabled());
+    EXPECT_TRUE(e->m_saveButton->isEnabled());
+    EXPECT_FALSE(e->m_doneButton->isEnabled());
 }
 
 TEST_F(PictogramEditorTest, ColourDialogChoosesTheBrushColourForTheRun) {
@@ -241,22 +242,22 @@ TEST_F(PictogramEditorTest, ColourDialogChoosesTheBrushColourForTheRun) {
         static_cast<QColorDialog*>(d)->setCurrentColor(Qt::blue);
         return int(QDialog::Accepted);
     };
-    e->Button2->click();
-    EXPECT_EQ(e->BrushColour, QColor(Qt::blue));
+    e->m_colourButton->click();
+    EXPECT_EQ(e->m_brushColour, QColor(Qt::blue));
     f.ui.onModal = [](QDialog* d) {
         static_cast<QColorDialog*>(d)->setCurrentColor(Qt::yellow);
         return int(QDialog::Rejected);
     };
-    e->Button2->click();
-    EXPECT_EQ(e->BrushColour, QColor(Qt::blue));
-    e->SpinEdit1->setValue(31);
-    EXPECT_EQ(e->SpinEdit1->value(), 30);
+    e->m_colourButton->click();
+    EXPECT_EQ(e->m_brushColour, QColor(Qt::blue));
+    e->m_brushSizeBox->setValue(31);
+    EXPECT_EQ(e->m_brushSizeBox->value(), 30);
     e->hide();
     openOn(QStringLiteral("12"));
-    EXPECT_EQ(e->BrushColour, QColor(Qt::blue));
-    EXPECT_EQ(e->SpinEdit1->value(), 30);
-    e->Image1MouseDown(100, 100);
-    EXPECT_TRUE(near(e->WorkBitmap.pixel(100, 100), Qt::blue, 0));
+    EXPECT_EQ(e->m_brushColour, QColor(Qt::blue));
+    EXPECT_EQ(e->m_brushSizeBox->value(), 30);
+    e->startStroke(100, 100);
+    EXPECT_TRUE(near(e->m_drawing.pixel(100, 100), Qt::blue, 0));
 }
 
 // The sphere of the object whose folder is `folder`, anywhere in the view.
@@ -276,18 +277,18 @@ TEST_F(PictogramEditorTest, PaintedPictogramShowsOnTheSphereAtAllThreeLevels) {
     f.ui.onModal = [this](QDialog* d) {
         EXPECT_EQ(d, e);
         d->show();
-        e->BrushColour = Qt::red;
-        e->SpinEdit1->setValue(30);
-        e->Image1MouseDown(150, 149);
-        e->Image1MouseMove(250, 149);
-        e->Image1MouseUp();
-        e->Button1->click();
+        e->m_brushColour = Qt::red;
+        e->m_brushSizeBox->setValue(30);
+        e->startStroke(150, 149);
+        e->continueStroke(250, 149);
+        e->endStroke();
+        e->m_saveButton->click();
         return d->result();
     };
     View.MenuState = 1;
-    f.shell().PicMenu1->Page = 2;
-    f.shell().PicMenu1->Command = 26;
-    f.shell().PicMenu1Click(0, 0);
+    f.shell().m_objectMenu->Page = 2;
+    f.shell().m_objectMenu->Command = 26;
+    f.shell().onObjectMenuClick(0, 0);
 
     EXPECT_EQ(f.ui.errors, QStringList());
     const QString folder = objectFolder(QStringLiteral("11"));
@@ -306,8 +307,8 @@ TEST_F(PictogramEditorTest, DialogLooksUsable) {
     const QImage shot = e->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(438, 441));
     EXPECT_EQ(e->windowTitle(), QStringLiteral("Диаграмма"));
-    EXPECT_EQ(e->Image1->size(), QSize(391, 299));
-    EXPECT_EQ(e->Image1->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(e->m_canvas->size(), QSize(391, 299));
+    EXPECT_EQ(e->m_canvas->cursor().shape(), Qt::CrossCursor);
     const QString png = qEnvironmentVariable("ORV_SHOT_DIR");
     if (!png.isEmpty())
         shot.save(png + QStringLiteral("/form2.png"));

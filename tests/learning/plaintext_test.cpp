@@ -53,24 +53,24 @@ class PlainText : public ::testing::Test {
 protected:
     // The centre object named name; the shell starts its test as a move in learning mode does.
     Shown testTitle(const QString& name) {
-        DataSet& table = f.shell().ADOTable1; // it stands on the centre's row
+        DataSet& table = f.shell().m_objects; // it stands on the centre's row
         table.edit();
         table.setField(QStringLiteral("ObjectName"), name);
         table.post();
-        settingsDialog->CheckBox1->setChecked(true);
-        settingsDialog->CheckBox3->setChecked(true);
+        settingsDialog->m_learningModeBox->setChecked(true);
+        settingsDialog->m_testOnMoveBox->setChecked(true);
         Shown shown;
         f.ui.onModal = [&](QDialog* d) {
             d->show();
-            QLabel* title = testRunDialog->LabelSection;
+            QLabel* title = testRunDialog->m_titleLabel;
             title->grab(); // drawn as a user sees it: nothing is loaded
             shown = {title->textFormat(), title->text(), tooltipText(title->toolTip())};
             d->hide();
             return int(QDialog::Rejected);
         };
         const QPointF p = neighbourPosition(0);
-        f.shell().FormMouseMove(roundHalfEven(p.x() * View.ScaleX),
-                                roundHalfEven(p.y() * View.ScaleY));
+        f.shell().onMouseMove(roundHalfEven(p.x() * View.ScaleX),
+                              roundHalfEven(p.y() * View.ScaleY));
         f.ui.onModal = {};
         return shown;
     }
@@ -102,11 +102,11 @@ TEST_F(PlainText, NamesThatLookLikeMarkupAreShownAsTyped) {
     } places[] = {
         {"the title of the test", [this](const QString& n) { return testTitle(n); }, true},
         {"the question of deleting a branch",
-         [](const QString& n) { return question(deleteBranchDialog->Label1, n); }, false},
+         [](const QString& n) { return question(deleteBranchDialog->m_question, n); }, false},
         {"the question of moving a branch",
-         [](const QString& n) { return question(moveBranchDialog->Label1, n); }, false},
+         [](const QString& n) { return question(moveBranchDialog->m_question, n); }, false},
         {"the question of swapping branches",
-         [](const QString& n) { return question(swapBranchesDialog->Label1, n); }, false},
+         [](const QString& n) { return question(swapBranchesDialog->m_question, n); }, false},
         {"a message box", [](const QString& n) { return box(BoxKind::Message, n); }, false},
         {"an error box", [](const QString& n) { return box(BoxKind::Error, n); }, false},
         {"a question box", [](const QString& n) { return box(BoxKind::Question, n); }, false},
@@ -133,12 +133,12 @@ TEST_F(PlainText, NamesCutFromABranchQuestionAreWholeInItsTooltip) {
     f.open();
     ASSERT_TRUE(f.shell().LoadTree(QStringLiteral("11")));
     const auto deleteQuestionFor = [this](const QString& name) {
-        DataSet& table = f.shell().ADOTable1; // on the centre's row
+        DataSet& table = f.shell().m_objects; // on the centre's row
         table.edit();
         table.setField(QStringLiteral("ObjectName"), name);
         table.post();
         deleteBranchDialog->show();
-        const QString tip = tooltipText(deleteBranchDialog->Label1->toolTip());
+        const QString tip = tooltipText(deleteBranchDialog->m_question->toolTip());
         deleteBranchDialog->hide();
         return tip;
     };
@@ -147,7 +147,7 @@ TEST_F(PlainText, NamesCutFromABranchQuestionAreWholeInItsTooltip) {
         const QString name = QString::fromUtf8(typed) + padding;
         SCOPED_TRACE(typed);
         EXPECT_EQ(deleteQuestionFor(name), name);
-        EXPECT_EQ(deleteBranchDialog->Label1->textFormat(), Qt::PlainText);
+        EXPECT_EQ(deleteBranchDialog->m_question->textFormat(), Qt::PlainText);
     }
 
     QElapsedTimer clock;

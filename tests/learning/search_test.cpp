@@ -227,12 +227,12 @@ TEST_F(SearchDialogTest, NothingFoundOrAnObjectWithoutFolderTellsAndStays) {
 // In learning mode with test questions on, the catalogue and the search lead away from the
 // centre only through its test, as pointing at a neighbour does.
 TEST_F(SearchDialogTest, CatalogueAndSearchPassTheLearningTestFirst) {
-    settingsDialog->CheckBox1->setChecked(true);
-    settingsDialog->CheckBox3->setChecked(true);
+    settingsDialog->m_learningModeBox->setChecked(true);
+    settingsDialog->m_testOnMoveBox->setChecked(true);
     bool finish = false;
     f.ui.onModal = [&](QDialog* d) {
         if (d == testRunDialog)
-            testRunDialog->TestFinished = finish;
+            testRunDialog->m_finished = finish;
         return int(QDialog::Rejected);
     };
     const struct {
@@ -251,8 +251,8 @@ TEST_F(SearchDialogTest, CatalogueAndSearchPassTheLearningTestFirst) {
          [] {
              insertTerms(connectionString(), {{QStringLiteral("123"), QStringLiteral("Лептон")}});
              catalogueDialog->show();
-             catalogueDialog->Edit1->setText(QStringLiteral("лептон"));
-             catalogueDialog->BitBtn1->click();
+             catalogueDialog->m_keywordEdit->setText(QStringLiteral("лептон"));
+             catalogueDialog->m_okButton->click();
          },
          catalogueDialog},
     };
@@ -263,7 +263,7 @@ TEST_F(SearchDialogTest, CatalogueAndSearchPassTheLearningTestFirst) {
         finish = false;
         c.chooseElectronAndGo();
         EXPECT_EQ(f.ui.shown, std::vector<QDialog*>{testRunDialog});
-        EXPECT_EQ(testRunDialog->LabelSection->text(), QStringLiteral("Физика"));
+        EXPECT_EQ(testRunDialog->m_titleLabel->text(), QStringLiteral("Физика"));
         EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11")) << "an unfinished test keeps it";
         EXPECT_TRUE(c.dialog->isVisible());
         EXPECT_EQ(f.ui.messages, QStringList());

@@ -32,25 +32,25 @@ protected:
         e = termEditorDialog;
     }
     void TearDown() override { e->hide(); }
-    QString memo() const { return e->EditingTermMemo->toPlainText(); }
-    void type(const QString& text) { e->EditingTermMemo->setPlainText(text); }
+    QString memo() const { return e->m_termEdit->toPlainText(); }
+    void type(const QString& text) { e->m_termEdit->setPlainText(text); }
     QStringList stored() const { return storedTerms(connectionString()); }
     // Browsing: the seven browsing buttons on, "v" and "x" off, the text box read-only.
     void expectBrowsing() const {
-        for (QPushButton* b :
-             {e->Button1, e->Button2, e->Button3, e->Button4, e->Button5, e->Button6, e->Button7})
+        for (QPushButton* b : {e->m_firstButton, e->m_priorButton, e->m_nextButton, e->m_lastButton,
+                               e->m_addButton, e->m_deleteButton, e->m_changeButton})
             EXPECT_TRUE(b->isEnabled()) << b->text();
-        EXPECT_FALSE(e->Button8->isEnabled());
-        EXPECT_FALSE(e->Button9->isEnabled());
-        EXPECT_TRUE(e->EditingTermMemo->isReadOnly());
+        EXPECT_FALSE(e->m_confirmButton->isEnabled());
+        EXPECT_FALSE(e->m_cancelButton->isEnabled());
+        EXPECT_TRUE(e->m_termEdit->isReadOnly());
     }
     void expectEditing(bool editable) const {
-        for (QPushButton* b :
-             {e->Button1, e->Button2, e->Button3, e->Button4, e->Button5, e->Button6, e->Button7})
+        for (QPushButton* b : {e->m_firstButton, e->m_priorButton, e->m_nextButton, e->m_lastButton,
+                               e->m_addButton, e->m_deleteButton, e->m_changeButton})
             EXPECT_FALSE(b->isEnabled()) << b->text();
-        EXPECT_TRUE(e->Button8->isEnabled());
-        EXPECT_TRUE(e->Button9->isEnabled());
-        EXPECT_EQ(e->EditingTermMemo->isReadOnly(), !editable);
+        EXPECT_TRUE(e->m_confirmButton->isEnabled());
+        EXPECT_TRUE(e->m_cancelButton->isEnabled());
+        EXPECT_EQ(e->m_termEdit->isReadOnly(), !editable);
     }
 
     ShellFixture f;
@@ -65,12 +65,12 @@ TEST_F(TermEditorTest, StepsThroughTheObjectsTermsInTextOrder) {
         QPushButton* TermEditorDialog::*button;
         const char* shown;
     } steps[] = {
-        {&TermEditorDialog::Button2, "бензол"},  // "<" on the first stays
-        {&TermEditorDialog::Button3, "Кислота"}, // ">"
-        {&TermEditorDialog::Button3, "Кислота"}, // ">" on the last stays
-        {&TermEditorDialog::Button1, "бензол"},  // "|<"
-        {&TermEditorDialog::Button4, "Кислота"}, // ">|"
-        {&TermEditorDialog::Button2, "бензол"},  // "<"
+        {&TermEditorDialog::m_priorButton, "бензол"}, // "<" on the first stays
+        {&TermEditorDialog::m_nextButton, "Кислота"}, // ">"
+        {&TermEditorDialog::m_nextButton, "Кислота"}, // ">" on the last stays
+        {&TermEditorDialog::m_firstButton, "бензол"}, // "|<"
+        {&TermEditorDialog::m_lastButton, "Кислота"}, // ">|"
+        {&TermEditorDialog::m_priorButton, "бензол"}, // "<"
     };
     for (const auto& s : steps) {
         (e->*s.button)->click();
@@ -101,17 +101,17 @@ TEST_F(TermEditorTest, AddStoresTheTermTrimmedAndTellsWhyItRefuses) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
-        e->Button5->click();
+        e->m_addButton->click();
         EXPECT_EQ(memo(), QString());
         expectEditing(true);
         type(QString::fromUtf8(c.typed));
         f.ui.messages.clear();
-        e->Button8->click();
+        e->m_confirmButton->click();
         EXPECT_EQ(f.ui.messages, QStringList{c.message});
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(memo(), QString::fromUtf8(c.typed)) << "the box keeps what was typed";
         expectEditing(true); // not carried out: the user edits again or cancels
-        e->Button9->click();
+        e->m_cancelButton->click();
         expectBrowsing();
     }
 
@@ -126,28 +126,28 @@ TEST_F(TermEditorTest, AddStoresTheTermTrimmedAndTellsWhyItRefuses) {
     QStringList expected = before;
     for (const auto& c : added) {
         SCOPED_TRACE(c.what);
-        e->Button5->click();
+        e->m_addButton->click();
         type(QString::fromUtf8(c.typed));
         f.ui.messages.clear();
-        e->Button8->click();
+        e->m_confirmButton->click();
         EXPECT_EQ(f.ui.messages, QStringList());
         expected << QStringLiteral("12:") + QString::fromUtf8(c.stored);
         EXPECT_EQ(stored(), expected);
         EXPECT_EQ(memo(), QString::fromUtf8(c.stored));
         expectBrowsing();
     }
-    e->Button4->click(); // the new terms take their places in text order
+    e->m_lastButton->click(); // the new terms take their places in text order
     EXPECT_EQ(memo(), QStringLiteral("Молекула вещества"));
-    e->Button2->click();
+    e->m_priorButton->click();
     EXPECT_EQ(memo(), QStringLiteral("Кислота"));
 }
 
 TEST_F(TermEditorTest, TermsAreTypedNoLongerThanTheLimit) {
     e->show();
-    e->Button5->click();
+    e->m_addButton->click();
     type(QString(TermLimit + 50, u'ф'));
     EXPECT_EQ(memo(), QString(TermLimit, u'ф'));
-    e->Button8->click();
+    e->m_confirmButton->click();
     EXPECT_EQ(stored().last(), QStringLiteral("12:") + QString(TermLimit, u'ф'));
 }
 
@@ -167,19 +167,19 @@ TEST_F(TermEditorTest, ChangeTellsWhyItRefusesAndLetterCaseAloneIsAChange) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
-        e->Button7->click();
-        EXPECT_EQ(e->OldTerm, QStringLiteral("бензол"));
+        e->m_changeButton->click();
+        EXPECT_EQ(e->m_oldTerm, QStringLiteral("бензол"));
         EXPECT_EQ(memo(), QStringLiteral("бензол")); // the text stays for editing
         expectEditing(true);
         type(QString::fromUtf8(c.typed));
         f.ui.messages.clear();
-        e->Button8->click();
+        e->m_confirmButton->click();
         EXPECT_EQ(f.ui.messages, QStringList{c.message});
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(memo(), QString::fromUtf8(c.typed));
         expectEditing(true);
-        e->Button9->click();
-        e->Button1->click();
+        e->m_cancelButton->click();
+        e->m_firstButton->click();
     }
 
     const struct {
@@ -197,11 +197,11 @@ TEST_F(TermEditorTest, ChangeTellsWhyItRefusesAndLetterCaseAloneIsAChange) {
     };
     for (const auto& c : done) {
         SCOPED_TRACE(c.what);
-        e->Button1->click();
-        e->Button7->click();
+        e->m_firstButton->click();
+        e->m_changeButton->click();
         type(QString::fromUtf8(c.typed));
         f.ui.messages.clear();
-        e->Button8->click();
+        e->m_confirmButton->click();
         EXPECT_EQ(f.ui.messages, QStringList());
         EXPECT_EQ(stored(), c.stored);
         EXPECT_EQ(memo(), c.stored.last().mid(3));
@@ -211,13 +211,13 @@ TEST_F(TermEditorTest, ChangeTellsWhyItRefusesAndLetterCaseAloneIsAChange) {
 
 TEST_F(TermEditorTest, ChangeOfAVanishedTermWritesNothingAndSaysSo) {
     e->show();
-    e->Button7->click();
+    e->m_changeButton->click();
     // The shown term goes behind the editor's back.
     auto db = Database::open(connectionString());
     db->exec(QStringLiteral("DELETE FROM AlphabeticalaIndex WHERE Term = 'бензол'"));
     const QStringList before = stored();
     type(QStringLiteral("Толуол"));
-    e->Button8->click();
+    e->m_confirmButton->click();
     EXPECT_EQ(f.ui.messages,
               QStringList{QStringLiteral("Термина «бензол» у этого объекта больше нет.")});
     EXPECT_EQ(stored(), before);
@@ -234,18 +234,18 @@ TEST_F(TermEditorTest, ChangeLeavesANamesakeOfAnotherObjectAlone) {
                                      {QStringLiteral("12"), QStringLiteral("бензол")}});
     e->show();
     ASSERT_EQ(memo(), QStringLiteral("бензол"));
-    e->Button7->click();
+    e->m_changeButton->click();
     type(QStringLiteral("Толуол"));
-    e->Button8->click();
+    e->m_confirmButton->click();
     EXPECT_EQ(stored(), QStringList({QStringLiteral("13:Бензол"), QStringLiteral("12:Толуол")}));
     expectBrowsing();
 }
 
 TEST_F(TermEditorTest, DeleteRemovesTheShownTermOrNothingAndAlwaysReturnsToBrowsing) {
     e->show();
-    e->Button6->click();
+    e->m_deleteButton->click();
     expectEditing(false); // the text box stays read-only
-    e->Button8->click();
+    e->m_confirmButton->click();
     EXPECT_EQ(stored(), QStringList({QStringLiteral("12:Кислота"), QStringLiteral("13:Атом")}));
     EXPECT_EQ(memo(), QStringLiteral("Кислота"));
     expectBrowsing();
@@ -254,8 +254,8 @@ TEST_F(TermEditorTest, DeleteRemovesTheShownTermOrNothingAndAlwaysReturnsToBrows
     ASSERT_TRUE(f.shell().LoadTree(QStringLiteral("1"))); // an object without terms
     e->show();
     EXPECT_EQ(memo(), QString());
-    e->Button6->click();
-    e->Button8->click();
+    e->m_deleteButton->click();
+    e->m_confirmButton->click();
     EXPECT_EQ(stored(), QStringList({QStringLiteral("12:Кислота"), QStringLiteral("13:Атом")}));
     EXPECT_EQ(memo(), QString());
     expectBrowsing();
@@ -263,50 +263,50 @@ TEST_F(TermEditorTest, DeleteRemovesTheShownTermOrNothingAndAlwaysReturnsToBrows
 
 TEST_F(TermEditorTest, CancelKeepsTheTextUntilTheNextMove) {
     e->show();
-    e->Button5->click();
+    e->m_addButton->click();
     type(QStringLiteral("Полутекст"));
-    e->Button9->click();
+    e->m_cancelButton->click();
     expectBrowsing();
     EXPECT_EQ(memo(), QStringLiteral("Полутекст"));
     EXPECT_EQ(stored().size(), 3);
-    e->Button3->click();
+    e->m_nextButton->click();
     EXPECT_EQ(memo(), QStringLiteral("Кислота"));
 }
 
 TEST_F(TermEditorTest, ClosedWhileEditingOpensAgainEditingOnTheFirstTerm) {
     e->show();
-    e->Button3->click();
-    e->Button7->click();
+    e->m_nextButton->click();
+    e->m_changeButton->click();
     type(QStringLiteral("Кислоты"));
     e->hide();
-    EXPECT_FALSE(e->ADOQuery1.active());
-    EXPECT_EQ(e->ADOQuery1.connection(), QString()); // the profile's file is not held
+    EXPECT_FALSE(e->m_terms.active());
+    EXPECT_EQ(e->m_terms.connection(), QString()); // the profile's file is not held
 
     e->show();
     EXPECT_EQ(memo(), QStringLiteral("бензол"));
     expectEditing(true);
-    EXPECT_EQ(e->TermEditMode, TermEditorDialog::ChangeMode);
-    EXPECT_EQ(e->OldTerm, QStringLiteral("Кислота"));
+    EXPECT_EQ(e->m_editMode, TermEditorDialog::ChangeMode);
+    EXPECT_EQ(e->m_oldTerm, QStringLiteral("Кислота"));
 }
 
 TEST_F(TermEditorTest, TermRefusedByTheDatabaseLeavesTheRowsAndTheObjectsView) {
     e->show();
-    f.shell().ADOTable1.database().exec(
+    f.shell().m_objects.database().exec(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON AlphabeticalaIndex BEGIN "
                        "SELECT RAISE(ABORT, 'refused'); END"));
     const QStringList before = stored();
-    e->Button5->click();
+    e->m_addButton->click();
     type(QStringLiteral("Молекула"));
-    e->Button8->click();
+    e->m_confirmButton->click();
 
     ASSERT_EQ(f.ui.errors.size(), 1);
     EXPECT_TRUE(f.ui.errors[0].contains(QStringLiteral("refused"))) << f.ui.errors[0];
     EXPECT_EQ(stored(), before);
     expectEditing(true);
     // The editor still stands on the object's own terms, not on the whole table.
-    EXPECT_EQ(e->ADOQuery1.recordCount(), 2);
-    e->Button9->click();
-    e->Button4->click();
+    EXPECT_EQ(e->m_terms.recordCount(), 2);
+    e->m_cancelButton->click();
+    e->m_lastButton->click();
     EXPECT_EQ(memo(), QStringLiteral("Кислота"));
 }
 
@@ -317,8 +317,9 @@ TEST_F(TermEditorTest, DialogLooksUsable) {
     EXPECT_EQ(e->windowTitle(), QStringLiteral("Редактор терминов"));
     // Each of the nine buttons says what it does, and its caption fits inside its margins.
     QSet<QString> hints;
-    for (QPushButton* b : {e->Button1, e->Button2, e->Button3, e->Button4, e->Button5, e->Button6,
-                           e->Button7, e->Button8, e->Button9}) {
+    for (QPushButton* b :
+         {e->m_firstButton, e->m_priorButton, e->m_nextButton, e->m_lastButton, e->m_addButton,
+          e->m_deleteButton, e->m_changeButton, e->m_confirmButton, e->m_cancelButton}) {
         SCOPED_TRACE(b->text().toStdString());
         EXPECT_EQ(b->size(), QSize(41, 41));
         EXPECT_FALSE(b->toolTip().isEmpty());

@@ -64,15 +64,13 @@ protected:
         ASSERT_TRUE(f.shell().LoadTree(id));
         testEditorDialog->show();
     }
-    void click(Nav::NavigateButton b) { testEditorDialog->DBNavigator1->button(b)->click(); }
-    bool enabled(Nav::NavigateButton b) {
-        return testEditorDialog->DBNavigator1->button(b)->isEnabled();
-    }
+    void click(Nav::Command b) { testEditorDialog->m_navigator->button(b)->click(); }
+    bool enabled(Nav::Command b) { return testEditorDialog->m_navigator->button(b)->isEnabled(); }
     // The buttons that can be pressed, as their letters: f p n l i d e s c r.
     std::string pressable() {
         std::string s;
-        for (int b = 0; b < Nav::ButtonCount; ++b)
-            if (enabled(Nav::NavigateButton(b)))
+        for (int b = 0; b < Nav::CommandCount; ++b)
+            if (enabled(Nav::Command(b)))
                 s += "fpnlidescr"[b];
         return s;
     }
@@ -85,8 +83,9 @@ protected:
             QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
-    DataSet& query() { return testEditorDialog->ADOQuery1; }
-    BoundTextEdit* memo(int n) { return testEditorDialog->DBMemos[size_t(n - 1)]; } // DBMemo1 .. 10
+    DataSet& query() { return testEditorDialog->m_questions; }
+    // 1 .. 10: the question and four answers of the first wording, then of the second
+    BoundTextEdit* memo(int n) { return testEditorDialog->m_wordingTexts[size_t(n - 1)]; }
 
     ShellFixture f;
 };
@@ -110,16 +109,16 @@ TEST_F(TestEditor, NewQuestionTakesTheSmallestFreeNumberAndIsStoredAtOnce) {
         testEditorDialog->show();
         std::vector<Row> expected = stored(QStringLiteral("1"));
 
-        click(Nav::nbInsert);
+        click(Nav::Insert);
 
         expected.push_back({c.expected, {}, {}, "1", {}, "1", "integer/integer"});
         std::sort(expected.begin(), expected.end(),
                   [](const Row& a, const Row& b) { return a.number < b.number; });
         EXPECT_EQ(stored(QStringLiteral("1")), expected);
         EXPECT_EQ(stored(QStringLiteral("12")).size(), c.other.size());
-        EXPECT_EQ(testEditorDialog->DBEdit2->text(), QString::number(c.expected));
-        EXPECT_EQ(testEditorDialog->DBEdit3->text(), QStringLiteral("1"));
-        EXPECT_EQ(testEditorDialog->DBEdit1->text(), QStringLiteral("1"));
+        EXPECT_EQ(testEditorDialog->m_numberEdit->text(), QString::number(c.expected));
+        EXPECT_EQ(testEditorDialog->m_firstRightAnswerEdit->text(), QStringLiteral("1"));
+        EXPECT_EQ(testEditorDialog->m_secondRightAnswerEdit->text(), QStringLiteral("1"));
         EXPECT_TRUE(query().editing()) << "ready for the texts";
         EXPECT_EQ(pressable(), c.present.empty() ? "idsc" : "fpidsc");
         testEditorDialog->hide();
@@ -137,10 +136,10 @@ TEST_F(TestEditor, TextsTypedInPlaceAreStoredByPostOrByMovingAway) {
     typeInto(memo(2), QStringLiteral("Протон"));
     EXPECT_TRUE(query().editing()) << "typing starts the edit";
     EXPECT_EQ(pressable(), "nlidsc");
-    testEditorDialog->PageControl1->setCurrentIndex(1);
+    testEditorDialog->m_wordingPages->setCurrentIndex(1);
     typeInto(memo(6), QStringLiteral("Заряд?"));
-    click(Nav::nbNext); // moving away stores
-    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("2"));
+    click(Nav::Next); // moving away stores
+    EXPECT_EQ(testEditorDialog->m_numberEdit->text(), QStringLiteral("2"));
     EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 2"));
     EXPECT_EQ(stored(QStringLiteral("1"))[0],
               (Row{1, QStringLiteral("Вопрос 1"), QStringLiteral("Протон"), "1",
@@ -149,15 +148,15 @@ TEST_F(TestEditor, TextsTypedInPlaceAreStoredByPostOrByMovingAway) {
     // Cancel brings the stored texts back.
     typeInto(memo(1), QStringLiteral(" и ещё"));
     EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 2 и ещё"));
-    click(Nav::nbCancel);
+    click(Nav::Cancel);
     EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 2"));
     EXPECT_FALSE(query().editing());
 
     // Edit, then post.
-    click(Nav::nbEdit);
+    click(Nav::Edit);
     EXPECT_TRUE(query().editing());
     memo(10)->setPlainText(QStringLiteral("строка 1\nстрока 2"));
-    click(Nav::nbPost);
+    click(Nav::Post);
     EXPECT_FALSE(query().editing());
     EXPECT_EQ(memo(10)->toPlainText(), QStringLiteral("строка 1\nстрока 2"));
     Statement st(*db(), QStringLiteral("SELECT Answer4_S FROM Questions WHERE "
@@ -172,59 +171,58 @@ TEST_F(TestEditor, NavigatorMovesAndOffersWhatFitsTheRow) {
         addQuestion(QStringLiteral("1"), n);
     openAt(QStringLiteral("1"));
     const struct {
-        Nav::NavigateButton press;
+        Nav::Command press;
         const char* number;
         const char* pressable;
     } steps[] = {
-        {Nav::nbLast, "3", "fpider"},  {Nav::nbPrior, "2", "fpnlider"},
-        {Nav::nbFirst, "1", "nlider"}, {Nav::nbNext, "2", "fpnlider"},
-        {Nav::nbNext, "3", "fpider"},  {Nav::nbNext, "3", "fpider"},
+        {Nav::Last, "3", "fpider"},   {Nav::Prior, "2", "fpnlider"}, {Nav::First, "1", "nlider"},
+        {Nav::Next, "2", "fpnlider"}, {Nav::Next, "3", "fpider"},    {Nav::Next, "3", "fpider"},
     };
-    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("1")) << "in number order";
+    EXPECT_EQ(testEditorDialog->m_numberEdit->text(), QStringLiteral("1")) << "in number order";
     for (const auto& s : steps) {
         click(s.press);
-        EXPECT_EQ(testEditorDialog->DBEdit2->text(), QString::fromLatin1(s.number));
+        EXPECT_EQ(testEditorDialog->m_numberEdit->text(), QString::fromLatin1(s.number));
         EXPECT_EQ(pressable(), s.pressable) << s.number;
     }
 
     // Refresh reads the rows again and stays where it was.
-    click(Nav::nbPrior);
+    click(Nav::Prior);
     addQuestion(QStringLiteral("1"), 4);
-    click(Nav::nbRefresh);
+    click(Nav::Refresh);
     EXPECT_EQ(query().recordCount(), 4);
-    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("2"));
+    EXPECT_EQ(testEditorDialog->m_numberEdit->text(), QStringLiteral("2"));
 }
 
 TEST_F(TestEditor, DeleteAsksFirst) {
     for (qint64 n : {1, 2, 3})
         addQuestion(QStringLiteral("1"), n);
     openAt(QStringLiteral("1"));
-    click(Nav::nbNext);
+    click(Nav::Next);
     f.ui.confirmAnswer = false;
-    click(Nav::nbDelete);
+    click(Nav::Delete);
     EXPECT_EQ(f.ui.questions, QStringList{deleteRecordQuestion()});
     EXPECT_EQ(stored(QStringLiteral("1")).size(), 3u);
-    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("2"));
+    EXPECT_EQ(testEditorDialog->m_numberEdit->text(), QStringLiteral("2"));
 
     f.ui.confirmAnswer = true;
-    click(Nav::nbDelete);
+    click(Nav::Delete);
     EXPECT_EQ(stored(QStringLiteral("1")).size(), 2u);
-    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("3")) << "on the next row";
+    EXPECT_EQ(testEditorDialog->m_numberEdit->text(), QStringLiteral("3")) << "on the next row";
     EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 3"));
 
-    click(Nav::nbInsert); // the gap is filled first
-    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("2"));
+    click(Nav::Insert); // the gap is filled first
+    EXPECT_EQ(testEditorDialog->m_numberEdit->text(), QStringLiteral("2"));
 }
 
 TEST_F(TestEditor, QuestionNumberCannotBeTypedInto) {
     addQuestion(QStringLiteral("1"), 1);
     openAt(QStringLiteral("1"));
-    EXPECT_TRUE(testEditorDialog->DBEdit2->isReadOnly());
-    typeInto(testEditorDialog->DBEdit2, QStringLiteral("9"));
-    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("1"));
+    EXPECT_TRUE(testEditorDialog->m_numberEdit->isReadOnly());
+    typeInto(testEditorDialog->m_numberEdit, QStringLiteral("9"));
+    EXPECT_EQ(testEditorDialog->m_numberEdit->text(), QStringLiteral("1"));
     EXPECT_FALSE(query().editing());
-    click(Nav::nbEdit);
-    EXPECT_TRUE(testEditorDialog->DBEdit2->isReadOnly());
+    click(Nav::Edit);
+    EXPECT_TRUE(testEditorDialog->m_numberEdit->isReadOnly());
 }
 
 TEST_F(TestEditor, ObjectWithoutQuestionsOpensEmptyWithOnlyInsert) {
@@ -234,10 +232,10 @@ TEST_F(TestEditor, ObjectWithoutQuestionsOpensEmptyWithOnlyInsert) {
         EXPECT_EQ(memo(n)->toPlainText(), QString());
         EXPECT_TRUE(memo(n)->isReadOnly());
     }
-    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QString());
-    EXPECT_TRUE(testEditorDialog->DBEdit3->isReadOnly());
+    EXPECT_EQ(testEditorDialog->m_numberEdit->text(), QString());
+    EXPECT_TRUE(testEditorDialog->m_firstRightAnswerEdit->isReadOnly());
     EXPECT_EQ(pressable(), "ir");
-    EXPECT_EQ(testEditorDialog->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(testEditorDialog->m_wordingPages->currentIndex(), 0);
 }
 
 // A right-answer number that names none of the four answers would make a test that cannot
@@ -267,15 +265,15 @@ TEST_F(TestEditor, RightAnswerOutsideOneToFourIsRefusedAndTheRowStaysInEditMode)
         {"an empty field names none", "", true, {}, second},
     };
     const std::function<void()> attempts[] = {
-        [&] { click(Nav::nbPost); },
-        [&] { click(Nav::nbNext); },
+        [&] { click(Nav::Post); },
+        [&] { click(Nav::Next); },
         [&] { testEditorDialog->close(); },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        BoundLineEdit* right =
-            c.secondWording ? testEditorDialog->DBEdit1 : testEditorDialog->DBEdit3;
-        testEditorDialog->PageControl1->setCurrentIndex(0);
+        BoundLineEdit* right = c.secondWording ? testEditorDialog->m_secondRightAnswerEdit
+                                               : testEditorDialog->m_firstRightAnswerEdit;
+        testEditorDialog->m_wordingPages->setCurrentIndex(0);
         right->selectAll();
         typeInto(right, QString::fromUtf8(c.typed));
         if (!*c.typed)
@@ -289,24 +287,24 @@ TEST_F(TestEditor, RightAnswerOutsideOneToFourIsRefusedAndTheRowStaysInEditMode)
             EXPECT_EQ(f.ui.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
             EXPECT_TRUE(query().editing());
             EXPECT_TRUE(testEditorDialog->isVisible());
-            EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("1"));
+            EXPECT_EQ(testEditorDialog->m_numberEdit->text(), QStringLiteral("1"));
             EXPECT_EQ(right->text(), QString::fromUtf8(c.typed));
             EXPECT_TRUE(memo(1)->toPlainText().startsWith(QStringLiteral("Вопрос 1!")));
             EXPECT_EQ(stored(QStringLiteral("1")), before);
             if (!c.message.isEmpty()) {
-                EXPECT_EQ(testEditorDialog->PageControl1->currentIndex(), 1)
+                EXPECT_EQ(testEditorDialog->m_wordingPages->currentIndex(), 1)
                     << "the page of the wording to mend";
             }
         }
-        click(Nav::nbCancel);
+        click(Nav::Cancel);
         ASSERT_FALSE(query().editing());
     }
 
     // A number from 1 to 4 is stored.
-    testEditorDialog->DBEdit1->selectAll();
-    typeInto(testEditorDialog->DBEdit1, QStringLiteral("4"));
+    testEditorDialog->m_secondRightAnswerEdit->selectAll();
+    typeInto(testEditorDialog->m_secondRightAnswerEdit, QStringLiteral("4"));
     f.ui.errors.clear();
-    click(Nav::nbPost);
+    click(Nav::Post);
     EXPECT_EQ(f.ui.errors, QStringList());
     EXPECT_FALSE(query().editing());
     EXPECT_EQ(stored(QStringLiteral("1"))[0],
@@ -334,11 +332,11 @@ TEST_F(TestEditor, WordingWithoutQuestionIsStoredWithAWarning) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        click(Nav::nbEdit);
+        click(Nav::Edit);
         memo(1)->setPlainText(QString::fromUtf8(c.first));
         memo(6)->setPlainText(QString::fromUtf8(c.second));
         f.ui.messages.clear();
-        click(Nav::nbPost);
+        click(Nav::Post);
         EXPECT_EQ(f.ui.messages,
                   *c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList());
         EXPECT_FALSE(query().editing()) << "stored all the same";
@@ -370,13 +368,13 @@ TEST_F(TestEditor, RefusedWritesLeaveTheRowsAsTheyWere) {
     const std::vector<Row> before = stored(QStringLiteral("1"));
     query().database().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Questions "
                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    click(Nav::nbInsert);
+    click(Nav::Insert);
     ASSERT_EQ(f.ui.errors.size(), 1);
     EXPECT_TRUE(f.ui.errors[0].contains(QStringLiteral("refused"))) << f.ui.errors[0];
     EXPECT_EQ(stored(QStringLiteral("1")), before);
     EXPECT_FALSE(query().editing()) << "the row that could not be made is dropped";
     EXPECT_EQ(query().recordCount(), 1);
-    EXPECT_EQ(testEditorDialog->DBEdit2->text(), QStringLiteral("1"));
+    EXPECT_EQ(testEditorDialog->m_numberEdit->text(), QStringLiteral("1"));
     EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 1"));
     EXPECT_EQ(pressable(), "ider");
 
@@ -384,20 +382,20 @@ TEST_F(TestEditor, RefusedWritesLeaveTheRowsAsTheyWere) {
     query().database().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Questions "
                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     typeInto(memo(1), QStringLiteral("?"));
-    click(Nav::nbPost);
+    click(Nav::Post);
     EXPECT_EQ(f.ui.errors.size(), 2);
     EXPECT_TRUE(query().editing()) << "the typed text waits for another try";
     EXPECT_EQ(memo(1)->toPlainText(), QStringLiteral("Вопрос 1?"));
     EXPECT_EQ(stored(QStringLiteral("1")), before);
     query().database().exec(QStringLiteral("DROP TRIGGER refuse"));
-    click(Nav::nbPost);
+    click(Nav::Post);
     EXPECT_EQ(stored(QStringLiteral("1"))[0].questionF, QStringLiteral("Вопрос 1?"));
 }
 
 // What the editor writes is what the test asks.
 TEST_F(TestEditor, QuestionWrittenHereIsAskedByTheTest) {
     openAt(QStringLiteral("1"));
-    click(Nav::nbInsert);
+    click(Nav::Insert);
     typeInto(memo(1), QStringLiteral("Сколько будет 2 + 2?"));
     const QString answers[] = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
                                QStringLiteral("22")};
@@ -406,24 +404,24 @@ TEST_F(TestEditor, QuestionWrittenHereIsAskedByTheTest) {
         typeInto(memo(7 + k), answers[k]);
     }
     typeInto(memo(6), QStringLiteral("2 + 2 = ?"));
-    testEditorDialog->DBEdit3->selectAll();
-    typeInto(testEditorDialog->DBEdit3, QStringLiteral("2"));
-    testEditorDialog->DBEdit1->selectAll();
-    typeInto(testEditorDialog->DBEdit1, QStringLiteral("2"));
-    click(Nav::nbPost);
+    testEditorDialog->m_firstRightAnswerEdit->selectAll();
+    typeInto(testEditorDialog->m_firstRightAnswerEdit, QStringLiteral("2"));
+    testEditorDialog->m_secondRightAnswerEdit->selectAll();
+    typeInto(testEditorDialog->m_secondRightAnswerEdit, QStringLiteral("2"));
+    click(Nav::Post);
     testEditorDialog->hide();
 
     testRunDialog->show();
     for (int w = 0; w < 2; ++w) {
-        EXPECT_TRUE(testRunDialog->WebBrowser1->toPlainText().startsWith(
+        EXPECT_TRUE(testRunDialog->m_page->toPlainText().startsWith(
             w == 0 ? QStringLiteral("Сколько будет 2 + 2?") : QStringLiteral("2 + 2 = ?")));
         for (int k = 0; k < 4; ++k)
-            if (testRunDialog->AnswerOrder[size_t(k)] == 2)
+            if (testRunDialog->m_answerOrder[size_t(k)] == 2)
                 testRunDialog->answerButton(k)->click();
-        EXPECT_EQ(testRunDialog->BtNext->text(), QStringLiteral("Правильно"));
-        testRunDialog->BtNext->click();
+        EXPECT_EQ(testRunDialog->m_nextButton->text(), QStringLiteral("Правильно"));
+        testRunDialog->m_nextButton->click();
     }
-    EXPECT_EQ(testRunDialog->BtNext->text(), QStringLiteral("Оценка 100.00%"));
+    EXPECT_EQ(testRunDialog->m_nextButton->text(), QStringLiteral("Оценка 100.00%"));
     testRunDialog->hide();
 }
 

@@ -78,19 +78,19 @@ protected:
     }
     // As the shell starts a test.
     void start() {
-        testRunDialog->LabelSection->setText(QStringLiteral("Корень"));
+        testRunDialog->m_titleLabel->setText(QStringLiteral("Корень"));
         testRunDialog->show();
     }
     std::pair<qint64, int> presented() const {
-        return {testRunDialog->QuestionOrder[size_t(testRunDialog->QuestionPosition)],
-                testRunDialog->Wording};
+        return {testRunDialog->m_questionOrder[size_t(testRunDialog->m_questionPosition)],
+                testRunDialog->m_wording};
     }
     // The button behind which the right answer of the presented wording stands, or -1.
     int rightPosition() const {
         const auto [n, wording] = presented();
         const QVariant& r = wording == 0 ? rights.at(n).first : rights.at(n).second;
         for (int k = 0; k < 4; ++k)
-            if (QString::number(testRunDialog->AnswerOrder[size_t(k)]) == r.toString().trimmed())
+            if (QString::number(testRunDialog->m_answerOrder[size_t(k)]) == r.toString().trimmed())
                 return k;
         return -1;
     }
@@ -103,16 +103,17 @@ protected:
         ASSERT_GE(right, 0) << "no button holds the right answer";
         testRunDialog->answerButton(right)->click();
     }
-    QString nextCaption() const { return testRunDialog->BtNext->text(); }
+    QString nextCaption() const { return testRunDialog->m_nextButton->text(); }
     // The caption's colour, as an enabled button shows it.
     QColor nextColour() const {
-        return testRunDialog->BtNext->palette().color(QPalette::Active, QPalette::ButtonText);
+        return testRunDialog->m_nextButton->palette().color(QPalette::Active, QPalette::ButtonText);
     }
     bool answersEnabled() const {
         for (int k = 0; k < 4; ++k)
-            if (testRunDialog->answerButton(k)->isEnabled() != testRunDialog->Answer1->isEnabled())
+            if (testRunDialog->answerButton(k)->isEnabled() !=
+                testRunDialog->answerButton(0)->isEnabled())
                 ADD_FAILURE() << "the answer buttons differ";
-        return testRunDialog->Answer1->isEnabled();
+        return testRunDialog->answerButton(0)->isEnabled();
     }
     QString page() const {
         QFile file(testRunDialog->pageFile());
@@ -130,19 +131,19 @@ TEST_F(Testing, ObjectWithoutQuestionsShowsTheEmptyPageAndLetsTheUserGoOn) {
     openAt(QStringLiteral("1"));
     start();
 
-    EXPECT_TRUE(testRunDialog->TestFinished);
-    EXPECT_EQ(testRunDialog->WebBrowser1->source(),
+    EXPECT_TRUE(testRunDialog->m_finished);
+    EXPECT_EQ(testRunDialog->m_page->source(),
               QUrl::fromLocalFile(dataFile(QStringLiteral("g.htm"))));
     EXPECT_FALSE(answersEnabled());
-    EXPECT_TRUE(testRunDialog->BtNext->isEnabled());
+    EXPECT_TRUE(testRunDialog->m_nextButton->isEnabled());
     EXPECT_EQ(nextCaption(), QStringLiteral("Далее"));
     EXPECT_EQ(nextColour(), QColor(Qt::black));
 
-    testRunDialog->BtNext->click();
+    testRunDialog->m_nextButton->click();
     EXPECT_FALSE(testRunDialog->isVisible());
-    EXPECT_TRUE(testRunDialog->TestFinished);
-    EXPECT_FALSE(testRunDialog->ADOQuery1.active());
-    EXPECT_TRUE(testRunDialog->ADOQuery1.connection().isEmpty()) << "no profile file stays held";
+    EXPECT_TRUE(testRunDialog->m_finished);
+    EXPECT_FALSE(testRunDialog->m_questions.active());
+    EXPECT_TRUE(testRunDialog->m_questions.connection().isEmpty()) << "no profile file stays held";
     EXPECT_EQ(f.ui.errors, QStringList());
 }
 
@@ -183,16 +184,16 @@ TEST_F(Testing, EveryEntryIsAskedInBothWordingsAndEveryWrongClickPutsItBackTwice
                                     "NumberOfTheQuestion = %1")
                          .arg(keep[i]));
         start();
-        const std::vector<qint64> initial = testRunDialog->QuestionOrder;
+        const std::vector<qint64> initial = testRunDialog->m_questionOrder;
         std::vector<qint64> expectedOrder = initial;
         std::vector<std::pair<qint64, int>> seen;
         int wrong = 0, right = 0;
-        while (!testRunDialog->TestFinished && seen.size() < 100) {
+        while (!testRunDialog->m_finished && seen.size() < 100) {
             seen.push_back(presented());
-            EXPECT_TRUE(testRunDialog->WebBrowser1->toPlainText().startsWith(
+            EXPECT_TRUE(testRunDialog->m_page->toPlainText().startsWith(
                 questionText(seen.back().first, seen.back().second)));
             EXPECT_TRUE(answersEnabled());
-            EXPECT_FALSE(testRunDialog->BtNext->isEnabled());
+            EXPECT_FALSE(testRunDialog->m_nextButton->isEnabled());
             EXPECT_EQ(nextCaption(), QStringLiteral("Выберите ответ..."));
             const auto extra = c.wrongBefore.find(int(seen.size()) - 1);
             for (int k = 0; extra != c.wrongBefore.end() && k < extra->second; ++k) {
@@ -203,36 +204,36 @@ TEST_F(Testing, EveryEntryIsAskedInBothWordingsAndEveryWrongClickPutsItBackTwice
                 EXPECT_EQ(nextCaption(), QStringLiteral("Неверно"));
                 EXPECT_EQ(nextColour(), QColor(Qt::red));
                 EXPECT_TRUE(answersEnabled()) << "the user goes on choosing";
-                EXPECT_FALSE(testRunDialog->BtNext->isEnabled());
+                EXPECT_FALSE(testRunDialog->m_nextButton->isEnabled());
             }
             clickRight();
             ++right;
             EXPECT_EQ(nextCaption(), QStringLiteral("Правильно"));
             EXPECT_EQ(nextColour(), QColor(Qt::blue));
             EXPECT_FALSE(answersEnabled());
-            testRunDialog->BtNext->click();
+            testRunDialog->m_nextButton->click();
         }
 
         std::multiset<qint64> numbers(initial.begin(), initial.end());
         std::multiset<qint64> expectedNumbers(keep, keep + c.questions);
         EXPECT_EQ(numbers, expectedNumbers) << "each question once, in some order";
-        EXPECT_EQ(testRunDialog->QuestionOrder, expectedOrder);
+        EXPECT_EQ(testRunDialog->m_questionOrder, expectedOrder);
         std::vector<std::pair<qint64, int>> expectedSeen;
         for (qint64 n : expectedOrder)
             for (int w : {0, 1})
                 expectedSeen.push_back({n, w});
         EXPECT_EQ(seen, expectedSeen);
         EXPECT_EQ(int(seen.size()), c.presentations);
-        EXPECT_EQ(testRunDialog->RightCount, right);
-        EXPECT_EQ(testRunDialog->WrongCount, wrong);
-        EXPECT_TRUE(testRunDialog->TestFinished);
+        EXPECT_EQ(testRunDialog->m_rightCount, right);
+        EXPECT_EQ(testRunDialog->m_wrongCount, wrong);
+        EXPECT_TRUE(testRunDialog->m_finished);
         EXPECT_EQ(nextCaption(), QString::fromUtf8(c.score));
         EXPECT_EQ(nextColour(), QColor(Qt::blue));
         EXPECT_FALSE(answersEnabled());
         EXPECT_TRUE(testRunDialog->isVisible()) << "the score stays until the next click";
-        testRunDialog->BtNext->click();
+        testRunDialog->m_nextButton->click();
         EXPECT_FALSE(testRunDialog->isVisible());
-        EXPECT_TRUE(testRunDialog->TestFinished);
+        EXPECT_TRUE(testRunDialog->m_finished);
     }
     EXPECT_EQ(f.ui.errors, QStringList());
 }
@@ -269,20 +270,18 @@ TEST_F(Testing, PageShowsTheWordingAndTheAnswersInTheirShuffledOrder) {
                                    QStringLiteral("Г")};
         std::set<int> stored;
         for (int k = 0; k < 4; ++k) {
-            const int a = testRunDialog->AnswerOrder[size_t(k)];
+            const int a = testRunDialog->m_answerOrder[size_t(k)];
             stored.insert(a);
             expected << letters[k] + QStringLiteral(") ") + answerText(7, wording, a);
         }
         EXPECT_EQ(stored, (std::set<int>{1, 2, 3, 4}));
-        EXPECT_EQ(
-            testRunDialog->WebBrowser1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-            expected);
-        EXPECT_EQ(testRunDialog->WebBrowser1->source(),
-                  QUrl::fromLocalFile(testRunDialog->pageFile()));
+        EXPECT_EQ(testRunDialog->m_page->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                  expected);
+        EXPECT_EQ(testRunDialog->m_page->source(), QUrl::fromLocalFile(testRunDialog->pageFile()));
         clickRight();
-        testRunDialog->BtNext->click();
+        testRunDialog->m_nextButton->click();
     }
-    testRunDialog->BtNext->click();
+    testRunDialog->m_nextButton->click();
     EXPECT_TRUE(fileExists(joinPath(objectFolder(QStringLiteral("1")), QStringLiteral("f.htm"))))
         << "the page stays in the object's folder";
 }
@@ -305,7 +304,7 @@ TEST_F(Testing, MarkupInAQuestionIsShownAsTextAndLoadsNothing) {
     EXPECT_FALSE(html.contains(QStringLiteral("<script"))) << html;
     EXPECT_FALSE(html.contains(QStringLiteral("<img"))) << html;
     EXPECT_FALSE(html.contains(QStringLiteral("<a "))) << html;
-    const QString shown = testRunDialog->WebBrowser1->toPlainText();
+    const QString shown = testRunDialog->m_page->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("Что делает <script>alert(1)</script><b>тег</b> & "
                                               "<img src=\"http://example.org/x.png\">")))
         << shown;
@@ -359,10 +358,10 @@ TEST_F(Testing, SameClockGivesTheSameRunAndEveryShowANewOne) {
     for (qint64 n = 1; n <= 12; ++n)
         addQuestion(QStringLiteral("1"), n);
     openAt(QStringLiteral("1"));
-    auto firstRunOf = [&](TestRunDialog& form) {
-        form.show();
-        const auto order = std::make_pair(form.QuestionOrder, form.AnswerOrder);
-        form.hide();
+    auto firstRunOf = [&](TestRunDialog& dialog) {
+        dialog.show();
+        const auto order = std::make_pair(dialog.m_questionOrder, dialog.m_answerOrder);
+        dialog.hide();
         return order;
     };
     // A second dialog made at the same moment draws the same numbers.
@@ -476,30 +475,30 @@ TEST_F(Testing, WordingsThatCannotBeAnsweredAreNotAskedAndTheRunEnds) {
         }
         start();
         if (!c.score) {
-            EXPECT_TRUE(testRunDialog->TestFinished);
+            EXPECT_TRUE(testRunDialog->m_finished);
             EXPECT_FALSE(answersEnabled());
             EXPECT_EQ(nextCaption(), QStringLiteral("Далее"));
-            testRunDialog->BtNext->click();
+            testRunDialog->m_nextButton->click();
             EXPECT_FALSE(testRunDialog->isVisible());
             continue;
         }
         std::vector<std::pair<qint64, int>> seen;
-        while (!testRunDialog->TestFinished && seen.size() < 100) {
+        while (!testRunDialog->m_finished && seen.size() < 100) {
             seen.push_back(presented());
             const auto extra = c.wrongBefore.find(int(seen.size()) - 1);
             for (int k = 0; extra != c.wrongBefore.end() && k < extra->second; ++k)
                 clickWrong();
             clickRight();
             EXPECT_EQ(nextCaption(), QStringLiteral("Правильно"));
-            testRunDialog->BtNext->click();
+            testRunDialog->m_nextButton->click();
         }
         std::vector<std::pair<qint64, int>> expected;
-        for (qint64 n : testRunDialog->QuestionOrder)
+        for (qint64 n : testRunDialog->m_questionOrder)
             for (int w : c.asked.at(n))
                 expected.push_back({n, w});
         EXPECT_EQ(seen, expected);
-        std::multiset<qint64> numbers(testRunDialog->QuestionOrder.begin(),
-                                      testRunDialog->QuestionOrder.end());
+        std::multiset<qint64> numbers(testRunDialog->m_questionOrder.begin(),
+                                      testRunDialog->m_questionOrder.end());
         std::multiset<qint64> expectedNumbers;
         for (const auto& [n, wordings] : c.asked)
             expectedNumbers.insert(n);
@@ -507,9 +506,9 @@ TEST_F(Testing, WordingsThatCannotBeAnsweredAreNotAskedAndTheRunEnds) {
             for (int k = 0; k < 2 * wrong; ++k)
                 expectedNumbers.insert(seen.at(size_t(presentation)).first);
         EXPECT_EQ(numbers, expectedNumbers);
-        EXPECT_TRUE(testRunDialog->TestFinished);
+        EXPECT_TRUE(testRunDialog->m_finished);
         EXPECT_EQ(nextCaption(), QString::fromUtf8(c.score));
-        testRunDialog->BtNext->click();
+        testRunDialog->m_nextButton->click();
         EXPECT_FALSE(testRunDialog->isVisible());
     }
     EXPECT_EQ(f.ui.errors, QStringList());
@@ -524,22 +523,22 @@ TEST_F(Testing, StopLeavesTheTestUnfinishedFromEveryState) {
         [this] { clickWrong(); }, // after a wrong click
         [this] {                  // on the second wording
             clickRight();
-            testRunDialog->BtNext->click();
+            testRunDialog->m_nextButton->click();
         },
     };
     for (const auto& reach : states) {
         start();
         reach();
-        testRunDialog->BtStop->click();
+        testRunDialog->m_stopButton->click();
         EXPECT_FALSE(testRunDialog->isVisible());
-        EXPECT_FALSE(testRunDialog->TestFinished);
-        EXPECT_TRUE(testRunDialog->ADOQuery1.connection().isEmpty());
+        EXPECT_FALSE(testRunDialog->m_finished);
+        EXPECT_TRUE(testRunDialog->m_questions.connection().isEmpty());
     }
     // Esc, the system's close key, is a stop too.
     start();
     QTest::keyClick(testRunDialog, Qt::Key_Escape);
     EXPECT_FALSE(testRunDialog->isVisible());
-    EXPECT_FALSE(testRunDialog->TestFinished);
+    EXPECT_FALSE(testRunDialog->m_finished);
 }
 
 TEST_F(Testing, ThePageThatCannotBeWrittenIsReportedAndOnlyXLeaves) {
@@ -551,10 +550,10 @@ TEST_F(Testing, ThePageThatCannotBeWrittenIsReportedAndOnlyXLeaves) {
 
     start();
     EXPECT_EQ(f.ui.errors.size(), 1);
-    EXPECT_FALSE(testRunDialog->TestFinished);
+    EXPECT_FALSE(testRunDialog->m_finished);
     EXPECT_FALSE(answersEnabled());
-    EXPECT_FALSE(testRunDialog->BtNext->isEnabled());
-    testRunDialog->BtStop->click();
+    EXPECT_FALSE(testRunDialog->m_nextButton->isEnabled());
+    testRunDialog->m_stopButton->click();
     EXPECT_FALSE(testRunDialog->isVisible());
 
     // In the middle of a run the presented question stays until the page can be written.
@@ -564,17 +563,16 @@ TEST_F(Testing, ThePageThatCannotBeWrittenIsReportedAndOnlyXLeaves) {
     const auto before = presented();
     ASSERT_TRUE(QFile::remove(blocker));
     ASSERT_TRUE(QDir().mkdir(blocker));
-    testRunDialog->BtNext->click();
+    testRunDialog->m_nextButton->click();
     EXPECT_EQ(f.ui.errors.size(), 2);
     EXPECT_EQ(presented(), before);
-    EXPECT_TRUE(testRunDialog->BtNext->isEnabled());
+    EXPECT_TRUE(testRunDialog->m_nextButton->isEnabled());
     EXPECT_EQ(nextCaption(), QStringLiteral("Правильно"));
 
     ASSERT_TRUE(QDir().rmdir(blocker));
-    testRunDialog->BtNext->click();
+    testRunDialog->m_nextButton->click();
     EXPECT_EQ(presented(), std::make_pair(before.first, 1));
-    EXPECT_TRUE(
-        testRunDialog->WebBrowser1->toPlainText().startsWith(questionText(before.first, 1)));
+    EXPECT_TRUE(testRunDialog->m_page->toPlainText().startsWith(questionText(before.first, 1)));
     EXPECT_TRUE(answersEnabled());
     EXPECT_EQ(f.ui.errors.size(), 2);
 }
@@ -596,23 +594,23 @@ TEST_F(Testing, DisabledNextIsDrawnDisabled) {
     openAt(QStringLiteral("1"));
     ASSERT_TRUE(QDir().mkdir(testRunDialog->pageFile()));
     start();
-    ASSERT_FALSE(testRunDialog->BtNext->isEnabled());
+    ASSERT_FALSE(testRunDialog->m_nextButton->isEnabled());
     ASSERT_EQ(nextCaption(), QStringLiteral("Далее"));
-    const int disabled = darkestGrey(testRunDialog->BtNext);
-    testRunDialog->BtNext->setEnabled(true);
-    const int enabled = darkestGrey(testRunDialog->BtNext);
-    testRunDialog->BtNext->setEnabled(false);
+    const int disabled = darkestGrey(testRunDialog->m_nextButton);
+    testRunDialog->m_nextButton->setEnabled(true);
+    const int enabled = darkestGrey(testRunDialog->m_nextButton);
+    testRunDialog->m_nextButton->setEnabled(false);
     EXPECT_LT(enabled, 40) << "black when it can be pressed";
     EXPECT_GT(disabled, enabled + 60) << "faded while it cannot";
     const QString png = qEnvironmentVariable("ORV_SHOT_DIR");
     if (!png.isEmpty())
         testRunDialog->grab().save(png + QStringLiteral("/testing-unwritable.png"));
-    testRunDialog->BtStop->click();
+    testRunDialog->m_stopButton->click();
 
     ASSERT_TRUE(QDir().rmdir(testRunDialog->pageFile()));
     start();
     clickWrong(); // red "Неверно" while "Далее" cannot be pressed
-    const QPalette p = testRunDialog->BtNext->palette();
+    const QPalette p = testRunDialog->m_nextButton->palette();
     const QColor faded = p.color(QPalette::Disabled, QPalette::ButtonText);
     EXPECT_EQ(p.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red));
     EXPECT_NE(faded, QColor(Qt::red));
@@ -638,7 +636,7 @@ TEST_F(Testing, LongObjectNamesAreElidedInTheTitleAndWholeInTheTooltip) {
         {"one unbroken word is cut too", unbroken, true},
         {"markup is text", QStringLiteral("<b>x</b> <img src=/dev/zero>"), false},
     };
-    QLabel* title = testRunDialog->LabelSection;
+    QLabel* title = testRunDialog->m_titleLabel;
     const QFontMetrics fm(title->font());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -698,7 +696,7 @@ TEST_F(Testing, PageLaysOutNoMoreOfATextThanIsRead) {
     clock.start();
     start();
     EXPECT_LT(clock.elapsed(), 3000);
-    const QString shown = testRunDialog->WebBrowser1->toPlainText();
+    const QString shown = testRunDialog->m_page->toPlainText();
     EXPECT_TRUE(shown.startsWith(QString(PageTextLimit - 1, u'ы') + u'…')) << shown.left(20);
     EXPECT_LT(shown.size(), 3 * PageTextLimit);
     EXPECT_LT(page().size(), 3 * PageTextLimit * 2);
@@ -712,15 +710,15 @@ TEST_F(Testing, OrderGrowsBeyondSixtyFiveThousandEntries) {
     const int wrongClicks = 32768; // 1 + 2 * 32768 entries: more than 16 bits can count
     const int right = rightPosition();
     for (int k = 0; k < wrongClicks; ++k)
-        testRunDialog->Answer1Click(right == 0 ? 1 : 0);
-    EXPECT_EQ(testRunDialog->QuestionOrder.size(), size_t(1 + 2 * wrongClicks));
+        testRunDialog->answer(right == 0 ? 1 : 0);
+    EXPECT_EQ(testRunDialog->m_questionOrder.size(), size_t(1 + 2 * wrongClicks));
     clickRight();
-    testRunDialog->BtNext->click();
+    testRunDialog->m_nextButton->click();
     clickRight();
-    testRunDialog->BtNext->click();
-    EXPECT_FALSE(testRunDialog->TestFinished) << "the entries put back are still to come";
-    EXPECT_EQ(testRunDialog->QuestionPosition, 1);
-    EXPECT_EQ(testRunDialog->Wording, 0);
+    testRunDialog->m_nextButton->click();
+    EXPECT_FALSE(testRunDialog->m_finished) << "the entries put back are still to come";
+    EXPECT_EQ(testRunDialog->m_questionPosition, 1);
+    EXPECT_EQ(testRunDialog->m_wording, 0);
 }
 
 // ---- the navigator's side ----
@@ -731,14 +729,14 @@ protected:
         f.profile().addChild(QStringLiteral("1"), 1, QStringLiteral("Физика")); // direction 0
         addQuestion(QStringLiteral("1"), 1);
         openAt(QStringLiteral("1"));
-        settingsDialog->CheckBox1->setChecked(true);
-        settingsDialog->CheckBox2->setChecked(false);
-        settingsDialog->CheckBox3->setChecked(true);
+        settingsDialog->m_learningModeBox->setChecked(true);
+        settingsDialog->m_activateOnMoveBox->setChecked(false);
+        settingsDialog->m_testOnMoveBox->setChecked(true);
     }
     void pointAtNeighbour() {
         const QPointF p = neighbourPosition(0);
-        f.shell().FormMouseMove(roundHalfEven(p.x() * View.ScaleX),
-                                roundHalfEven(p.y() * View.ScaleY));
+        f.shell().onMouseMove(roundHalfEven(p.x() * View.ScaleX),
+                              roundHalfEven(p.y() * View.ScaleY));
     }
     // What the user does while the test is shown.
     void answerWith(std::function<void()> user) {
@@ -746,7 +744,7 @@ protected:
             EXPECT_EQ(d, testRunDialog);
             EXPECT_FALSE(View.ShellReady);
             d->show();
-            EXPECT_EQ(testRunDialog->LabelSection->text(), QStringLiteral("Корень"));
+            EXPECT_EQ(testRunDialog->m_titleLabel->text(), QStringLiteral("Корень"));
             user();
             const int result = d->result();
             d->hide();
@@ -756,26 +754,26 @@ protected:
 };
 
 TEST_F(TestBeforeMove, AllRightLetsTheMoveGoAndXKeepsTheView) {
-    answerWith([this] { testRunDialog->BtStop->click(); });
+    answerWith([this] { testRunDialog->m_stopButton->click(); });
     pointAtNeighbour();
     EXPECT_EQ(f.ui.shown.size(), 1u);
     EXPECT_TRUE(View.ShellReady);
-    EXPECT_FALSE(f.shell().Timer1->isActive());
+    EXPECT_FALSE(f.shell().m_moveTimer->isActive());
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
 
     answerWith([this] {
         for (int w = 0; w < 2; ++w) {
             clickRight();
-            testRunDialog->BtNext->click();
+            testRunDialog->m_nextButton->click();
         }
         EXPECT_EQ(nextCaption(), QStringLiteral("Оценка 100.00%"));
-        testRunDialog->BtNext->click();
+        testRunDialog->m_nextButton->click();
     });
     pointAtNeighbour();
     EXPECT_EQ(f.ui.shown.size(), 2u);
-    ASSERT_TRUE(f.shell().Timer1->isActive());
+    ASSERT_TRUE(f.shell().m_moveTimer->isActive());
     for (int k = 0; k < 7; ++k)
-        f.shell().Timer1Timer();
+        f.shell().onAnimationTick();
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
     EXPECT_TRUE(fileExists(joinPath(objectFolder(QStringLiteral("1")), QStringLiteral("f.htm"))));
 }

@@ -105,7 +105,7 @@ bool showTest(PlantedLinks& t) {
 
 bool savePictogram(PlantedLinks& t) {
     pictogramEditor->show();
-    pictogramEditor->Button1->click();
+    pictogramEditor->m_saveButton->click();
     pictogramEditor->hide();
     return t.shownNoError();
 }
@@ -169,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         Site{"NewDocumentInAFolderThatIsALink", [](PlantedLinks& t) { return t.twelve(); }, true,
              [](PlantedLinks& t) {
                  documentsDialog->show();
-                 documentsDialog->ComboBox1->setEditText(QStringLiteral("Новый"));
-                 documentsDialog->Button1->click();
+                 documentsDialog->m_document1Box->setEditText(QStringLiteral("Новый"));
+                 documentsDialog->m_okButton->click();
                  documentsDialog->hide();
                  return t.shownNoError();
              },
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         Site{"SettingsFile", [](PlantedLinks&) { return dataFile(QStringLiteral("Setting.dat")); },
              false,
              [](PlantedLinks& t) {
-                 settingsDialog->Button1->click();
+                 settingsDialog->m_okButton->click();
                  return t.shownNoError();
              },
              true},
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                  uninstall::uninstallHooks().programFolder = [&t] { return t.install; };
                  uninstall::uninstallHooks().startRemovalScript = [](const QString&) {};
                  uninstall::UninstallerWindow run;
-                 return goesThrough([&] { run.Button1Click(); });
+                 return goesThrough([&] { run.removeProgram(); });
              },
              true},
         Site{"GeneratedFile",
@@ -256,12 +256,12 @@ TEST_F(PlantedLinks, IntegrationBringsInNoLinkThatLeadsOutside) {
     ASSERT_TRUE(QFile::link(
         victimFolder(), pictogramFolder(objectFolderIn(profileFolderOf(source), RootObjectID))));
     ASSERT_TRUE(f.shell().LoadTree(RootObjectID));
-    integrationDialog->Slot = 0;
+    integrationDialog->m_slot = 0;
     integrationDialog->show();
     for (int i = 0; i < integrationDialog->itemCount(); ++i)
         if (integrationDialog->itemName(i) == source)
             integrationDialog->selectItem(i);
-    integrationDialog->BitBtn1->click();
+    integrationDialog->m_okButton->click();
     ASSERT_EQ(f.ui.errors, QStringList());
     const QString copy = objectFolder(QStringLiteral("11"));
     ASSERT_TRUE(folderExists(copy));

@@ -70,9 +70,9 @@ protected:
         edit().show();
     }
     void submit(const QString& name, const QString& root) {
-        edit().Edit1->setText(name);
-        edit().Edit2->setText(root);
-        edit().BitBtn1->click();
+        edit().m_profileNameEdit->setText(name);
+        edit().m_rootNameEdit->setText(root);
+        edit().m_okButton->click();
     }
     EditProfileDialog& edit() { return *editProfileDialog; }
     ShellFixture f;
@@ -81,11 +81,11 @@ protected:
 
 TEST_F(EditProfileTest, ShowsTheSelectedProfileWithItsRootNameInEditMode) {
     editOn(QStringLiteral("Бета"));
-    EXPECT_EQ(edit().Edit1->text(), QStringLiteral("Бета"));
-    EXPECT_EQ(edit().Edit2->text(), QStringLiteral("Роща"));
-    EXPECT_TRUE(edit().BitBtn1->isEnabled());
-    EXPECT_EQ(edit().BitBtn1->text(), QStringLiteral("OK"));
-    EXPECT_FALSE(edit().BitBtn3->icon().isNull()) << "the skull from the Data folder";
+    EXPECT_EQ(edit().m_profileNameEdit->text(), QStringLiteral("Бета"));
+    EXPECT_EQ(edit().m_rootNameEdit->text(), QStringLiteral("Роща"));
+    EXPECT_TRUE(edit().m_okButton->isEnabled());
+    EXPECT_EQ(edit().m_okButton->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(edit().m_deleteModeButton->icon().isNull()) << "the skull from the Data folder";
     EXPECT_TRUE(PossibleRename(profileFolderOf(QStringLiteral("Бета"))))
         << "the root name was read and the database let go";
     EXPECT_EQ(ui.messages, QStringList());
@@ -117,16 +117,16 @@ TEST_F(EditProfileTest, WhatIsNoProfileIsToldAndTheChoiceComesBack) {
                 for (int i = 0; i < profileChooser->itemCount(); ++i)
                     if (profileChooser->itemName(i) == entry)
                         profileChooser->selectItem(i);
-                profileChooser->BitBtn4->click();
+                profileChooser->m_editButton->click();
                 return d->result();
             }
-            EXPECT_FALSE(edit().BitBtn1->isEnabled());
+            EXPECT_FALSE(edit().m_okButton->isEnabled());
             QCoreApplication::processEvents(); // the dialog's own run would get there
             editClosedItself = !edit().isVisible();
             d->hide();
             return d->result();
         };
-        profileChooser->Run();
+        profileChooser->run();
         EXPECT_EQ(ui.messages, QStringList{notAProfileMessage(entry)});
         EXPECT_TRUE(editClosedItself);
         EXPECT_EQ(choiceShows, 2);
@@ -193,11 +193,11 @@ TEST_F(EditProfileTest, HeldProfileIsNeitherDeletedNorRenamedButItsRootMayBe) {
     const auto held =
         holdFile(profileFolderOf(QStringLiteral("Альфа")) + QStringLiteral("/1/a.doc"));
     editOn(QStringLiteral("Альфа"));
-    edit().BitBtn3->click();
+    edit().m_deleteModeButton->click();
     EXPECT_EQ(ui.messages, QStringList{DeleteRefused});
-    EXPECT_FALSE(edit().DeleteMode);
-    EXPECT_TRUE(edit().Edit1->isEnabled());
-    EXPECT_EQ(edit().BitBtn1->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(edit().m_deleteMode);
+    EXPECT_TRUE(edit().m_profileNameEdit->isEnabled());
+    EXPECT_EQ(edit().m_okButton->text(), QStringLiteral("OK"));
 
     ui.messages.clear();
     submit(QStringLiteral("Гамма"), QStringLiteral("Дерево"));
@@ -213,26 +213,27 @@ TEST_F(EditProfileTest, HeldProfileIsNeitherDeletedNorRenamedButItsRootMayBe) {
 
 TEST_F(EditProfileTest, SkullSwitchesToDeleteModeAndDeleteRemovesTheProfileAsShown) {
     editOn(QStringLiteral("Альфа"));
-    edit().Edit1->setText(QStringLiteral("Бета")); // typed before the switch: not what goes
-    edit().Edit2->setText(QStringLiteral("набрано"));
-    edit().BitBtn3->click();
-    EXPECT_TRUE(edit().DeleteMode);
-    EXPECT_EQ(edit().BitBtn1->text(), QStringLiteral("Удалить"));
-    EXPECT_FALSE(edit().Edit1->isEnabled());
-    EXPECT_FALSE(edit().Edit2->isEnabled());
-    EXPECT_EQ(edit().Edit1->text(), QStringLiteral("Альфа"));
-    EXPECT_EQ(edit().Edit2->text(), QStringLiteral("Дерево"));
-    EXPECT_TRUE(titleIsRed(edit().Label1));
-    EXPECT_TRUE(titleIsRed(edit().Label2));
+    edit().m_profileNameEdit->setText(
+        QStringLiteral("Бета")); // typed before the switch: not what goes
+    edit().m_rootNameEdit->setText(QStringLiteral("набрано"));
+    edit().m_deleteModeButton->click();
+    EXPECT_TRUE(edit().m_deleteMode);
+    EXPECT_EQ(edit().m_okButton->text(), QStringLiteral("Удалить"));
+    EXPECT_FALSE(edit().m_profileNameEdit->isEnabled());
+    EXPECT_FALSE(edit().m_rootNameEdit->isEnabled());
+    EXPECT_EQ(edit().m_profileNameEdit->text(), QStringLiteral("Альфа"));
+    EXPECT_EQ(edit().m_rootNameEdit->text(), QStringLiteral("Дерево"));
+    EXPECT_TRUE(titleIsRed(edit().m_profileTitle));
+    EXPECT_TRUE(titleIsRed(edit().m_rootTitle));
 
-    edit().BitBtn3->click(); // and back, unconditionally
-    EXPECT_FALSE(edit().DeleteMode);
-    EXPECT_TRUE(edit().Edit1->isEnabled());
-    EXPECT_EQ(edit().BitBtn1->text(), QStringLiteral("OK"));
-    EXPECT_FALSE(titleIsRed(edit().Label1));
+    edit().m_deleteModeButton->click(); // and back, unconditionally
+    EXPECT_FALSE(edit().m_deleteMode);
+    EXPECT_TRUE(edit().m_profileNameEdit->isEnabled());
+    EXPECT_EQ(edit().m_okButton->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(titleIsRed(edit().m_profileTitle));
 
-    edit().BitBtn3->click();
-    edit().BitBtn1->click();
+    edit().m_deleteModeButton->click();
+    edit().m_okButton->click();
     EXPECT_EQ(ui.messages, QStringList());
     EXPECT_FALSE(edit().isVisible());
     EXPECT_EQ(saveEntries(), QStringList{QStringLiteral("Бета")});
@@ -244,11 +245,11 @@ TEST_F(EditProfileTest, EnterInDeleteModeNeverDeletes) {
     for (const bool toFocus : {true, false}) {
         SCOPED_TRACE(toFocus ? "Enter where the focus is" : "Enter to the dialog");
         editOn(QStringLiteral("Альфа"));
-        edit().BitBtn3->setFocus();
-        edit().BitBtn3->click();
-        ASSERT_TRUE(edit().DeleteMode);
-        EXPECT_FALSE(edit().BitBtn1->isDefault());
-        EXPECT_TRUE(edit().BitBtn2->isDefault());
+        edit().m_deleteModeButton->setFocus();
+        edit().m_deleteModeButton->click();
+        ASSERT_TRUE(edit().m_deleteMode);
+        EXPECT_FALSE(edit().m_okButton->isDefault());
+        EXPECT_TRUE(edit().m_cancelButton->isDefault());
         QWidget* target = toFocus && edit().focusWidget() ? edit().focusWidget() : &edit();
         QTest::keyClick(target, Qt::Key_Return);
         EXPECT_EQ(saveEntries(), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}));
@@ -256,18 +257,18 @@ TEST_F(EditProfileTest, EnterInDeleteModeNeverDeletes) {
     }
     // Back in edit mode, Enter is "OK" again.
     editOn(QStringLiteral("Альфа"));
-    edit().BitBtn3->click();
-    edit().BitBtn3->click();
-    EXPECT_TRUE(edit().BitBtn1->isDefault());
+    edit().m_deleteModeButton->click();
+    edit().m_deleteModeButton->click();
+    EXPECT_TRUE(edit().m_okButton->isDefault());
 }
 
 TEST_F(EditProfileTest, ProfileHeldAfterTheSwitchIsKeptAndTheUserIsTold) {
     editOn(QStringLiteral("Альфа"));
-    edit().BitBtn3->click();
-    ASSERT_TRUE(edit().DeleteMode);
+    edit().m_deleteModeButton->click();
+    ASSERT_TRUE(edit().m_deleteMode);
     const auto held =
         holdFile(profileFolderOf(QStringLiteral("Альфа")) + QStringLiteral("/1/a.doc"));
-    edit().BitBtn1->click();
+    edit().m_okButton->click();
     EXPECT_EQ(ui.messages, QStringList{DeleteRefused});
     EXPECT_FALSE(edit().isVisible()) << "back to the choice";
     EXPECT_TRUE(fileExists(connectionStringOf(QStringLiteral("Альфа"))));
@@ -275,16 +276,16 @@ TEST_F(EditProfileTest, ProfileHeldAfterTheSwitchIsKeptAndTheUserIsTold) {
 
 TEST_F(EditProfileTest, ClosingInDeleteModeRestoresFieldsAndTitlesAndTheNextShowIsEditMode) {
     editOn(QStringLiteral("Альфа"));
-    edit().BitBtn3->click();
-    ASSERT_TRUE(edit().DeleteMode);
+    edit().m_deleteModeButton->click();
+    ASSERT_TRUE(edit().m_deleteMode);
     edit().close(); // the title bar
-    EXPECT_TRUE(edit().Edit1->isEnabled());
-    EXPECT_TRUE(edit().Edit2->isEnabled());
-    EXPECT_FALSE(titleIsRed(edit().Label1));
-    EXPECT_FALSE(titleIsRed(edit().Label2));
+    EXPECT_TRUE(edit().m_profileNameEdit->isEnabled());
+    EXPECT_TRUE(edit().m_rootNameEdit->isEnabled());
+    EXPECT_FALSE(titleIsRed(edit().m_profileTitle));
+    EXPECT_FALSE(titleIsRed(edit().m_rootTitle));
     editOn(QStringLiteral("Альфа"));
-    EXPECT_FALSE(edit().DeleteMode);
-    EXPECT_EQ(edit().BitBtn1->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(edit().m_deleteMode);
+    EXPECT_EQ(edit().m_okButton->text(), QStringLiteral("OK"));
     EXPECT_EQ(saveEntries(), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}));
 }
 
@@ -292,9 +293,9 @@ TEST_F(EditProfileTest, EmptyListLeavesNothingToDo) {
     QDir(saveFolder()).removeRecursively();
     QDir().mkpath(saveFolder());
     editOn(QString());
-    EXPECT_FALSE(edit().BitBtn1->isEnabled());
-    EXPECT_FALSE(edit().BitBtn3->isEnabled());
-    EXPECT_TRUE(edit().Edit1->text().isEmpty());
+    EXPECT_FALSE(edit().m_okButton->isEnabled());
+    EXPECT_FALSE(edit().m_deleteModeButton->isEnabled());
+    EXPECT_TRUE(edit().m_profileNameEdit->text().isEmpty());
 }
 
 // ---- the profile open in the navigator ------------------------------------------------
@@ -313,7 +314,7 @@ protected:
             d->show();
             if (d == profileChooser) {
                 if (++choiceShows > 2) {
-                    profileChooser->BitBtn2->click(); // a way out of a loop that went wrong
+                    profileChooser->m_exitButton->click(); // a way out of a loop that went wrong
                     return d->result();
                 }
                 if (choiceShows == 2) {
@@ -321,7 +322,7 @@ protected:
                     return int(QDialog::Rejected);
                 }
                 profileChooser->selectItem(0);
-                profileChooser->BitBtn4->click();
+                profileChooser->m_editButton->click();
                 return d->result();
             }
             act();
@@ -337,13 +338,13 @@ protected:
 TEST_F(OpenProfileTest, RenamedOpenProfileIsOpenedAgainUnderItsNewName) {
     f.shell().CloseProfile(); // as the change-profile command does
     editThenCloseTheChoice([] {
-        editProfileDialog->Edit1->setText(QStringLiteral("Опыт"));
-        editProfileDialog->BitBtn1->click();
+        editProfileDialog->m_profileNameEdit->setText(QStringLiteral("Опыт"));
+        editProfileDialog->m_okButton->click();
     });
     EXPECT_EQ(f.ui.errors, QStringList());
     EXPECT_EQ(State.ProfileName, QStringLiteral("Опыт"));
-    EXPECT_EQ(f.shell().ADOTable1.connection(), connectionStringOf(QStringLiteral("Опыт")));
-    EXPECT_TRUE(f.shell().ADOTable1.active());
+    EXPECT_EQ(f.shell().m_objects.connection(), connectionStringOf(QStringLiteral("Опыт")));
+    EXPECT_TRUE(f.shell().m_objects.active());
     EXPECT_EQ(State.CurrentObjectID, RootObjectID);
     EXPECT_EQ(QDir(currentDir()).canonicalPath(), QDir(objectFolder(RootObjectID)).canonicalPath());
 }
@@ -353,10 +354,10 @@ TEST_F(OpenProfileTest, DeletingTheOpenProfileLetsItsTableGoAndLeavesNoProfile) 
     // The table is still open here: the busy test lets it go and opens it again.
     bool tableBackAfterSwitch = false;
     editThenCloseTheChoice([&] {
-        editProfileDialog->BitBtn3->click();
-        EXPECT_TRUE(editProfileDialog->DeleteMode);
-        tableBackAfterSwitch = f.shell().ADOTable1.active();
-        editProfileDialog->BitBtn1->click();
+        editProfileDialog->m_deleteModeButton->click();
+        EXPECT_TRUE(editProfileDialog->m_deleteMode);
+        tableBackAfterSwitch = f.shell().m_objects.active();
+        editProfileDialog->m_okButton->click();
     });
     EXPECT_TRUE(tableBackAfterSwitch);
     EXPECT_EQ(f.ui.messages, QStringList());
@@ -364,8 +365,8 @@ TEST_F(OpenProfileTest, DeletingTheOpenProfileLetsItsTableGoAndLeavesNoProfile) 
     EXPECT_FALSE(entryExists(profileFolderOf(QStringLiteral("Тест"))));
     EXPECT_TRUE(State.ProfileName.isEmpty()) << "closed without a choice, the program ends";
     EXPECT_TRUE(State.MarkedObjectID.isEmpty());
-    EXPECT_FALSE(f.shell().ADOTable1.active());
-    EXPECT_TRUE(f.shell().ADOTable1.connection().isEmpty());
+    EXPECT_FALSE(f.shell().m_objects.active());
+    EXPECT_TRUE(f.shell().m_objects.connection().isEmpty());
 }
 
 } // namespace
@@ -383,7 +384,7 @@ TEST_F(EditProfileTest, CheckFindsDamageAndRepairsItWhenTheUserAgrees) {
         ui.questions.clear();
         ui.messages.clear();
         ui.confirmAnswer = agree;
-        edit().BitBtn4->click();
+        edit().m_checkButton->click();
         ASSERT_EQ(ui.questions.size(), 1);
         EXPECT_TRUE(ui.questions[0].contains(QStringLiteral("12"))) << ui.questions[0];
         EXPECT_EQ(folderExists(objectFolderIn(damaged.folder(), QStringLiteral("12"))), agree);
@@ -394,7 +395,7 @@ TEST_F(EditProfileTest, CheckFindsDamageAndRepairsItWhenTheUserAgrees) {
     const QString aside = objectFolderIn(damaged.folder(), QStringLiteral("12")) + "x.§DEL§";
     ASSERT_TRUE(QDir().mkpath(aside + QStringLiteral("/Рисунки")));
     ui.questions.clear();
-    edit().BitBtn4->click();
+    edit().m_checkButton->click();
     EXPECT_TRUE(ui.questions.isEmpty());
     EXPECT_FALSE(entryExists(aside));
     EXPECT_EQ(ui.messages.last(), QStringLiteral("Профиль «Гамма» в порядке."));

@@ -121,13 +121,13 @@ TEST_P(Preselect, EveryShowSelectsTheStoredIndexOrTheFirst) {
     for (int i = 0; i < c.profiles; ++i)
         folders({QStringLiteral("П%1").arg(i)});
     State.Autorun.ProfileIndex = c.storedIndex;
-    create().Edit1->setText(QStringLiteral("старое"));
-    create().Edit2->setText(QStringLiteral("старое"));
+    create().m_profileNameEdit->setText(QStringLiteral("старое"));
+    create().m_rootNameEdit->setText(QStringLiteral("старое"));
     setCurrentDir(QDir::tempPath());
     choice().show();
     EXPECT_EQ(choice().selectedIndex(), c.selected);
-    EXPECT_TRUE(create().Edit1->text().isEmpty());
-    EXPECT_TRUE(create().Edit2->text().isEmpty());
+    EXPECT_TRUE(create().m_profileNameEdit->text().isEmpty());
+    EXPECT_TRUE(create().m_rootNameEdit->text().isEmpty());
     EXPECT_EQ(QDir(currentDir()).canonicalPath(), QDir(saveFolder()).canonicalPath());
 }
 
@@ -140,10 +140,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Preselect,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileDialogs, SelectionStaysVisibleWithoutFocus) {
-    const QPalette p = choice().ShellListView1->palette();
+    const QPalette p = choice().m_profileList->palette();
     EXPECT_EQ(p.color(QPalette::Inactive, QPalette::Highlight),
               p.color(QPalette::Active, QPalette::Highlight));
-    EXPECT_FALSE(choice().ShellListView1->editTriggers() & QAbstractItemView::DoubleClicked);
+    EXPECT_FALSE(choice().m_profileList->editTriggers() & QAbstractItemView::DoubleClicked);
 }
 
 // ---- OK and "Выход" ---------------------------------------------------------------------
@@ -155,7 +155,7 @@ TEST_F(ProfileDialogs, OkPassesTheSelectedNameOnUnchanged) {
          {QStringLiteral("Альфа"), QStringLiteral(".скрытый"), QStringLiteral("файл.txt")}) {
         choice().show();
         choice().selectItem(listed().indexOf(name));
-        choice().BitBtn1->click();
+        choice().m_okButton->click();
         EXPECT_EQ(State.ProfileName, name);
         EXPECT_FALSE(choice().isVisible());
         EXPECT_EQ(choice().result(), QDialog::Accepted);
@@ -165,7 +165,7 @@ TEST_F(ProfileDialogs, OkPassesTheSelectedNameOnUnchanged) {
 TEST_F(ProfileDialogs, OkOnAnEmptyListClearsTheNameAndStays) {
     State.ProfileName = QStringLiteral("Прежний");
     choice().show();
-    choice().BitBtn1->click();
+    choice().m_okButton->click();
     EXPECT_TRUE(State.ProfileName.isEmpty());
     EXPECT_TRUE(choice().isVisible());
 }
@@ -175,7 +175,7 @@ TEST_F(ProfileDialogs, OkWithoutSelectionDoesNothing) {
     State.ProfileName = QStringLiteral("Прежний");
     choice().show();
     choice().selectItem(-1);
-    choice().BitBtn1->click();
+    choice().m_okButton->click();
     EXPECT_EQ(State.ProfileName, QStringLiteral("Прежний"));
     EXPECT_TRUE(choice().isVisible());
 }
@@ -209,10 +209,10 @@ TEST_P(ExitWrites, AutorunFileAndNoProfile) {
     const ExitCase& c = GetParam();
     folders(c.profiles);
     State.ProfileName = QStringLiteral("Прежний");
-    choice().AutorunCheckBox->setChecked(c.ticked);
+    choice().m_autorunBox->setChecked(c.ticked);
     choice().show();
     choice().selectItem(c.select);
-    choice().BitBtn2->click();
+    choice().m_exitButton->click();
     EXPECT_EQ(readFile(autorunFile()), c.file);
     // The next start reads back what was chosen.
     const AutorunChoice back = ReadAutorunFile(autorunFile());
@@ -246,7 +246,7 @@ TEST_F(ProfileDialogs, ExitThatCannotWriteShowsTheErrorAndStays) {
     ASSERT_TRUE(QDir().mkdir(autorunFile())); // no write can succeed, whoever runs the test
     State.ProfileName = QStringLiteral("Прежний");
     choice().show();
-    choice().BitBtn2->click();
+    choice().m_exitButton->click();
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("Autorun.dat"))) << ui.errors[0];
     EXPECT_TRUE(choice().isVisible());
@@ -254,8 +254,8 @@ TEST_F(ProfileDialogs, ExitThatCannotWriteShowsTheErrorAndStays) {
 }
 
 TEST_F(ProfileDialogs, FolderAndHelpAreOpenedByTheDesktop) {
-    choice().BitBtn5->click();
-    choice().BitBtn6->click();
+    choice().m_catalogueButton->click();
+    choice().m_helpButton->click();
     EXPECT_EQ(ui.opened, (QStringList{saveFolder(), dataFile(QStringLiteral("Help.htm"))}));
 }
 
@@ -265,7 +265,7 @@ TEST_F(ProfileDialogs, RenamingInPlaceRenamesTheFolder) {
     folders({QStringLiteral("Альфа"), QStringLiteral("Бета")});
     choice().show();
     choice().selectItem(0);
-    QListView* list = choice().ShellListView1;
+    QListView* list = choice().m_profileList;
     list->edit(list->currentIndex());
     auto* editor = list->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
@@ -282,10 +282,10 @@ TEST_F(ProfileDialogs, RenamingInPlaceRefusesWhatCouldNotBeAProfileName) {
     for (const QString& refused :
          {QString(), QStringLiteral(".."), QStringLiteral("."), QStringLiteral("../Вне"),
           QStringLiteral("бЕТА"), QStringLiteral("Имя§")}) {
-        choice().Model->item(0)->setText(refused);
+        choice().m_listModel->item(0)->setText(refused);
         EXPECT_EQ(ui.messages.value(0), RefusedMessage) << refused;
         ui.messages.clear();
-        EXPECT_EQ(choice().Model->item(0)->text(), QStringLiteral("Альфа")) << refused;
+        EXPECT_EQ(choice().m_listModel->item(0)->text(), QStringLiteral("Альфа")) << refused;
         EXPECT_EQ(saveEntries(), (QStringList{QStringLiteral("Альфа"), QStringLiteral("Бета")}))
             << refused;
     }
@@ -304,24 +304,24 @@ TEST_F(ProfileDialogs, CreateHidesTheChoiceAndItComesBackPrepared) {
         if (d == profileChooser) {
             listedAtShow.push_back(listed());
             if (listedAtShow.size() == 1) {
-                create().Edit1->setText(QStringLiteral("набрано"));
-                choice().BitBtn3->click(); // the run ends with the request, hidden
+                create().m_profileNameEdit->setText(QStringLiteral("набрано"));
+                choice().m_newButton->click(); // the run ends with the request, hidden
                 EXPECT_FALSE(choice().isVisible());
                 return d->result();
             }
             EXPECT_EQ(choice().selectedIndex(), 0);
-            EXPECT_TRUE(create().Edit1->text().isEmpty());
+            EXPECT_TRUE(create().m_profileNameEdit->text().isEmpty());
             d->hide();
             return int(QDialog::Rejected);
         }
         EXPECT_EQ(d, newProfileDialog);
         choiceVisibleMeanwhile = choice().isVisible();
-        create().Edit1->setText(QStringLiteral("Альфа"));
-        create().Edit2->setText(QStringLiteral("Дерево"));
-        create().BitBtn1->click();
+        create().m_profileNameEdit->setText(QStringLiteral("Альфа"));
+        create().m_rootNameEdit->setText(QStringLiteral("Дерево"));
+        create().m_okButton->click();
         return d->result();
     };
-    EXPECT_EQ(choice().Run(), int(QDialog::Rejected));
+    EXPECT_EQ(choice().run(), int(QDialog::Rejected));
     ASSERT_EQ(ui.shown.size(), 3u);
     EXPECT_FALSE(choiceVisibleMeanwhile); // never two dialogs on top of each other
     ASSERT_EQ(listedAtShow.size(), 2u);
@@ -330,7 +330,7 @@ TEST_F(ProfileDialogs, CreateHidesTheChoiceAndItComesBackPrepared) {
 
 TEST_F(ProfileDialogs, EditOpensOnlyWhenTheListHasItemsAndAlwaysComesBack) {
     choice().show();
-    choice().BitBtn4->click();
+    choice().m_editButton->click();
     EXPECT_TRUE(choice().isVisible()); // nothing to edit: the run goes on
     choice().hide();
     folders({QStringLiteral("Альфа"), QStringLiteral("Бета")});
@@ -341,20 +341,20 @@ TEST_F(ProfileDialogs, EditOpensOnlyWhenTheListHasItemsAndAlwaysComesBack) {
         if (d == profileChooser) {
             if (++choiceShows == 1) {
                 EXPECT_EQ(choice().itemCount(), 2); // the list was read again
-                choice().BitBtn4->click();
+                choice().m_editButton->click();
                 return d->result();
             }
             EXPECT_EQ(choice().selectedIndex(), 1);
-            EXPECT_TRUE(create().Edit1->text().isEmpty());
+            EXPECT_TRUE(create().m_profileNameEdit->text().isEmpty());
             d->hide();
             return int(QDialog::Rejected);
         }
         EXPECT_EQ(d, editProfileDialog);
-        create().Edit1->setText(QStringLiteral("набрано"));
+        create().m_profileNameEdit->setText(QStringLiteral("набрано"));
         d->hide(); // the title bar closes it: the choice comes back all the same
         return int(QDialog::Rejected);
     };
-    choice().Run();
+    choice().run();
     ASSERT_EQ(ui.shown.size(), 3u);
     EXPECT_EQ(ui.shown[1], editProfileDialog);
     EXPECT_EQ(choiceShows, 2);
@@ -380,14 +380,14 @@ TEST_P(NewProfileRefuses, WithTheOneMessageAndCreatesNothing) {
     existing.release();
     const QStringList before = saveEntries();
     create().show();
-    create().Edit1->setText(c.profile);
-    create().Edit2->setText(c.root);
-    create().BitBtn1->click();
+    create().m_profileNameEdit->setText(c.profile);
+    create().m_rootNameEdit->setText(c.root);
+    create().m_okButton->click();
     EXPECT_EQ(ui.messages, QStringList{RefusedMessage});
     EXPECT_EQ(saveEntries(), before);
     EXPECT_TRUE(create().isVisible());
-    EXPECT_EQ(create().Edit1->text(), c.profile);
-    EXPECT_EQ(create().Edit2->text(), c.root);
+    EXPECT_EQ(create().m_profileNameEdit->text(), c.profile);
+    EXPECT_EQ(create().m_rootNameEdit->text(), c.root);
     EXPECT_TRUE(QDir(program.path()).entryList({QStringLiteral("Вне*")}).isEmpty());
 }
 
@@ -445,16 +445,16 @@ int rowsOf(const QString& database, const QString& table) {
 
 TEST_F(ProfileDialogs, NewProfileHoldsTheTemplateWithTheRootNamed) {
     create().show();
-    create().Edit1->setText(QStringLiteral("Новый профиль"));
-    create().Edit2->setText(QStringLiteral("Моё дерево"));
-    create().BitBtn1->click();
+    create().m_profileNameEdit->setText(QStringLiteral("Новый профиль"));
+    create().m_rootNameEdit->setText(QStringLiteral("Моё дерево"));
+    create().m_okButton->click();
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join(u'|');
     EXPECT_FALSE(create().isVisible());
     EXPECT_EQ(create().result(), QDialog::Accepted);
     // Nothing is left bound to the new database.
-    EXPECT_TRUE(create().ADOTable1.connection().isEmpty());
-    EXPECT_FALSE(create().ADOTable1.active());
+    EXPECT_TRUE(create().m_objects.connection().isEmpty());
+    EXPECT_FALSE(create().m_objects.active());
 
     const QString folder = profileFolderOf(QStringLiteral("Новый профиль"));
     EXPECT_TRUE(folderExists(objectFolderIn(folder, QStringLiteral("1"))));
@@ -487,18 +487,18 @@ class NewProfileStepFails : public ProfileDialogs,
 TEST_P(NewProfileStepFails, LeavesNothingAndSaysWhatFailed) {
     GetParam().spoil();
     create().show();
-    create().Edit1->setText(QStringLiteral("Новый"));
-    create().Edit2->setText(QStringLiteral("Дерево"));
-    create().BitBtn1->click(); // a pipe in the template's place is refused, never waited on
+    create().m_profileNameEdit->setText(QStringLiteral("Новый"));
+    create().m_rootNameEdit->setText(QStringLiteral("Дерево"));
+    create().m_okButton->click(); // a pipe in the template's place is refused, never waited on
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors[0].startsWith(QStringLiteral("Профиль «Новый» не создан.\n")))
         << ui.errors[0];
     EXPECT_TRUE(ui.errors[0].contains(GetParam().names)) << ui.errors[0];
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(create().isVisible());
-    EXPECT_EQ(create().Edit1->text(), QStringLiteral("Новый"));
+    EXPECT_EQ(create().m_profileNameEdit->text(), QStringLiteral("Новый"));
     EXPECT_TRUE(saveEntries().isEmpty()) << saveEntries().join(u'|');
-    EXPECT_TRUE(create().ADOTable1.connection().isEmpty());
+    EXPECT_TRUE(create().m_objects.connection().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -531,17 +531,17 @@ TEST_F(ProfileDialogs, ANameLongerThanAFolderNameIsRefusedSayingSo) {
         QStringLiteral("Имя профиля слишком длинное: имя папки может занимать не больше 255 байт "
                        "(около 127 русских букв).");
     create().show();
-    create().Edit2->setText(QStringLiteral("Дерево"));
+    create().m_rootNameEdit->setText(QStringLiteral("Дерево"));
     for (int letters : {200, 128}) {
-        create().Edit1->setText(QString(letters, QChar(u'Б')));
-        create().BitBtn1->click();
+        create().m_profileNameEdit->setText(QString(letters, QChar(u'Б')));
+        create().m_okButton->click();
         EXPECT_EQ(ui.messages, QStringList{tooLong}) << letters;
         EXPECT_TRUE(ui.errors.isEmpty()) << letters;
         EXPECT_TRUE(saveEntries().isEmpty()) << letters;
         ui.messages.clear();
     }
-    create().Edit1->setText(QString(127, QChar(u'Б')));
-    create().BitBtn1->click();
+    create().m_profileNameEdit->setText(QString(127, QChar(u'Б')));
+    create().m_okButton->click();
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join(u'|');
     EXPECT_EQ(saveEntries(), QStringList{QString(127, QChar(u'Б'))});
@@ -587,9 +587,9 @@ TEST_F(ProfileDialogs, KilledCreationLeavesTheWholeProfileOrNone) {
 
 TEST_F(ProfileDialogs, CancelAndTitleBarCloseCreateNothing) {
     create().show();
-    create().Edit1->setText(QStringLiteral("Новый"));
-    create().Edit2->setText(QStringLiteral("Дерево"));
-    create().BitBtn2->click();
+    create().m_profileNameEdit->setText(QStringLiteral("Новый"));
+    create().m_rootNameEdit->setText(QStringLiteral("Дерево"));
+    create().m_cancelButton->click();
     EXPECT_FALSE(create().isVisible());
     EXPECT_EQ(create().result(), QDialog::Rejected);
     create().show();

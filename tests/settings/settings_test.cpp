@@ -29,9 +29,10 @@ QString settingsFile() {
 }
 
 std::array<bool, 7> ticks(const SettingsDialog& d) {
-    return {d.CheckBox1->isChecked(), d.CheckBox2->isChecked(), d.CheckBox3->isChecked(),
-            d.CheckBox4->isChecked(), d.CheckBox5->isChecked(), d.CheckBox6->isChecked(),
-            d.CheckBox7->isChecked()};
+    return {d.m_learningModeBox->isChecked(),  d.m_activateOnMoveBox->isChecked(),
+            d.m_testOnMoveBox->isChecked(),    d.m_startProgramBox->isChecked(),
+            d.m_openDocument1Box->isChecked(), d.m_openDocument2Box->isChecked(),
+            d.m_openFolderBox->isChecked()};
 }
 
 constexpr std::array<bool, 7> AllOn = {true, true, true, true, true, true, true};
@@ -60,8 +61,8 @@ TEST_P(SettingsLoad, BoxesFollowTheStoredByte) {
         writeAll(settingsFile(), *c.file);
     SettingsDialog d; // reads the file as it is created
     EXPECT_EQ(ticks(d), c.ticked);
-    EXPECT_EQ(d.CheckBox2->isEnabled(), c.subOptionsEnabled);
-    EXPECT_EQ(d.CheckBox3->isEnabled(), c.subOptionsEnabled);
+    EXPECT_EQ(d.m_activateOnMoveBox->isEnabled(), c.subOptionsEnabled);
+    EXPECT_EQ(d.m_testOnMoveBox->isEnabled(), c.subOptionsEnabled);
     EXPECT_EQ(ui.errors.size(), c.errorShown ? 1 : 0) << ui.errors.join(u'|');
 }
 
@@ -128,15 +129,15 @@ TEST(SettingsDialog, TickingLearningModeEnablesTheTickedSubOptions) {
     UiRecorder ui;
     writeAll(settingsFile(), QByteArray(1, char(0x60)));
     SettingsDialog d;
-    ASSERT_FALSE(d.CheckBox2->isEnabled());
-    d.CheckBox1->click();
-    EXPECT_TRUE(d.CheckBox2->isEnabled());
-    EXPECT_TRUE(d.CheckBox3->isEnabled());
-    EXPECT_TRUE(d.CheckBox2->isChecked());
-    EXPECT_TRUE(d.CheckBox3->isChecked());
-    d.CheckBox1->click();
-    EXPECT_FALSE(d.CheckBox2->isEnabled());
-    EXPECT_TRUE(d.CheckBox2->isChecked());
+    ASSERT_FALSE(d.m_activateOnMoveBox->isEnabled());
+    d.m_learningModeBox->click();
+    EXPECT_TRUE(d.m_activateOnMoveBox->isEnabled());
+    EXPECT_TRUE(d.m_testOnMoveBox->isEnabled());
+    EXPECT_TRUE(d.m_activateOnMoveBox->isChecked());
+    EXPECT_TRUE(d.m_testOnMoveBox->isChecked());
+    d.m_learningModeBox->click();
+    EXPECT_FALSE(d.m_activateOnMoveBox->isEnabled());
+    EXPECT_TRUE(d.m_activateOnMoveBox->isChecked());
 }
 
 struct StoreCase {
@@ -157,12 +158,13 @@ TEST_P(SettingsStore, OkWritesOneByteAndCloses) {
     UiRecorder ui;
     writeAll(settingsFile(), c.stored);
     SettingsDialog d;
-    QCheckBox* boxes[7] = {d.CheckBox1, d.CheckBox2, d.CheckBox3, d.CheckBox4,
-                           d.CheckBox5, d.CheckBox6, d.CheckBox7};
+    QCheckBox* boxes[7] = {d.m_learningModeBox, d.m_activateOnMoveBox, d.m_testOnMoveBox,
+                           d.m_startProgramBox, d.m_openDocument1Box,  d.m_openDocument2Box,
+                           d.m_openFolderBox};
     d.show();
     for (int b : c.clicked)
         boxes[b - 1]->click();
-    d.Button1->click();
+    d.m_okButton->click();
     EXPECT_EQ(readFile(settingsFile()), QByteArray(1, char(c.expected)));
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -187,15 +189,15 @@ TEST(SettingsDialog, OkThatCannotWriteShowsTheErrorAndStaysOpen) {
     SettingsDialog d;
     // Reading it is refused too, as a folder is no settings file; the boxes stay all on.
     ASSERT_EQ(ui.errors.size(), 1);
-    EXPECT_TRUE(d.CheckBox5->isChecked());
+    EXPECT_TRUE(d.m_openDocument1Box->isChecked());
     ui.errors.clear();
     d.show();
-    d.CheckBox5->click();
-    d.Button1->click();
+    d.m_openDocument1Box->click();
+    d.m_okButton->click();
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("Setting.dat"))) << ui.errors[0];
     EXPECT_TRUE(d.isVisible());
-    EXPECT_FALSE(d.CheckBox5->isChecked()); // still in effect for the run
+    EXPECT_FALSE(d.m_openDocument1Box->isChecked()); // still in effect for the run
 }
 
 TEST(SettingsDialog, ClosingThroughTheTitleBarStoresNothing) {
@@ -204,10 +206,10 @@ TEST(SettingsDialog, ClosingThroughTheTitleBarStoresNothing) {
     writeAll(settingsFile(), QByteArray(1, char(0xFE)));
     SettingsDialog d;
     d.show();
-    d.CheckBox1->click();
+    d.m_learningModeBox->click();
     d.close();
     EXPECT_FALSE(d.isVisible());
-    EXPECT_FALSE(d.CheckBox1->isChecked());
+    EXPECT_FALSE(d.m_learningModeBox->isChecked());
     EXPECT_EQ(readFile(settingsFile()), QByteArray(1, char(0xFE)));
 }
 

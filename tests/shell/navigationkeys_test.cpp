@@ -69,32 +69,32 @@ protected:
         f.profile().addChild(QStringLiteral("1"), 3, QStringLiteral("Химия"));
         f.profile().addChild(QStringLiteral("1"), 6, QStringLiteral("Биология"));
         f.open();
-        settingsDialog->CheckBox2->setChecked(false); // no activation on move
+        settingsDialog->m_activateOnMoveBox->setChecked(false); // no activation on move
         f.ui.onModal = [this](QDialog* d) {
             if (d == testRunDialog)
-                testRunDialog->TestFinished = m_finishTest;
+                testRunDialog->m_finished = m_finishTest;
             return int(QDialog::Rejected);
         };
     }
     NavigatorWindow& shell() { return f.shell(); }
     // The timer's ticks, while it runs.
     void ticks(int n) {
-        for (int k = 0; k < n && shell().Timer1->isActive(); ++k)
-            shell().Timer1Timer();
+        for (int k = 0; k < n && shell().m_moveTimer->isActive(); ++k)
+            shell().onAnimationTick();
     }
     void enter(Situation s) {
         const bool learning = s == Situation::TestLeftUnfinished || s == Situation::TestFinished;
-        settingsDialog->CheckBox1->setChecked(learning);
-        settingsDialog->CheckBox3->setChecked(learning);
+        settingsDialog->m_learningModeBox->setChecked(learning);
+        settingsDialog->m_testOnMoveBox->setChecked(learning);
         m_finishTest = s == Situation::TestFinished;
-        testRunDialog->TestFinished = false;
+        testRunDialog->m_finished = false;
         if (s == Situation::MoveRunning) {
             const QPointF p = neighbourPosition(0);
-            shell().FormMouseMove(int(p.x()), int(p.y()));
+            shell().onMouseMove(int(p.x()), int(p.y()));
             ticks(2);
         }
         if (s == Situation::FirstMenuOpen)
-            shell().FormMouseDown(Qt::RightButton, shell().width() / 2, shell().height() / 2);
+            shell().onMouseDown(Qt::RightButton, shell().width() / 2, shell().height() / 2);
     }
     // What became of the key, once every move it started has ended: the centre, whether a move
     // ran, the menu left open, the dialogs shown and the files opened.
@@ -103,10 +103,10 @@ protected:
         QStringList o{QStringLiteral("centre ") + State.CurrentObjectID};
         if (moving)
             o << QStringLiteral("moved");
-        if (View.MenuState == 1)
+        if (View.MenuState == ObjectMenuShown)
             o << QStringLiteral("menu 1");
-        if (View.MenuState == 2)
-            o << QStringLiteral("menu 2 at %1").arg(shell().PicMenu2->Direction);
+        if (View.MenuState == PlaceMenuShown)
+            o << QStringLiteral("menu 2 at %1").arg(shell().m_placeMenu->Direction);
         for (QDialog* d : f.ui.shown)
             o << (d == testRunDialog  ? QStringLiteral("test")
                   : d == searchDialog ? QStringLiteral("search")
@@ -199,22 +199,24 @@ TEST_F(NavigatorKeysTest, EachKeyInEachSituation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        View.MenuState = 0;
+        View.MenuState = NoMenu;
         ASSERT_TRUE(shell().LoadTree(QString::fromUtf8(c.centre)));
         enter(c.situation);
         f.ui.shown.clear();
         f.ui.opened.clear();
         const int step = View.AnimationStep;
-        const bool wasMoving = shell().Timer1->isActive();
-        shell().FormKeyDown(c.key, c.modifiers);
+        const bool wasMoving = shell().m_moveTimer->isActive();
+        shell().onKeyDown(c.key, c.modifiers);
         if (wasMoving)
             EXPECT_EQ(View.AnimationStep, step) << "the move went on as it was";
         EXPECT_TRUE(View.ShellReady);
-        EXPECT_EQ(outcome(shell().Timer1->isActive()), QString::fromUtf8(c.outcome));
-        if (View.MenuState == 0)
+        EXPECT_EQ(outcome(shell().m_moveTimer->isActive()), QString::fromUtf8(c.outcome));
+        if (View.MenuState == NoMenu)
             EXPECT_EQ(shell().Canvas(), [this] {
                 QImage img(shell().Canvas().size(), QImage::Format_RGB32);
-                DrawAtRest(img, shell().Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
+                KeptPictures nothingKept; // the reference, drawn from its pictures alone
+                DrawAtRest(img, nothingKept, shell().Pictures, View.ScaleX, View.ScaleY,
+                           View.RootSphere.get());
                 return img;
             }()) << "no menu is left on the picture";
     }
@@ -222,7 +224,7 @@ TEST_F(NavigatorKeysTest, EachKeyInEachSituation) {
 
 // A dark pixel of button b's mask, as a point of the first menu shown in the middle.
 QPoint overButton(const NavigatorWindow& shell, int b) {
-    const ObjectMenu& menu = *shell.PicMenu1;
+    const ObjectMenu& menu = *shell.m_objectMenu;
     const QImage& mask = menu.ButtonMaskBitmap;
     const MenuButton& button = menu.Buttons[menu.Page][size_t(b)];
     for (int y = mask.height() / 2; y < mask.height(); ++y)
@@ -236,9 +238,9 @@ QPoint overButton(const NavigatorWindow& shell, int b) {
 }
 
 TEST_F(NavigatorKeysTest, ArrowsAndEnterWorkTheFirstMenuAsThePointerDoes) {
-    shell().FormKeyDown(Qt::Key_Menu);
+    shell().onKeyDown(Qt::Key_Menu);
     ASSERT_EQ(View.MenuState, 1);
-    ObjectMenu& menu = *shell().PicMenu1;
+    ObjectMenu& menu = *shell().m_objectMenu;
     const struct {
         int key;
         int page, command; // after the key
@@ -252,7 +254,7 @@ TEST_F(NavigatorKeysTest, ArrowsAndEnterWorkTheFirstMenuAsThePointerDoes) {
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(testing::Message() << "key " << s.key << " to command " << s.command);
-        shell().FormKeyDown(s.key);
+        shell().onKeyDown(s.key);
         EXPECT_EQ(View.MenuState, 1);
         EXPECT_EQ(menu.Page, s.page);
         EXPECT_EQ(menu.Command, s.command);
@@ -264,37 +266,37 @@ TEST_F(NavigatorKeysTest, ArrowsAndEnterWorkTheFirstMenuAsThePointerDoes) {
         EXPECT_EQ(menu.Command, s.command);
         EXPECT_EQ(shell().Canvas(), byKey);
     }
-    shell().FormKeyDown(Qt::Key_Return); // "back" closes the menu
+    shell().onKeyDown(Qt::Key_Return); // "back" closes the menu
     EXPECT_EQ(View.MenuState, 0);
     EXPECT_TRUE(f.ui.shown.empty());
 }
 
 TEST_F(NavigatorKeysTest, ArrowsAndEnterWorkTheSecondMenuAndAnotherKeyLeavesIt) {
-    shell().FormKeyDown(Qt::Key_2);
+    shell().onKeyDown(Qt::Key_2);
     ASSERT_EQ(View.MenuState, 2);
-    shell().FormKeyDown(Qt::Key_Right);
-    EXPECT_EQ(shell().PicMenu2->Command, 1);
-    shell().FormKeyDown(Qt::Key_Return);
+    shell().onKeyDown(Qt::Key_Right);
+    EXPECT_EQ(shell().m_placeMenu->Command, 1);
+    shell().onKeyDown(Qt::Key_Return);
     ASSERT_EQ(f.ui.shown.size(), 1u);
     EXPECT_EQ(f.ui.shown[0], objectNameDialog);
-    EXPECT_FALSE(objectNameDialog->RenameMode);
-    EXPECT_EQ(objectNameDialog->Slot, 1);
-    shell().FormKeyDown(Qt::Key_Left); // round to the last button
-    EXPECT_EQ(shell().PicMenu2->Command, 3);
-    shell().FormKeyDown(Qt::Key_Return);
+    EXPECT_FALSE(objectNameDialog->m_renameMode);
+    EXPECT_EQ(objectNameDialog->m_slot, 1);
+    shell().onKeyDown(Qt::Key_Left); // round to the last button
+    EXPECT_EQ(shell().m_placeMenu->Command, 3);
+    shell().onKeyDown(Qt::Key_Return);
     EXPECT_EQ(f.ui.shown.back(), integrationDialog);
     EXPECT_EQ(View.MenuState, 2) << "the second menu stays open after its commands";
 
-    shell().FormKeyDown(Qt::Key_1); // leaves the free place and moves
+    shell().onKeyDown(Qt::Key_1); // leaves the free place and moves
     EXPECT_EQ(View.MenuState, 0);
-    EXPECT_TRUE(shell().Timer1->isActive());
+    EXPECT_TRUE(shell().m_moveTimer->isActive());
     ticks(7);
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
 }
 
 TEST_F(NavigatorKeysTest, TheNavigatorIsNamedAfterTheCentre) {
     EXPECT_EQ(shell().accessibleName(), QStringLiteral("Корень"));
-    shell().FormKeyDown(Qt::Key_6);
+    shell().onKeyDown(Qt::Key_6);
     ticks(7);
     EXPECT_EQ(shell().accessibleName(), QStringLiteral("Биология"));
 }

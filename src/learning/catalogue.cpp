@@ -73,15 +73,9 @@ CatalogueDialog::CatalogueDialog(QWidget* parent) : DialogBase(parent) {
                             {QStringLiteral("ObjectName"), width - termWidth, true, NameColour}});
     m_termGrid->setSource(&m_rows);
 
-    m_okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                                 QStringLiteral("OK"), this);
-    m_cancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                     QStringLiteral("Отмена"), this);
-    for (QPushButton* b : {m_okButton, m_cancelButton})
-        b->setFont(boldFont(b->font(), 19));
-    m_okButton->setGeometry(69, 378, 177, 33);
-    m_cancelButton->setGeometry(267, 378, 177, 33);
-    m_okButton->setDefault(true);
+    const FinderButtons buttons = finderButtons(this, 69, 267, 378);
+    m_okButton = buttons.ok;
+    m_cancelButton = buttons.cancel;
 
     whileShown([this] { m_profileData.setConnection(connectionString()); },
                [this] {

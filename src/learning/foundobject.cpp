@@ -2,9 +2,13 @@
 
 #include "session/navigator.h"
 #include "widgets/desktop.h"
+#include "widgets/windowhelpers.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QStyle>
 #include <QWidget>
 
 namespace orv {
@@ -38,6 +42,20 @@ bool passListKey(QEvent* event, QWidget* list) {
     default:
         return false;
     }
+}
+
+FinderButtons finderButtons(QDialog* dialog, int okLeft, int cancelLeft, int top) {
+    QStyle* style = dialog->style();
+    const FinderButtons b{new QPushButton(style->standardIcon(QStyle::SP_DialogOkButton),
+                                          QStringLiteral("OK"), dialog),
+                          new QPushButton(style->standardIcon(QStyle::SP_DialogCancelButton),
+                                          QStringLiteral("Отмена"), dialog)};
+    for (QPushButton* button : {b.ok, b.cancel})
+        button->setFont(boldFont(button->font(), 19));
+    b.ok->setGeometry(okLeft, top, 177, 33);
+    b.cancel->setGeometry(cancelLeft, top, 177, 33);
+    b.ok->setDefault(true);
+    return b;
 }
 
 } // namespace orv

@@ -1,11 +1,13 @@
 #pragma once
 // What the two finders, the catalogue and the search, share: the way from the object found
-// to the centre, and the keys of their text field that move through the list.
+// to the centre, the keys of their text field that move through the list, and their buttons.
 
 #include <QString>
 #include <optional>
 
+class QDialog;
 class QEvent;
+class QPushButton;
 class QWidget;
 
 namespace orv {
@@ -19,5 +21,13 @@ bool CentreFoundObject(const std::optional<QString>& objectId);
 // The arrow and page keys typed in a finder's text field move through its list: true when
 // the event was such a key and went to the list.
 bool passListKey(QEvent* event, QWidget* list);
+
+// "OK" (the default button) and "Отмена" side by side, bold, 177 x 33, their left edges at
+// okLeft and cancelLeft and their top at top.
+struct FinderButtons {
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+FinderButtons finderButtons(QDialog* dialog, int okLeft, int cancelLeft, int top);
 
 } // namespace orv

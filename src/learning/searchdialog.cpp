@@ -96,15 +96,9 @@ SearchDialog::SearchDialog(QWidget* parent) : DialogBase(parent) {
     m_resultGrid->installEventFilter(this);
     m_resultGrid->viewport()->installEventFilter(this);
 
-    m_okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                                 QStringLiteral("OK"), this);
-    m_cancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                     QStringLiteral("Отмена"), this);
-    for (QPushButton* b : {m_okButton, m_cancelButton})
-        b->setFont(boldFont(b->font(), 19));
-    m_okButton->setGeometry(241, 518, 177, 33);
-    m_cancelButton->setGeometry(442, 518, 177, 33);
-    m_okButton->setDefault(true);
+    const FinderButtons buttons = finderButtons(this, 241, 442, 518);
+    m_okButton = buttons.ok;
+    m_cancelButton = buttons.cancel;
 
     whileShown([this] { m_profile.setConnection(connectionString()); },
                [this] {

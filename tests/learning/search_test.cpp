@@ -224,6 +224,18 @@ TEST_F(SearchDialogTest, NothingFoundOrAnObjectWithoutFolderTellsAndStays) {
     EXPECT_EQ(s->m_foundLabel->text(), QStringLiteral("Найдено объектов: 1"));
 }
 
+// A database the search cannot read through (a profile from elsewhere without its questions
+// table) is told, and the window holds nothing of it.
+TEST_F(SearchDialogTest, AProfileThatCannotBeReadIsToldAndNothingIsKept) {
+    Database::open(connectionString())->exec(QStringLiteral("DROP TABLE Questions"));
+    s->show();
+    EXPECT_EQ(f.ui.errors.size(), 1);
+    EXPECT_TRUE(s->m_rows.Index.isEmpty());
+    s->m_wordsEdit->setText(QStringLiteral("физ"));
+    EXPECT_EQ(s->m_rows.rowCount(), 0);
+    EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
+}
+
 // In learning mode with test questions on, the catalogue and the search lead away from the
 // centre only through its test, as pointing at a neighbour does.
 TEST_F(SearchDialogTest, CatalogueAndSearchPassTheLearningTestFirst) {

@@ -207,11 +207,12 @@ TEST_F(NavigatorKeysTest, EachKeyInEachSituation) {
         const int step = View.AnimationStep;
         const bool wasMoving = shell().m_moveTimer->isActive();
         shell().onKeyDown(c.key, c.modifiers);
-        if (wasMoving)
+        if (wasMoving) {
             EXPECT_EQ(View.AnimationStep, step) << "the move went on as it was";
+        }
         EXPECT_TRUE(View.ShellReady);
         EXPECT_EQ(outcome(shell().m_moveTimer->isActive()), QString::fromUtf8(c.outcome));
-        if (View.MenuState == NoMenu)
+        if (View.MenuState == NoMenu) {
             EXPECT_EQ(shell().Canvas(), [this] {
                 QImage img(shell().Canvas().size(), QImage::Format_RGB32);
                 KeptPictures nothingKept; // the reference, drawn from its pictures alone
@@ -219,6 +220,7 @@ TEST_F(NavigatorKeysTest, EachKeyInEachSituation) {
                            View.RootSphere.get());
                 return img;
             }()) << "no menu is left on the picture";
+        }
     }
 }
 

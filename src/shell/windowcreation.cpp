@@ -10,6 +10,7 @@
 #include "editing/swapbranchesdialog.h"
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
+#include "learning/searchdialog.h"
 #include "learning/termeditor.h"
 #include "learning/testeditor.h"
 #include "learning/testrun.h"
@@ -38,6 +39,7 @@ void createWindows(const QString& programFolder) {
     editProfileDialog = new EditProfileDialog(owner);
     termEditorDialog = new TermEditorDialog(owner);
     catalogueDialog = new CatalogueDialog(owner);
+    searchDialog = new SearchDialog(owner);
     activationTargetDialog = new ActivationTargetDialog(owner);
     documentsDialog = new DocumentsDialog(owner);
     deleteBranchDialog = new DeleteBranchDialog(owner);
@@ -62,6 +64,7 @@ void destroyWindows() {
     destroy(deleteBranchDialog);
     destroy(documentsDialog);
     destroy(activationTargetDialog);
+    destroy(searchDialog);
     destroy(catalogueDialog);
     destroy(termEditorDialog);
     destroy(editProfileDialog);

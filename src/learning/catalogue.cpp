@@ -1,6 +1,6 @@
 #include "learning/catalogue.h"
 
-#include "session/navigator.h"
+#include "learning/chosenobject.h"
 #include "store/layout.h"
 #include "store/names.h"
 #include "widgets/desktop.h"
@@ -118,16 +118,11 @@ void CatalogueDialog::onKeywordChanged() {
 }
 
 void CatalogueDialog::openChosenObject() {
-    if (m_rows.rowCount() == 0) {
-        messageBox(QStringLiteral("Ничего не найдено"));
-        return;
-    }
-    // The rebuild refuses an object without row or folder and then changes nothing.
-    if (!navigator().LoadTree(m_rows.objectIdAt(m_termGrid->currentRow()))) {
-        messageBox(QStringLiteral("Объект не найден!"));
-        return;
-    }
-    accept();
+    std::optional<QString> chosen;
+    if (m_rows.rowCount() > 0)
+        chosen = m_rows.objectIdAt(m_termGrid->currentRow());
+    if (makeChosenObjectCentre(chosen))
+        accept();
 }
 
 bool CatalogueDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 #include "editing/swapbranchesdialog.h"
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
+#include "learning/progressdialog.h"
 #include "learning/termeditor.h"
 #include "learning/testeditor.h"
 #include "learning/testrun.h"
@@ -37,6 +38,7 @@ void createForms(const QString& programFolder) {
     editProfileDialog = new EditProfileDialog(owner);
     termEditorDialog = new TermEditorDialog(owner);
     catalogueDialog = new CatalogueDialog(owner);
+    progressDialog = new ProgressDialog(owner);
     activationTargetDialog = new ActivationTargetDialog(owner);
     documentsDialog = new DocumentsDialog(owner);
     deleteBranchDialog = new DeleteBranchDialog(owner);
@@ -59,6 +61,7 @@ void destroyForms() {
     destroy(deleteBranchDialog);
     destroy(documentsDialog);
     destroy(activationTargetDialog);
+    destroy(progressDialog);
     destroy(catalogueDialog);
     destroy(termEditorDialog);
     destroy(editProfileDialog);

@@ -14,6 +14,7 @@
 #include "editing/swapbranchesdialog.h"
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
+#include "learning/progressdialog.h"
 #include "learning/termeditor.h"
 #include "learning/testeditor.h"
 #include "platform/paths.h"
@@ -156,6 +157,7 @@ const std::vector<MenuCommand>& firstMenuCommands() {
         {33, "exchange the contents of the centre and the marked object", ChangePlaces, false,
          true},
         {34, "exchange two branches", show(swapBranchesDialog), false, true},
+        {35, "progress of the tests", show(progressDialog), true},
         {36, "jump to the marked object", jumpToMarked, false, true},
         {37, "delete a branch", show(deleteBranchDialog), true, true},
     };
@@ -191,7 +193,7 @@ const MenuCommand* commandOf(const std::vector<MenuCommand>& rows, int code) {
     for (const MenuCommand& c : rows)
         if (c.code == code)
             return &c;
-    return nullptr; // 12, 32, 35 and clicks beside the buttons do nothing
+    return nullptr; // 12, 32 and clicks beside the buttons do nothing
 }
 
 } // namespace

@@ -132,7 +132,7 @@ void NavigatorWindow::FormMouseMove(int X, int Y) {
                     struct Ready {
                         ~Ready() { View.ShellReady = true; }
                     } ready;
-                    showModal(testRunDialog);
+                    testRunDialog->testBeforeLeaving(settingsDialog->onlyWhenDue());
                 }
                 CursorToMiddle();
             }

@@ -35,6 +35,7 @@ enum class Glyph {
     Plus,
     MoveHere,
     AttachProfile,
+    Progress,
 };
 
 // Draws glyph g centred in box (a square gives the intended proportions) in colour ink.

@@ -168,6 +168,7 @@ ProgressDialog::ProgressDialog(QWidget* parent) : DialogBase(parent) {
     QHeaderView* header = m_objectTable->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setHighlightSections(false);
+    header->setStretchLastSection(true);
     const int figures[] = {90, 100, 70, 100};
     int rest = m_objectTable->width() - 2 * m_objectTable->frameWidth() -
                style()->pixelMetric(QStyle::PM_ScrollBarExtent);

@@ -7,6 +7,7 @@
 #include "editing/swapbranchesdialog.h"
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
+#include "learning/progressdialog.h"
 #include "learning/termeditor.h"
 #include "learning/testeditor.h"
 #include "platform/jpeg.h"
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         Command1Case{33, "1", "11", 0, 3, "1", "1", none, Before::Any},
         // the branch exchange opens over the menu; the rebuild after it removes the menu
         Command1Case{34, "1", "11", 0, 3, "11", "1", DLG(swapBranchesDialog), Before::Menu},
-        Command1Case{35, "1", "11", 1, 3, "11", "1", none, Before::Any},
+        Command1Case{35, "1", "11", 0, 3, "11", "1", DLG(progressDialog), Before::Rest},
         // jump to the marked object
         Command1Case{36, "1", "11", 0, 3, "11", "11", none, Before::Any},
         Command1Case{36, "11", "", 0, 3, "", "11", none, Before::Any},
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 TEST_F(MenuCommandsTest, DoNothingCommandsLeaveThePictureAsItWas) {
-    for (int c : {0, 12, 32, 35}) {
+    for (int c : {0, 12, 32}) {
         openMenu();
         menu().Page = quint8(c / 10);
         menu().Hover(640, 480, Beside.x(), Beside.y(), 1, 1, f.shell().Canvas());

@@ -82,8 +82,7 @@ void scanRows() {
     qint64 bytes = 0;
     for (const char* sql :
          {"SELECT ObjectID, ObjectName FROM Main",
-          "SELECT ObjectID, TestTime, Score, WrongClicks FROM Results ORDER BY ObjectID, "
-          "TestTime, rowid",
+          "SELECT ObjectID, TestTime, Score, WrongClicks FROM Results ORDER BY ObjectID, rowid",
           "SELECT DISTINCT ObjectID FROM Questions"}) {
         Statement st(*db, QString::fromLatin1(sql));
         while (st.step())
@@ -127,8 +126,23 @@ void BM_ProgressOpen(benchmark::State& state) {
     state.SetLabel("limit 200 ms");
 }
 
+// The part of it that reads the profile: the schedules and the paths.
+void BM_ReadProgress(benchmark::State& state) {
+    ProgressProfile& p = profile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadProgress(p.table.database()).size());
+}
+
+void BM_ReadReviewStates(benchmark::State& state) {
+    ProgressProfile& p = profile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readReviewStates(p.table.database()).size());
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadProgress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadReviewStates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgressOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The dialog is a real widget: on the offscreen platform unless a display is chosen.

@@ -4,6 +4,11 @@
 #include "store/names.h"
 #include "store/objects.h"
 
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <optional>
+
 namespace orv {
 
 namespace {
@@ -19,26 +24,94 @@ QString createResultsIndexSql(const QString& ifMissing) {
            QStringLiteral("ResultsObjectID ON Results (ObjectID)");
 }
 
-QDateTime readStoredTime(const QString& text) {
-    QDateTime t = QDateTime::fromString(text, Qt::ISODate);
-    return t.isValid() ? t.toUTC() : QDateTime();
+struct StoredTime {
+    QDateTime utc;
+    QDate localDay;
+};
+
+// The form every version writes, "2026-03-02T09:00:00Z", read without the general parser:
+// the progress window reads every row of the table.
+std::optional<qint64> secondsOfStoredForm(QByteArrayView t) {
+    if (t.size() != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
+        t[16] != ':' || t[19] != 'Z')
+        return std::nullopt;
+    const auto number = [&](int from, int digits) {
+        int n = 0;
+        for (int i = from; i < from + digits; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            n = n * 10 + (t[i] - '0');
+        }
+        return n;
+    };
+    const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
+    const int h = number(11, 2), mi = number(14, 2), s = number(17, 2);
+    const QDate date(y, mo, d);
+    if (!date.isValid() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+        return std::nullopt;
+    constexpr qint64 UnixEpochJulianDay = 2440588;
+    return (date.toJulianDay() - UnixEpochJulianDay) * 86400 + h * 3600 + mi * 60 + s;
+}
+
+// The time of a row and its day on the user's calendar; not valid when it cannot be read.
+StoredTime readStoredTime(QByteArrayView text) {
+    if (const std::optional<qint64> secs = secondsOfStoredForm(text)) {
+        const time_t t = time_t(*secs);
+        tm local{};
+        if (localtime_r(&t, &local))
+            return {QDateTime::fromSecsSinceEpoch(*secs, Qt::UTC),
+                    QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)};
+    }
+    // Another form of ISO 8601 (a profile from elsewhere): the general parser.
+    const QDateTime t =
+        QDateTime::fromString(QString::fromUtf8(text.data(), text.size()), Qt::ISODate);
+    if (!t.isValid())
+        return {};
+    return {t.toUTC(), t.toLocalTime().date()};
 }
 
 // Applies the rows of one statement (object, time, score, wrong clicks, ordered by object
-// and time) to the states of their objects.
+// and then as stored) to the states of their objects, each object's in the order of their
+// times: a time written in another form does not sort as text with the others.
 template <class Each> void applyRows(Statement& rows, Each&& stateOf) {
+    struct StoredRun {
+        StoredTime time;
+        int wrongClicks;
+        double score;
+    };
+    std::vector<StoredRun> runs;
+    QByteArray owner;
+    const auto applyOwners = [&] {
+        if (runs.empty())
+            return;
+        std::stable_sort(runs.begin(), runs.end(), [](const StoredRun& a, const StoredRun& b) {
+            return a.time.utc < b.time.utc;
+        });
+        ReviewState& state = stateOf(QString::fromUtf8(owner));
+        for (const StoredRun& r : runs)
+            applyRunOn(state, r.time.localDay, r.time.utc, r.wrongClicks, r.score);
+        runs.clear();
+    };
     while (rows.step()) {
-        const QDateTime time = readStoredTime(rows.text(1));
-        if (!time.isValid())
+        if (rows.utf8(0) != owner) {
+            applyOwners();
+            owner = rows.utf8(0).toByteArray();
+        }
+        StoredTime time = readStoredTime(rows.utf8(1));
+        if (!time.utc.isValid())
             continue;
-        applyRun(stateOf(rows.text(0)), time, int(rows.integer(3)), rows.text(2).toDouble());
+        const QByteArrayView score = rows.utf8(2);
+        double value = 0;
+        std::from_chars(score.data(), score.data() + score.size(), value);
+        runs.push_back({std::move(time), int(rows.integer(3)), value});
     }
+    applyOwners();
 }
 
 const QString ReadColumns =
     QStringLiteral("SELECT coalesce(ObjectID, ''), TestTime, Score, WrongClicks FROM Results ");
-// rowid keeps two runs of one second in the order they were stored.
-const QString InTimeOrder = QStringLiteral(" ORDER BY ObjectID, TestTime, rowid");
+// rowid keeps two runs of one time in the order they were stored.
+const QString InTimeOrder = QStringLiteral(" ORDER BY ObjectID, rowid");
 
 } // namespace
 

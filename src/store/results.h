@@ -40,8 +40,8 @@ void addResultsTableIfMissing(Database& db);
 void storeTestResult(Database& db, const TestResult& result);
 
 // The review state of every object that has results, by object identifier, the rows applied
-// in the order of their times. A row whose time cannot be read has no place in the sequence
-// and is left out.
+// in the order of their times (two of one time as they were stored). A row whose time cannot
+// be read has no place in the sequence and is left out.
 QHash<QString, ReviewState> readReviewStates(Database& db);
 ReviewState readReviewState(Database& db, const QString& objectId);
 

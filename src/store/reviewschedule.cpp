@@ -6,7 +6,11 @@ namespace orv {
 
 void applyRun(ReviewState& state, const QDateTime& time, int wrongClicks, double score) {
     // Days are the user's calendar days: a run late in the evening counts for that day.
-    const QDate day = time.toLocalTime().date();
+    applyRunOn(state, time.toLocalTime().date(), time, wrongClicks, score);
+}
+
+void applyRunOn(ReviewState& state, const QDate& day, const QDateTime& time, int wrongClicks,
+                double score) {
     if (wrongClicks > 0) {
         state.step = 1;
         state.next = day.addDays(ReviewIntervalDays[0]);

@@ -27,5 +27,8 @@ struct ReviewState {
 
 // The state after one more run at the given time, in its order.
 void applyRun(ReviewState& state, const QDateTime& time, int wrongClicks, double score);
+// The same with the run's local calendar day known already.
+void applyRunOn(ReviewState& state, const QDate& day, const QDateTime& time, int wrongClicks,
+                double score);
 
 } // namespace orv

@@ -95,12 +95,15 @@ TEST_F(ResultsTest, RowsAreAppliedInTheOrderOfTheirTimesAndUnreadableTimesLeftOu
     addResult(db(), QStringLiteral("1"), QStringLiteral("2026-03-05T09:00:00Z"), 50, 1, 1);
     addResult(db(), QStringLiteral("1"), QStringLiteral("2026-03-02T09:00:00Z"), 100, 1, 0);
     addResult(db(), QStringLiteral("1"), QStringLiteral("не время"), 100, 1, 0);
+    // Another form of ISO 8601, as a profile from elsewhere may hold: as text it sorts after
+    // the wrong run, but it was six hours before it.
+    addResult(db(), QStringLiteral("1"), QStringLiteral("2026-03-05T12:00:00+09:00"), 90, 1, 0);
     addResult(db(), QStringLiteral("12"), QStringLiteral("2026-03-02T09:00:00Z"), 100, 1, 0);
     auto database = Database::open(db());
     const ReviewState one = readReviewState(*database, QStringLiteral("1"));
-    EXPECT_EQ(one.runs, 2);
+    EXPECT_EQ(one.runs, 3);
     EXPECT_EQ(one.step, 1) << "the wrong run came last";
-    EXPECT_EQ(one.lastScore, 50);
+    EXPECT_EQ(one.lastScore, 50) << "the wrong run is the last";
     EXPECT_EQ(one.lastRun, QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC));
     const QHash<QString, ReviewState> all = readReviewStates(*database);
     EXPECT_EQ(all.size(), 2);

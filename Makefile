@@ -1,17 +1,19 @@
 # The two commands of the README: `make run` and `make test` (`./make.sh run` and
-# `./make.sh test` where make itself is missing); `make package` makes the archive a user
+# `./make.sh test` where make itself is missing); `make check` is the developer's quick loop,
+# every test but the slow ones that kill processes; `make format-check` checks the formatting
+# as CI does; `make package` makes the archive a user
 # installs from, `make deb` the Debian package and `make deb-check` checks it.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libsqlite3-dev libjpeg-dev \
             libicu-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
-            qt6-translations-l10n qt6-svg-dev dpkg-dev file
+            qt6-translations-l10n qt6-svg-dev dpkg-dev file clang-format
 # The ecosystem's checks of the Debian package.
 DEB_CHECK_PACKAGES := lintian desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT := $(SUDO) env DEBIAN_FRONTEND=noninteractive
 
-.PHONY: deps build run test bench package deb deb-check clean fuzz
+.PHONY: deps build run test check format-check bench package deb deb-check clean fuzz
 
 # A package counts as there only when it is installed and configured: one removed but not
 # purged ("rc") or left half-installed by a failed run is installed again. What an interrupted
@@ -37,6 +39,19 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+check: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE slow
+
+# Every C++ file the project keeps, checked by the clang-format of the installed package: the
+# tree is formatted by major version $(CLANG_FORMAT_MAJOR) (Debian 12), and another version
+# formats some lines otherwise, so it is refused rather than trusted.
+CLANG_FORMAT_MAJOR := 14
+format-check: deps
+	@clang-format --version | grep -q ' version $(CLANG_FORMAT_MAJOR)\.' || \
+	  { echo "clang-format $(CLANG_FORMAT_MAJOR) is needed: $$(clang-format --version)"; exit 1; }
+	find src tests bench fuzz tools packaging \( -name '*.cpp' -o -name '*.h' \) -print0 | \
+	  xargs -0 clang-format --dry-run -Werror
 
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done

@@ -94,7 +94,7 @@ struct BranchBench {
     }
     void regrow() {
         growBranch(f.profile().database(), f.profile().folder());
-        f.shell().ADOTable1.reopen();
+        f.shell().m_objects.reopen();
     }
     void count(benchmark::State& state) {
         state.counters["objects"] = BranchSize;

@@ -8,9 +8,9 @@
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "session/programstate.h"
-#include "shell/formcreation.h"
 #include "shell/navigatorwindow.h"
 #include "shell/view.h"
+#include "shell/windowcreation.h"
 #include "store/database.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
@@ -162,8 +162,8 @@ void timeAgainstFloor(benchmark::State& state, const std::string& floorName, dou
 // folder, the navigator shown at a size with a profile open, modal shows answered.
 class RunningProgram {
 public:
-    RunningProgram() { createForms(programFolder()); }
-    ~RunningProgram() { destroyForms(); }
+    RunningProgram() { createWindows(programFolder()); }
+    ~RunningProgram() { destroyWindows(); }
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 

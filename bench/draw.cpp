@@ -4,7 +4,6 @@
 
 #include "bench/common.h"
 #include "shell/fractal.h"
-#include "shell/rasterblit.h"
 
 #include <QPainter>
 
@@ -64,7 +63,7 @@ void BM_Fill(benchmark::State& state) {
 // The share of the canvas that the last paint copied to the window.
 double paintedShare(QSize size) {
     double area = 0;
-    for (const QRect& r : navigatorWindow->Image1->LastPainted)
+    for (const QRect& r : navigatorWindow->m_canvas->LastPainted)
         area += double(r.width()) * r.height();
     return area / (double(size.width()) * size.height());
 }
@@ -94,10 +93,10 @@ void BM_FrameAtRest(benchmark::State& state) {
     timeAgainstFloor(state, "fill", fillFloorMs(size),
                      [&] { split([] { navigatorWindow->DrawAtRest(); }); });
     split.report(state);
-    if (navigatorWindow->Image1->LastPainted.isEmpty())
+    if (navigatorWindow->m_canvas->LastPainted.isEmpty())
         state.SkipWithError("nothing was painted");
     state.counters["painted"] = paintedShare(size);
-    state.counters["rects"] = navigatorWindow->Image1->LastPainted.rectCount();
+    state.counters["rects"] = navigatorWindow->m_canvas->LastPainted.rectCount();
 }
 
 // One frame of a move, the frames of the moves in every direction in turn (the mean of
@@ -111,7 +110,7 @@ void BM_MoveFrame(benchmark::State& state) {
         split([&] {
             View.AnimationStep = step;
             View.ReturnDirection = direction;
-            navigatorWindow->Timer1Timer();
+            navigatorWindow->onAnimationTick();
         });
         if (++step > AnimationSteps) {
             step = 0;
@@ -124,7 +123,7 @@ void BM_MoveFrame(benchmark::State& state) {
     });
     split.report(state);
     state.counters["painted"] = paintedShare(size);
-    state.counters["kept_MB"] = keptStretchBytes() / 1048576.0;
+    state.counters["kept_MB"] = navigatorWindow->KeptDrawing.stretches.bytes() / 1048576.0;
     navigatorWindow->DrawAtRest();
 }
 

@@ -56,8 +56,8 @@ void BM_InstallRun(benchmark::State& state) {
     makeSource(data);
     const qint64 bytes = folderSize(data);
 
-    InstallProgress form;
-    installProgress = &form;
+    InstallProgress progress;
+    installProgress = &progress;
     double runs = 0, floors = 0;
     int round = 0;
     for (auto _ : state) {
@@ -71,17 +71,17 @@ void BM_InstallRun(benchmark::State& state) {
         resetSetupState();
         installerState.SourceFolder = source;
         installerState.TargetParent = parent;
-        form.show();
+        progress.show();
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
-        form.Timer1Timer();
+        progress.runInstallation();
         runs += seconds(std::chrono::steady_clock::now() - start);
 
         state.PauseTiming();
-        if (form.windowTitle() != QStringLiteral("Инсталляция завершена"))
+        if (progress.windowTitle() != QStringLiteral("Инсталляция завершена"))
             state.SkipWithError("the run did not complete");
-        form.hide();
+        progress.hide();
         // The floor, taken in turn with the run so that both see the same load.
         const auto cpStart = std::chrono::steady_clock::now();
         if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), data, floorTarget}) != 0)

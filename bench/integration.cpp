@@ -101,7 +101,7 @@ void writeSourceProfile(int count) {
 
 // Takes the copied branch "11" out of the open profile again, folders included.
 void removeCopy(NavigatorWindow& shell) {
-    DataSet& table = shell.ADOTable1;
+    DataSet& table = shell.m_objects;
     Database& db = table.database();
     db.exec(QStringLiteral("DELETE FROM Main WHERE ObjectID LIKE '11%'"));
     db.exec(QStringLiteral("DELETE FROM AlphabeticalaIndex WHERE ObjectID LIKE '11%'"));

@@ -79,8 +79,8 @@ void BM_OpenProfile(benchmark::State& state) {
         RunningProgram::paint();
     });
     state.counters["resident_MB"] = residentMB();
-    state.counters["kept_MB"] = keptStretchBytes() / 1048576.0;
-    state.counters["objects"] = navigatorWindow->ADOTable1.recordCount();
+    state.counters["kept_MB"] = navigatorWindow->KeptDrawing.stretches.bytes() / 1048576.0;
+    state.counters["objects"] = navigatorWindow->m_objects.recordCount();
 }
 
 void BM_LoadTree(benchmark::State& state) {
@@ -91,12 +91,12 @@ void BM_LoadTree(benchmark::State& state) {
     timeAgainstFloor(state, "fill", fillFloorMs(size), [&] {
         if (visit != Warm) {
             state.PauseTiming();
-            clearPictureCache();
-            forgetKnownFolders();
+            navigatorWindow->ProfileCaches.pictures.clear();
+            navigatorWindow->ProfileCaches.folders.forget();
             if (visit == FirstVisit)
-                forgetViewPictures(navigatorWindow->Pictures);
+                navigatorWindow->KeptDrawing.forgetViews(navigatorWindow->Pictures);
             else
-                clearKeptPictures();
+                navigatorWindow->KeptDrawing.clear();
             state.ResumeTiming();
         }
         navigatorWindow->LoadTree(RootObjectID);
@@ -104,9 +104,9 @@ void BM_LoadTree(benchmark::State& state) {
     });
     if (State.CurrentObjectID != RootObjectID || !View.RootSphere)
         state.SkipWithError("the view was not built");
-    state.counters["objects"] = navigatorWindow->ADOTable1.recordCount();
+    state.counters["objects"] = navigatorWindow->m_objects.recordCount();
     double area = 0;
-    for (const QRect& r : navigatorWindow->Image1->LastPainted)
+    for (const QRect& r : navigatorWindow->m_canvas->LastPainted)
         area += double(r.width()) * r.height();
     state.counters["painted"] = area / (double(size.width()) * size.height());
 }

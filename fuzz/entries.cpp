@@ -159,8 +159,9 @@ void profileInput(const QByteArray& input) {
         table.setConnection(connectionStringOf(name));
         table.setTableName(QStringLiteral("Main"));
         table.openTable();
+        TreeCaches caches;
         const std::optional<BuiltView> view =
-            BuildView(table, profileFolderOf(name), QStringLiteral("1"), QString());
+            BuildView(table, caches, profileFolderOf(name), QStringLiteral("1"), QString());
         if (view) {
             check(view->root && view->centreRow >= 0 && view->centreRow < table.recordCount(),
                   "a built view has its centre's row");

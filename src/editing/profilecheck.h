@@ -9,6 +9,12 @@ namespace orv {
 
 class DataSet;
 class FolderListing;
+struct ProfileProblems;
+
+// What is wrong, in a few lines for the user.
+QString describeProblems(const ProfileProblems& problems);
+// What the repair would do, for the question that offers it.
+QString repairPlanOf(const ProfileProblems& problems);
 
 // Finishes or undoes what a killed process left half done in the profile, telling the user
 // which. A journal that cannot be applied is told, and the user may set it aside; false when

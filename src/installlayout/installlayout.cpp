@@ -181,7 +181,7 @@ void FileProgress::showNow() {
 
 QWidget* addBackground(QWidget* window) {
     auto* image = new QLabel(window);
-    image->setObjectName(QStringLiteral("Image1"));
+    image->setObjectName(QStringLiteral("background"));
     image->setGeometry(window->rect());
     image->setAutoFillBackground(true);
     QPalette ground = image->palette();

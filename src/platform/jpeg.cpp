@@ -4,14 +4,8 @@
 #include "platform/filereader.h"
 #include "platform/filewriter.h"
 
-#include <QFile>
-#include <QHash>
 #include <csetjmp>
 #include <cstdio>
-#include <exception>
-#include <mutex>
-#include <optional>
-#include <sys/stat.h>
 
 extern "C" {
 #include <jerror.h>
@@ -234,124 +228,6 @@ QByteArray encodeJpeg(const QImage& image, int quality) {
 
 void writeJpeg(const QImage& image, const QString& bound, const QString& path, int quality) {
     writeFileInside(bound, path, encodeJpeg(image, quality));
-}
-
-namespace {
-struct CachedPicture {
-    qint64 size = 0;
-    qint64 mtimeNs = 0;
-    quint64 inode = 0;
-    QSize cover;
-    QImage image;
-    std::exception_ptr error; // a file that could not be read stays refused until it changes
-};
-QHash<QString, CachedPicture>& pictureCache() {
-    static QHash<QString, CachedPicture> cache;
-    return cache;
-}
-qint64 cachedBytes = 0;
-constexpr qint64 cacheLimit = 96ll << 20;
-// The cache is shared by the threads that load a view's pictograms side by side; pictures
-// are decoded outside it.
-std::mutex cacheLock;
-
-qint64 mtimeNsOf(const struct stat& st) {
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-// A file as the cache tells its versions apart. A file is replaced whole (written beside and
-// renamed over), so a new version is a new inode, told apart even when it has the old size
-// and was written within the same tick of the file system's clock.
-struct FileVersion {
-    qint64 size = 0;
-    qint64 mtimeNs = 0;
-    quint64 inode = 0;
-};
-
-FileVersion versionOf(const struct stat& st) {
-    return {qint64(st.st_size), mtimeNsOf(st), quint64(st.st_ino)};
-}
-
-// The cached decoding of the file as it is on disk now, if any.
-std::optional<CachedPicture> cachedFor(const QString& path, FileVersion file, QSize cover) {
-    std::lock_guard lock(cacheLock);
-    const auto& cache = pictureCache();
-    const auto it = cache.constFind(path);
-    if (it != cache.constEnd() && it->size == file.size && it->mtimeNs == file.mtimeNs &&
-        it->inode == file.inode && it->cover == cover)
-        return *it;
-    return std::nullopt;
-}
-
-void clearCacheLocked() {
-    pictureCache().clear();
-    cachedBytes = 0;
-}
-
-void remember(const QString& path, FileVersion file, QSize cover, const QImage& image,
-              std::exception_ptr error) {
-    std::lock_guard lock(cacheLock);
-    if (cachedBytes > cacheLimit)
-        clearCacheLocked();
-    cachedBytes += image.sizeInBytes();
-    pictureCache().insert(
-        path, CachedPicture{file.size, file.mtimeNs, file.inode, cover, image, std::move(error)});
-}
-
-// Refused as it is on disk now (a pipe, a file too large, a damaged picture): the error is
-// kept until the file changes.
-QImage decodeAndRemember(const QString& path, FileVersion file, QSize cover,
-                         std::exception_ptr& error) {
-    try {
-        QImage image = readJpeg(path, cover);
-        remember(path, file, cover, image, nullptr);
-        return image;
-    } catch (const Error&) {
-        error = std::current_exception();
-        remember(path, file, cover, QImage(), error);
-        return QImage();
-    }
-}
-
-bool regularFile(const QString& path, struct stat& st) {
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-} // namespace
-
-// One stat serves the existence test and the cache's freshness test.
-bool lookUpPicture(PictureLoad& load) {
-    load.image = QImage();
-    load.error = nullptr;
-    load.fileSize = -1;
-    struct stat st;
-    if (!regularFile(load.path, st))
-        return true;
-    if (const std::optional<CachedPicture> known =
-            cachedFor(load.path, versionOf(st), load.cover)) {
-        load.image = known->image;
-        load.error = known->error;
-        return true;
-    }
-    load.fileSize = qint64(st.st_size);
-    load.mtimeNs = mtimeNsOf(st);
-    load.inode = quint64(st.st_ino);
-    return false;
-}
-
-void decodePicture(PictureLoad& load) {
-    load.image = decodeAndRemember(load.path, {load.fileSize, load.mtimeNs, load.inode}, load.cover,
-                                   load.error);
-}
-
-void loadPictureIfPresent(PictureLoad& load) {
-    if (!lookUpPicture(load))
-        decodePicture(load);
-}
-
-void clearPictureCache() {
-    std::lock_guard lock(cacheLock);
-    clearCacheLocked();
 }
 
 } // namespace orv

@@ -21,82 +21,82 @@ FolderChooser::FolderChooser(QWidget* parent) : DialogBase(parent) {
     setWindowTitle(QStringLiteral("Выбор каталога"));
     setFixedBorder();
     setFixedSize(442, 397);
-    Image1 = addBackground(this);
+    m_background = addBackground(this);
 
-    Edit1 = new QLineEdit(joinPath(defaultTargetParent(), QStringLiteral("Orvanta")), this);
-    Edit1->setGeometry(10, 10, 422, 26);
+    m_folderEdit = new QLineEdit(joinPath(defaultTargetParent(), QStringLiteral("Orvanta")), this);
+    m_folderEdit->setGeometry(10, 10, 422, 26);
 
-    ShellModel = new QFileSystemModel(this);
-    ShellModel->setOption(QFileSystemModel::DontWatchForChanges);
+    m_folderModel = new QFileSystemModel(this);
+    m_folderModel->setOption(QFileSystemModel::DontWatchForChanges);
     // Hidden folders too: the usual place, ~/.local/share, lies in one.
-    ShellModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    ShellModel->setRootPath(QStringLiteral("/"));
-    ShellTreeView1 = new QTreeView(this);
-    ShellTreeView1->setModel(ShellModel);
-    for (int c = 1; c < ShellModel->columnCount(); ++c)
-        ShellTreeView1->hideColumn(c);
-    ShellTreeView1->header()->hide();
-    ShellTreeView1->setIndentation(19);
-    ShellTreeView1->setRootIsDecorated(false);
-    ShellTreeView1->setGeometry(10, 44, 422, 302);
+    m_folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    m_folderModel->setRootPath(QStringLiteral("/"));
+    m_folderTree = new QTreeView(this);
+    m_folderTree->setModel(m_folderModel);
+    for (int c = 1; c < m_folderModel->columnCount(); ++c)
+        m_folderTree->hideColumn(c);
+    m_folderTree->header()->hide();
+    m_folderTree->setIndentation(19);
+    m_folderTree->setRootIsDecorated(false);
+    m_folderTree->setGeometry(10, 44, 422, 302);
     // The file system's root stands open, and the tree opens at the usual place.
     QString usual = defaultTargetParent();
     while (!folderExists(usual) && usual != QStringLiteral("/"))
         usual = QFileInfo(usual).path(); // a fresh account may not have it yet
-    ShellTreeView1->expand(ShellModel->index(QStringLiteral("/")));
-    for (QModelIndex i = ShellModel->index(usual); i.isValid(); i = i.parent())
-        ShellTreeView1->expand(i);
+    m_folderTree->expand(m_folderModel->index(QStringLiteral("/")));
+    for (QModelIndex i = m_folderModel->index(usual); i.isValid(); i = i.parent())
+        m_folderTree->expand(i);
     // Each folder read on the way there moves it down, so the tree is scrolled once the
     // rows have settled, as long as the user has picked nothing.
     auto* settle = new QTimer(this);
     settle->setSingleShot(true);
     settle->setInterval(100);
     connect(settle, &QTimer::timeout, this, [this, usual] {
-        if (!ShellTreeView1->currentIndex().isValid())
-            ShellTreeView1->scrollTo(ShellModel->index(usual), QAbstractItemView::PositionAtCenter);
+        if (!m_folderTree->currentIndex().isValid())
+            m_folderTree->scrollTo(m_folderModel->index(usual),
+                                   QAbstractItemView::PositionAtCenter);
     });
-    connect(ShellModel, &QFileSystemModel::directoryLoaded, settle,
+    connect(m_folderModel, &QFileSystemModel::directoryLoaded, settle,
             [settle, usual](const QString& dir) {
                 if (dir == QStringLiteral("/") || usual == dir || usual.startsWith(dir + u'/'))
                     settle->start();
             });
 
     const QFont button = boldFont(font());
-    BitBtn2 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn2->setFont(button);
-    BitBtn2->setGeometry(442 / 2 - 8 - 105, 356, 105, 30);
-    BitBtn2->setDefault(true);
-    BitBtn3 = new QPushButton(QStringLiteral("Отмена"), this);
-    BitBtn3->setFont(button);
-    BitBtn3->setGeometry(442 / 2 + 8, 356, 105, 30);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setFont(button);
+    m_okButton->setGeometry(442 / 2 - 8 - 105, 356, 105, 30);
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancelButton->setFont(button);
+    m_cancelButton->setGeometry(442 / 2 + 8, 356, 105, 30);
 
-    connect(
-        ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-        [this](const QModelIndex& current) { guarded([&] { ShellTreeView1Change(current); }); });
-    connectGuarded(BitBtn2, &QPushButton::clicked, this, &FolderChooser::BitBtn2Click);
-    connectGuarded(BitBtn3, &QPushButton::clicked, this, &FolderChooser::BitBtn3Click);
+    connect(m_folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { guarded([&] { showSelectedFolder(current); }); });
+    connectGuarded(m_okButton, &QPushButton::clicked, this, &FolderChooser::acceptFolder);
+    connectGuarded(m_cancelButton, &QPushButton::clicked, this, &FolderChooser::cancel);
 }
 
-void FolderChooser::ShellTreeView1Change(const QModelIndex& selected) {
-    const QString path = ShellModel->filePath(selected);
+void FolderChooser::showSelectedFolder(const QModelIndex& selected) {
+    const QString path = m_folderModel->filePath(selected);
     if (!path.isEmpty())
-        Edit1->setText(path);
+        m_folderEdit->setText(path);
 }
 
-void FolderChooser::BitBtn2Click() {
-    const QString typed = Edit1->text();
+void FolderChooser::acceptFolder() {
+    const QString typed = m_folderEdit->text();
     if (typed.isEmpty() || !folderExists(typed))
         return; // no message: the chooser stays open
     // A typed relative path would leave the shortcuts pointing nowhere.
     const QString folder = QDir::isAbsolutePath(typed)
                                ? typed
                                : QDir::cleanPath(QDir(currentDir()).absoluteFilePath(typed));
-    installerWindow->Edit1->setText(installFolderOf(folder));
+    installerWindow->m_installFolderEdit->setText(installFolderOf(folder));
     installerState.TargetParent = folder;
     accept();
 }
 
-void FolderChooser::BitBtn3Click() {
+void FolderChooser::cancel() {
     reject();
 }
 

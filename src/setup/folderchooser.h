@@ -13,16 +13,16 @@ namespace orv::setup {
 class FolderChooser : public DialogBase {
 public:
     explicit FolderChooser(QWidget* parent = nullptr);
-    QWidget* Image1 = nullptr;
-    QLineEdit* Edit1 = nullptr; // the chosen folder; it may also be typed
-    QTreeView* ShellTreeView1 = nullptr;
-    QFileSystemModel* ShellModel = nullptr; // folders only, from the file system's root
-    QPushButton* BitBtn2 = nullptr;         // "OK"
-    QPushButton* BitBtn3 = nullptr;         // "Отмена"
+    QWidget* m_background = nullptr;
+    QLineEdit* m_folderEdit = nullptr; // the chosen folder; it may also be typed
+    QTreeView* m_folderTree = nullptr;
+    QFileSystemModel* m_folderModel = nullptr; // folders only, from the file system's root
+    QPushButton* m_okButton = nullptr;         // "OK"
+    QPushButton* m_cancelButton = nullptr;     // "Отмена"
 
-    void ShellTreeView1Change(const QModelIndex& selected);
-    void BitBtn2Click();
-    void BitBtn3Click();
+    void showSelectedFolder(const QModelIndex& selected);
+    void acceptFolder();
+    void cancel();
 };
 
 extern FolderChooser* folderChooser;

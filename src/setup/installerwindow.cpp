@@ -41,54 +41,54 @@ InstallerWindow::InstallerWindow(QWidget* parent) : DialogBase(parent) {
     setWindowTitle(QStringLiteral("Инсталляция"));
     setFixedBorder();
     setFixedSize(574, 234);
-    Image1 = addBackground(this);
+    m_background = addBackground(this);
 
-    Label2 = heading(this, Qt::black, {Left + 8, 6 + 8});
-    Label1 = heading(this, Qt::yellow, {Left, 6});
+    m_headingShadow = heading(this, Qt::black, {Left + 8, 6 + 8});
+    m_heading = heading(this, Qt::yellow, {Left, 6});
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setReadOnly(true);
-    Edit1->setGeometry(Left, 146, 417, 26);
+    m_installFolderEdit = new QLineEdit(this);
+    m_installFolderEdit->setReadOnly(true);
+    m_installFolderEdit->setGeometry(Left, 146, 417, 26);
     const QFont button = boldFont(font());
-    BitBtn1 = new QPushButton(QStringLiteral("Обзор..."), this);
-    BitBtn1->setFont(button);
-    BitBtn1->setGeometry(Left + Band - 75, 145, 75, 28);
+    m_browseButton = new QPushButton(QStringLiteral("Обзор..."), this);
+    m_browseButton->setFont(button);
+    m_browseButton->setGeometry(Left + Band - 75, 145, 75, 28);
 
-    BitBtn4 = new QPushButton(AutorunOn, this);
-    BitBtn4->setFont(button);
-    BitBtn4->setGeometry(Left, 190, 200, 32);
-    BitBtn2 = new QPushButton(QStringLiteral("Установить"), this);
-    BitBtn2->setFont(button);
-    BitBtn2->setGeometry(Left + Band - 2 * 105 - 8, 190, 105, 32);
-    BitBtn2->setDefault(true);
-    BitBtn3 = new QPushButton(QStringLiteral("Отмена"), this);
-    BitBtn3->setFont(button);
-    BitBtn3->setGeometry(Left + Band - 105, 190, 105, 32);
+    m_autorunButton = new QPushButton(AutorunOn, this);
+    m_autorunButton->setFont(button);
+    m_autorunButton->setGeometry(Left, 190, 200, 32);
+    m_installButton = new QPushButton(QStringLiteral("Установить"), this);
+    m_installButton->setFont(button);
+    m_installButton->setGeometry(Left + Band - 2 * 105 - 8, 190, 105, 32);
+    m_installButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancelButton->setFont(button);
+    m_cancelButton->setGeometry(Left + Band - 105, 190, 105, 32);
 
-    connectGuarded(BitBtn1, &QPushButton::clicked, this, &InstallerWindow::BitBtn1Click);
-    connectGuarded(BitBtn4, &QPushButton::clicked, this, &InstallerWindow::BitBtn4Click);
-    connectGuarded(BitBtn2, &QPushButton::clicked, this, &InstallerWindow::BitBtn2Click);
-    connectGuarded(BitBtn3, &QPushButton::clicked, this, &InstallerWindow::BitBtn3Click);
+    connectGuarded(m_browseButton, &QPushButton::clicked, this, &InstallerWindow::chooseFolder);
+    connectGuarded(m_autorunButton, &QPushButton::clicked, this, &InstallerWindow::toggleAutorun);
+    connectGuarded(m_installButton, &QPushButton::clicked, this, &InstallerWindow::install);
+    connectGuarded(m_cancelButton, &QPushButton::clicked, this, &InstallerWindow::cancel);
 
-    FormCreate();
+    startFromDefaults();
 }
 
-void InstallerWindow::FormCreate() {
+void InstallerWindow::startFromDefaults() {
     installerState.SourceFolder = currentDir();
     installerState.TargetParent = defaultTargetParent();
-    Edit1->setText(installFolderOf(installerState.TargetParent));
+    m_installFolderEdit->setText(installFolderOf(installerState.TargetParent));
 }
 
-void InstallerWindow::BitBtn1Click() {
+void InstallerWindow::chooseFolder() {
     showModal(folderChooser);
 }
 
-void InstallerWindow::BitBtn4Click() {
+void InstallerWindow::toggleAutorun() {
     installerState.AutorunWanted = !installerState.AutorunWanted;
-    BitBtn4->setText(installerState.AutorunWanted ? AutorunOff : AutorunOn);
+    m_autorunButton->setText(installerState.AutorunWanted ? AutorunOff : AutorunOn);
 }
 
-void InstallerWindow::BitBtn2Click() {
+void InstallerWindow::install() {
     hide();
     showModal(installProgress);
     if (installerState.InstallDone)
@@ -97,7 +97,7 @@ void InstallerWindow::BitBtn2Click() {
         show(); // another folder may be chosen and the installation tried again
 }
 
-void InstallerWindow::BitBtn3Click() {
+void InstallerWindow::cancel() {
     close();
 }
 

@@ -12,20 +12,20 @@ namespace orv::setup {
 class InstallerWindow : public DialogBase {
 public:
     explicit InstallerWindow(QWidget* parent = nullptr);
-    QWidget* Image1 = nullptr;
-    QLabel* Label2 = nullptr;       // the heading's shadow
-    QLabel* Label1 = nullptr;       // the heading
-    QLineEdit* Edit1 = nullptr;     // the installation folder, read-only
-    QPushButton* BitBtn1 = nullptr; // "Обзор..."
-    QPushButton* BitBtn4 = nullptr; // autorun on or off
-    QPushButton* BitBtn2 = nullptr; // "Установить"
-    QPushButton* BitBtn3 = nullptr; // "Отмена"
+    QWidget* m_background = nullptr;
+    QLabel* m_headingShadow = nullptr;        // the heading's shadow
+    QLabel* m_heading = nullptr;              // the heading
+    QLineEdit* m_installFolderEdit = nullptr; // the installation folder, read-only
+    QPushButton* m_browseButton = nullptr;    // "Обзор..."
+    QPushButton* m_autorunButton = nullptr;   // autorun on or off
+    QPushButton* m_installButton = nullptr;   // "Установить"
+    QPushButton* m_cancelButton = nullptr;    // "Отмена"
 
-    void FormCreate();
-    void BitBtn1Click();
-    void BitBtn4Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
+    void startFromDefaults();
+    void chooseFolder();
+    void toggleAutorun();
+    void install();
+    void cancel();
 };
 
 extern InstallerWindow* installerWindow;

@@ -113,47 +113,47 @@ bool copyFileContent(const QString& bound, const QString& from, const QString& t
 
 InstallProgress::InstallProgress(QWidget* parent) : DialogBase(parent) {
     const ProgressWindowParts parts = setUpProgressWindow(this, QStringLiteral("Инсталлирую..."));
-    Image1 = parts.image;
-    ProgressBar1 = parts.bar;
-    m_progress = std::make_unique<FileProgress>(this, ProgressBar1);
-    Button1 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button1->setFont(boldFont(font(), 13));
-    Button1->setGeometry((506 - 105) / 2, 50, 105, 30);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(400);
+    m_background = parts.image;
+    m_progressBar = parts.bar;
+    m_progress = std::make_unique<FileProgress>(this, m_progressBar);
+    m_closeButton = new QPushButton(QStringLiteral("Отмена"), this);
+    m_closeButton->setFont(boldFont(font(), 13));
+    m_closeButton->setGeometry((506 - 105) / 2, 50, 105, 30);
+    m_startTimer = new QTimer(this);
+    m_startTimer->setInterval(400);
 
-    connectGuarded(Button1, &QPushButton::clicked, this, &InstallProgress::Button1Click);
-    connectGuarded(Timer1, &QTimer::timeout, this, &InstallProgress::Timer1Timer);
+    connectGuarded(m_closeButton, &QPushButton::clicked, this, &InstallProgress::closeOrCancel);
+    connectGuarded(m_startTimer, &QTimer::timeout, this, &InstallProgress::runInstallation);
 }
 
 void InstallProgress::onShown() {
     setWindowTitle(QStringLiteral("Инсталлирую..."));
-    Button1->setText(QStringLiteral("Отмена"));
+    m_closeButton->setText(QStringLiteral("Отмена"));
     m_progress->reset();
     m_closeAfterRun = false;
-    Timer1->start();
+    m_startTimer->start();
 }
 
-void InstallProgress::Timer1Timer() {
-    Timer1->stop();
+void InstallProgress::runInstallation() {
+    m_startTimer->stop();
     if (installerState.InstallDone)
         return;
     // However the run ends, its outcome is shown, and a close asked for during it happens
     // now; only a run that went through every step is a success.
     struct Running {
-        InstallProgress& form;
+        InstallProgress& window;
         bool completed = false;
-        explicit Running(InstallProgress& f) : form(f) { form.m_running = true; }
+        explicit Running(InstallProgress& w) : window(w) { window.m_running = true; }
         ~Running() {
-            form.m_running = false;
+            window.m_running = false;
             installerState.InstallOK = completed;
-            form.m_progress->finish();
-            form.setWindowTitle(completed ? QStringLiteral("Инсталляция завершена")
-                                          : InstallImpossible);
-            form.Button1->setText(QStringLiteral("Готово"));
-            if (form.m_closeAfterRun) {
-                form.m_closeAfterRun = false;
-                form.DialogBase::reject();
+            window.m_progress->finish();
+            window.setWindowTitle(completed ? QStringLiteral("Инсталляция завершена")
+                                            : InstallImpossible);
+            window.m_closeButton->setText(QStringLiteral("Готово"));
+            if (window.m_closeAfterRun) {
+                window.m_closeAfterRun = false;
+                window.DialogBase::reject();
             }
         }
     } running(*this);
@@ -260,7 +260,7 @@ void InstallProgress::CopyTree(const QString& source, const QString& target) {
     }
 }
 
-void InstallProgress::Button1Click() {
+void InstallProgress::closeOrCancel() {
     if (installerState.InstallOK)
         installerState.InstallDone = true;
     close();

@@ -14,14 +14,14 @@ namespace orv::setup {
 class InstallProgress : public DialogBase {
 public:
     explicit InstallProgress(QWidget* parent = nullptr);
-    QWidget* Image1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr; // bytes copied out of the total
-    QPushButton* Button1 = nullptr;       // "Отмена" during the run, "Готово" after it
-    QTimer* Timer1 = nullptr;             // starts the run once the window is on screen
+    QWidget* m_background = nullptr;
+    QProgressBar* m_progressBar = nullptr; // bytes copied out of the total
+    QPushButton* m_closeButton = nullptr;  // "Отмена" during the run, "Готово" after it
+    QTimer* m_startTimer = nullptr;        // starts the run once the window is on screen
 
     void onShown() override;
-    void Timer1Timer();
-    void Button1Click();
+    void runInstallation();
+    void closeOrCancel();
 
     // Copies the source folder's tree into the target, replacing files; the two program
     // files are never copied from it. Raises FileError naming what failed, or saying that

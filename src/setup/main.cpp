@@ -13,12 +13,12 @@ int main(int argc, char** argv) {
     // the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    orv::setup::createForms();
+    orv::setup::createWindows();
     QObject::connect(orv::setup::installerWindow, &QDialog::finished, &app,
                      &QCoreApplication::quit);
     orv::setup::installerWindow->show();
     int code = 0;
     orv::guarded([&] { code = app.exec(); });
-    orv::setup::destroyForms();
+    orv::setup::destroyWindows();
     return code;
 }

@@ -6,13 +6,13 @@
 
 namespace orv::setup {
 
-void createForms() {
+void createWindows() {
     installerWindow = new InstallerWindow();
     folderChooser = new FolderChooser();
     installProgress = new InstallProgress();
 }
 
-void destroyForms() {
+void destroyWindows() {
     delete installProgress;
     installProgress = nullptr;
     delete folderChooser;

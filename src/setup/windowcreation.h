@@ -3,7 +3,7 @@
 namespace orv::setup {
 
 // The three windows, made once at start in this order and kept to the end.
-void createForms();
-void destroyForms();
+void createWindows();
+void destroyWindows();
 
 } // namespace orv::setup

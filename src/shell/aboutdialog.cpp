@@ -20,19 +20,19 @@ AboutDialog::AboutDialog(QWidget* parent) : DialogBase(parent) {
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
 
-    ProgramIcon = new QLabel(this);
-    ProgramIcon->setFixedSize(320, 240);
-    ProgramIcon->setScaledContents(true);
-    ProgramIcon->setStyleSheet(QStringLiteral("background: #050a2a;"));
+    m_picture = new QLabel(this);
+    m_picture->setFixedSize(320, 240);
+    m_picture->setScaledContents(true);
+    m_picture->setStyleSheet(QStringLiteral("background: #050a2a;"));
     const QString picture = dataFile(QStringLiteral("About.jpg"));
     if (fileExists(picture))
-        guarded([&] { ProgramIcon->setPixmap(QPixmap::fromImage(readJpeg(picture))); });
-    layout->addWidget(ProgramIcon, 0, Qt::AlignHCenter);
+        guarded([&] { m_picture->setPixmap(QPixmap::fromImage(readJpeg(picture))); });
+    layout->addWidget(m_picture, 0, Qt::AlignHCenter);
 
-    ProductName = new QLabel(QStringLiteral("Orvanta 1.0"), this);
-    ProductName->setFont(boldFont(ProductName->font(), 28));
-    ProductName->setAlignment(Qt::AlignCenter);
-    layout->addWidget(ProductName);
+    m_productName = new QLabel(QStringLiteral("Orvanta 1.0"), this);
+    m_productName->setFont(boldFont(m_productName->font(), 28));
+    m_productName->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_productName);
 
     auto* author = new QLabel(QStringLiteral("Программист: команда разработчиков Orvanta"), this);
     author->setAlignment(Qt::AlignCenter);
@@ -41,11 +41,11 @@ AboutDialog::AboutDialog(QWidget* parent) : DialogBase(parent) {
     contact->setAlignment(Qt::AlignCenter);
     layout->addWidget(contact);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setDefault(true);
-    OKButton->setFixedWidth(105);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(OKButton, 0, Qt::AlignHCenter);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setDefault(true);
+    m_okButton->setFixedWidth(105);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(m_okButton, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -9,9 +9,9 @@ namespace orv {
 class AboutDialog : public DialogBase {
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
-    QLabel* ProgramIcon = nullptr;
-    QLabel* ProductName = nullptr;
-    QPushButton* OKButton = nullptr;
+    QLabel* m_picture = nullptr;
+    QLabel* m_productName = nullptr;
+    QPushButton* m_okButton = nullptr;
 };
 
 extern AboutDialog* aboutDialog;

@@ -1,7 +1,6 @@
 #include "shell/fractal.h"
 
-#include "shell/lettering.h"
-#include "shell/rasterblit.h"
+#include "raster/steprows.h"
 #include "store/identifiers.h"
 
 #include <QPainter>
@@ -34,9 +33,10 @@ namespace {
 // move as well, so their stretched forms are kept.
 class SphereDrawer {
 public:
-    SphereDrawer(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy,
-                 std::vector<QRect>* covered)
-        : m_pass(pass), m_pictures(pictures), m_sx(sx), m_sy(sy), m_covered(covered) {}
+    SphereDrawer(FigurePass& pass, KeptPictures& kept, const NavigatorPictures& pictures, double sx,
+                 double sy, std::vector<QRect>* covered)
+        : m_pass(pass), m_kept(kept), m_pictures(pictures), m_sx(sx), m_sy(sy), m_covered(covered) {
+    }
 
     void draw(int level, int back, double cx, double cy, double rx, double ry, double k,
               const PSphere* sphere) {
@@ -92,12 +92,13 @@ private:
     // The name over the frame: lettered at the frame's size at rest; while the view moves,
     // the lettering of the view at rest is stretched like any picture.
     QRect letter(const QString& name, int level, QSize frame, const QRect& target, bool keep) {
-        const LetteredName* lettering = keep ? nullptr : anyLetteredName(name, level);
+        const LetteredName* lettering = keep ? nullptr : m_kept.letterings.anyLettered(name, level);
         if (!lettering) {
             const QSize atRest = keep ? target.size()
                                       : QSize(roundHalfEven(frame.width() * m_sx),
                                               roundHalfEven(frame.height() * m_sy));
-            lettering = &letteredName(name, level, atRest);
+            lettering =
+                &m_kept.letterings.lettered(name, level, atRest, m_kept.stretches.generation());
         }
         const Keep k = keep ? Keep::WhileUsed : Keep::No;
         const QRect outline = blit(RasterOp::And, lettering->mask, target, k);
@@ -105,22 +106,24 @@ private:
     }
 
     FigurePass& m_pass;
+    KeptPictures& m_kept;
     const NavigatorPictures& m_pictures;
     double m_sx, m_sy;
     std::vector<QRect>* m_covered;
 };
 
-void restFigure(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy,
-                const PSphere* root, std::vector<QRect>* covered) {
-    Fractal(pass, pictures, sx, sy, 3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root, covered);
+void restFigure(FigurePass& pass, KeptPictures& kept, const NavigatorPictures& pictures, double sx,
+                double sy, const PSphere* root, std::vector<QRect>* covered) {
+    Fractal(pass, kept, pictures, sx, sy, 3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root,
+            covered);
 }
 
 // A figure at rest starts a generation of kept pictures and drops what it did not use.
-template <class Draw> void restGeneration(Draw&& draw) {
-    beginKeptGeneration();
+template <class Draw> void restGeneration(KeptPictures& kept, Draw&& draw) {
+    kept.stretches.beginGeneration();
     draw();
-    dropUnusedStretches();
-    dropUnusedLetterings();
+    kept.stretches.dropUnused();
+    kept.letterings.dropUnused(kept.stretches.generation());
 }
 
 constexpr int TileWidth = 16, TileHeight = 8;
@@ -134,60 +137,61 @@ void makeDrawable(QImage& canvas) {
 
 void ClearScreen(QImage& canvas, const QRect& rect) {
     makeDrawable(canvas);
-    FigurePass pass(canvas);
-    pass.clear(rect);
-    pass.run();
+    clearRect(canvas, rect);
 }
 
-void Fractal(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy, int level,
-             int back, double cx, double cy, double rx, double ry, double k, const PSphere* sphere,
-             std::vector<QRect>* covered) {
+void Fractal(FigurePass& pass, KeptPictures& kept, const NavigatorPictures& pictures, double sx,
+             double sy, int level, int back, double cx, double cy, double rx, double ry, double k,
+             const PSphere* sphere, std::vector<QRect>* covered) {
     if (!sphere || level < 0 || level > 3 || k <= 0)
         return;
-    SphereDrawer(pass, pictures, sx, sy, covered).draw(level, back, cx, cy, rx, ry, k, sphere);
+    SphereDrawer(pass, kept, pictures, sx, sy, covered)
+        .draw(level, back, cx, cy, rx, ry, k, sphere);
 }
 
-void Fractal(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy, int level,
-             int back, double cx, double cy, double rx, double ry, double k, const PSphere* sphere,
-             std::vector<QRect>* covered) {
+void Fractal(QImage& canvas, KeptPictures& kept, const NavigatorPictures& pictures, double sx,
+             double sy, int level, int back, double cx, double cy, double rx, double ry, double k,
+             const PSphere* sphere, std::vector<QRect>* covered) {
     makeDrawable(canvas);
-    FigurePass pass(canvas);
-    Fractal(pass, pictures, sx, sy, level, back, cx, cy, rx, ry, k, sphere, covered);
+    FigurePass pass(canvas, kept.stretches);
+    Fractal(pass, kept, pictures, sx, sy, level, back, cx, cy, rx, ry, k, sphere, covered);
     pass.run();
 }
 
-void DrawAtRest(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
-                const PSphere* root) {
-    restGeneration([&] {
-        drawFigure(canvas, nullptr, [&](FigurePass& pass, std::vector<QRect>* covered) {
-            restFigure(pass, pictures, sx, sy, root, covered);
-        });
+void DrawAtRest(QImage& canvas, KeptPictures& kept, const NavigatorPictures& pictures, double sx,
+                double sy, const PSphere* root) {
+    restGeneration(kept, [&] {
+        drawFigure(canvas, kept.stretches, nullptr,
+                   [&](FigurePass& pass, std::vector<QRect>* covered) {
+                       restFigure(pass, kept, pictures, sx, sy, root, covered);
+                   });
     });
 }
 
-void DrawAtRest(QImage& canvas, CanvasChanges& changes, const NavigatorPictures& pictures,
-                double sx, double sy, const PSphere* root) {
-    restGeneration([&] {
-        drawFigure(canvas, &changes, [&](FigurePass& pass, std::vector<QRect>* covered) {
-            restFigure(pass, pictures, sx, sy, root, covered);
-        });
+void DrawAtRest(QImage& canvas, CanvasChanges& changes, KeptPictures& kept,
+                const NavigatorPictures& pictures, double sx, double sy, const PSphere* root) {
+    restGeneration(kept, [&] {
+        drawFigure(canvas, kept.stretches, &changes,
+                   [&](FigurePass& pass, std::vector<QRect>* covered) {
+                       restFigure(pass, kept, pictures, sx, sy, root, covered);
+                   });
     });
 }
 
-void clearKeptPictures() {
-    clearKeptStretches();
-    clearLetterings();
+void KeptPictures::clear() {
+    stretches.clear();
+    letterings.clear();
 }
 
-void forgetViewPictures(const NavigatorPictures& pictures) {
+void KeptPictures::forgetViews(const NavigatorPictures& pictures) {
     std::vector<qint64> own;
     for (const auto& frames : pictures.FrameImages)
         for (const QImage& frame : frames)
             own.push_back(frame.cacheKey());
     for (const QImage& mask : pictures.MaskImages)
         own.push_back(mask.cacheKey());
-    forgetKeptExcept(own);
-    clearLetterings();
+    stretches.forgetExcept(own);
+    letterings.clear();
 }
 
 void CanvasChanges::beginFigure(const QImage& canvas, FigurePass& pass) {

@@ -2,7 +2,9 @@
 // The navigator's figure: frames, masks and pictograms combined by raster operations
 // (OR, AND, XOR) on a black picture, positioned on a 1280 x 960 design canvas.
 
-#include "shell/rasterblit.h"
+#include "raster/figurepass.h"
+#include "raster/keptstore.h"
+#include "shell/lettering.h"
 #include "shell/sphere.h"
 
 #include <QImage>
@@ -21,6 +23,19 @@ struct NavigatorPictures {
     bool LetterNames = true;
 };
 
+// What is kept of the drawn pictures from one figure to the next: stretched pictures, whole
+// spheres and lettered names. The navigator window keeps one for its canvas.
+struct KeptPictures {
+    KeptStore stretches;
+    Letterings letterings;
+    // Forgets everything, as at start.
+    void clear();
+    // Forgets what was kept for the views drawn so far (their pictograms, letterings and
+    // groups), keeping the navigator's own frames and masks as they are stretched for every
+    // view.
+    void forgetViews(const NavigatorPictures& pictures);
+};
+
 // Rounds to the nearest integer, halves to even.
 int roundHalfEven(double value);
 
@@ -32,18 +47,18 @@ void ClearScreen(QImage& canvas, const QRect& rect);
 
 // Draws the sphere and, recursively, its neighbours except the back direction (6 = none).
 // When covered is given, the rectangle each drawn sphere took on the canvas is added to it.
-void Fractal(QImage& canvas, const NavigatorPictures& pictures, double scaleX, double scaleY,
-             int level, int back, double cx, double cy, double rx, double ry, double k,
-             const PSphere* sphere, std::vector<QRect>* covered = nullptr);
+void Fractal(QImage& canvas, KeptPictures& kept, const NavigatorPictures& pictures, double scaleX,
+             double scaleY, int level, int back, double cx, double cy, double rx, double ry,
+             double k, const PSphere* sphere, std::vector<QRect>* covered = nullptr);
 
 // The same recorded into a figure's pass, which draws when it runs.
-void Fractal(FigurePass& pass, const NavigatorPictures& pictures, double scaleX, double scaleY,
-             int level, int back, double cx, double cy, double rx, double ry, double k,
-             const PSphere* sphere, std::vector<QRect>* covered = nullptr);
+void Fractal(FigurePass& pass, KeptPictures& kept, const NavigatorPictures& pictures, double scaleX,
+             double scaleY, int level, int back, double cx, double cy, double rx, double ry,
+             double k, const PSphere* sphere, std::vector<QRect>* covered = nullptr);
 
 // The view at rest: ClearScreen of the whole picture and the figure around the centre.
-void DrawAtRest(QImage& canvas, const NavigatorPictures& pictures, double scaleX, double scaleY,
-                const PSphere* root);
+void DrawAtRest(QImage& canvas, KeptPictures& kept, const NavigatorPictures& pictures,
+                double scaleX, double scaleY, const PSphere* root);
 
 // What changed on a kept canvas: where its last figure lay, so the next figure clears only
 // that, and which part of the screen is behind the canvas. Anything that writes to the
@@ -79,8 +94,9 @@ private:
 };
 
 // The view at rest on a kept canvas: only what the last figure covered is cleared.
-void DrawAtRest(QImage& canvas, CanvasChanges& changes, const NavigatorPictures& pictures,
-                double scaleX, double scaleY, const PSphere* root);
+void DrawAtRest(QImage& canvas, CanvasChanges& changes, KeptPictures& kept,
+                const NavigatorPictures& pictures, double scaleX, double scaleY,
+                const PSphere* root);
 
 // Our drawing writes 32-bit pixels; a canvas of another kind is made one first.
 void makeDrawable(QImage& canvas);
@@ -88,9 +104,10 @@ void makeDrawable(QImage& canvas);
 // A figure's drawing in one pass: draw(pass, covered) records it. On a kept canvas what the
 // last figure covered is cleared first and what this one covers is recorded; otherwise the
 // whole canvas is cleared.
-template <class Draw> void drawFigure(QImage& canvas, CanvasChanges* changes, Draw&& draw) {
+template <class Draw>
+void drawFigure(QImage& canvas, KeptStore& kept, CanvasChanges* changes, Draw&& draw) {
     makeDrawable(canvas);
-    FigurePass pass(canvas);
+    FigurePass pass(canvas, kept);
     if (changes)
         changes->beginFigure(canvas, pass);
     else
@@ -101,11 +118,5 @@ template <class Draw> void drawFigure(QImage& canvas, CanvasChanges* changes, Dr
     if (changes)
         changes->endFigure(canvas);
 }
-
-// Forgets every kept stretched and lettered picture, as at start.
-void clearKeptPictures();
-// Forgets what was kept for the views drawn so far (their pictograms, letterings and groups),
-// keeping the navigator's own frames and masks as they are stretched for every view.
-void forgetViewPictures(const NavigatorPictures& pictures);
 
 } // namespace orv

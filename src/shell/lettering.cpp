@@ -1,6 +1,5 @@
 #include "shell/lettering.h"
 
-#include "shell/rasterblit.h"
 #include "store/names.h"
 
 #include <QFontMetricsF>
@@ -107,26 +106,6 @@ LetteredName renderName(const QString& name, int level, QSize size) {
     return out;
 }
 
-struct NameKey {
-    QString name;
-    int level, w, h;
-    bool operator==(const NameKey&) const = default;
-};
-
-struct NameKeyHash {
-    size_t operator()(const NameKey& k) const { return qHashMulti(0, k.name, k.level, k.w, k.h); }
-};
-
-struct Lettering {
-    LetteredName picture;
-    quint64 used = 0;
-};
-
-std::unordered_map<NameKey, Lettering, NameKeyHash>& letterings() {
-    static std::unordered_map<NameKey, Lettering, NameKeyHash> kept;
-    return kept;
-}
-
 } // namespace
 
 bool namesShownAt(int level) {
@@ -135,32 +114,28 @@ bool namesShownAt(int level) {
 
 // A name from elsewhere may be of megabytes: no more of it is measured, laid out or kept
 // than a sphere can show, about three lines of the smallest letters.
-const LetteredName& letteredName(const QString& name, int level, QSize size) {
-    auto& kept = letterings();
-    const NameKey key{boundedText(name, ObjectNameLimit), level, size.width(), size.height()};
-    auto it = kept.find(key);
-    if (it == kept.end())
-        it = kept.emplace(key, Lettering{renderName(key.name, level, size)}).first;
-    it->second.used = keptGeneration();
+const LetteredName& Letterings::lettered(const QString& name, int level, QSize size,
+                                         quint64 generation) {
+    const Key key{boundedText(name, ObjectNameLimit), level, size.width(), size.height()};
+    auto it = m_kept.find(key);
+    if (it == m_kept.end())
+        it = m_kept.emplace(key, Lettering{renderName(key.name, level, size)}).first;
+    it->second.used = generation;
     return it->second.picture;
 }
 
-const LetteredName* anyLetteredName(const QString& name, int level) {
+const LetteredName* Letterings::anyLettered(const QString& name, int level) const {
     const QString shown = boundedText(name, ObjectNameLimit);
     const Lettering* best = nullptr;
-    for (const auto& [key, lettering] : letterings())
+    for (const auto& [key, lettering] : m_kept)
         if (key.name == shown && key.level == level && (!best || lettering.used > best->used))
             best = &lettering;
     return best ? &best->picture : nullptr;
 }
 
-void dropUnusedLetterings() {
-    const quint64 now = keptGeneration();
-    std::erase_if(letterings(), [now](const auto& entry) { return entry.second.used != now; });
-}
-
-void clearLetterings() {
-    letterings().clear();
+void Letterings::dropUnused(quint64 generation) {
+    std::erase_if(m_kept,
+                  [generation](const auto& entry) { return entry.second.used != generation; });
 }
 
 } // namespace orv

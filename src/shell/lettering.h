@@ -3,9 +3,11 @@
 // be told apart: light bold text in a dark outline, combined like a pictogram (AND the
 // outline, then OR the text) and kept like the stretched pictures.
 
+#include <QHash>
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <unordered_map>
 
 namespace orv {
 
@@ -18,12 +20,32 @@ struct LetteredName {
 // neighbours.
 bool namesShownAt(int level);
 
-// The name lettered for a sphere whose frame covers size pixels at the given level.
-const LetteredName& letteredName(const QString& name, int level, QSize size);
-// The same name as last lettered at any size, or null; an animation stretches that one.
-const LetteredName* anyLetteredName(const QString& name, int level);
+// The names lettered so far, each marked with the generation of kept pictures that last
+// used it.
+class Letterings {
+public:
+    // The name lettered for a sphere whose frame covers size pixels at the given level.
+    const LetteredName& lettered(const QString& name, int level, QSize size, quint64 generation);
+    // The same name as last lettered at any size, or null; an animation stretches that one.
+    const LetteredName* anyLettered(const QString& name, int level) const;
 
-void dropUnusedLetterings();
-void clearLetterings();
+    void dropUnused(quint64 generation);
+    void clear() { m_kept.clear(); }
+
+private:
+    struct Key {
+        QString name;
+        int level, w, h;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.name, k.level, k.w, k.h); }
+    };
+    struct Lettering {
+        LetteredName picture;
+        quint64 used = 0;
+    };
+    std::unordered_map<Key, Lettering, KeyHash> m_kept;
+};
 
 } // namespace orv

@@ -2,8 +2,8 @@
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "session/programstate.h"
-#include "shell/formcreation.h"
 #include "shell/navigatorwindow.h"
+#include "shell/windowcreation.h"
 #include "widgets/desktop.h"
 #include "widgets/guard.h"
 
@@ -44,13 +44,13 @@ int main(int argc, char** argv) {
     }
 
     orv::State.Launcher = start.launcher;
-    orv::createForms(start.programFolder);
+    orv::createWindows(start.programFolder);
     const orv::FrontRequests front(
         lock, [] { orv::guarded([] { orv::navigatorWindow->BringToFront(); }); });
     if (!orv::navigatorWindow->StartHidden)
         orv::navigatorWindow->ShowFullScreen();
     int code = 0;
     orv::guarded([&] { code = app.exec(); });
-    orv::destroyForms();
+    orv::destroyWindows();
     return code;
 }

@@ -36,7 +36,7 @@ namespace orv {
 namespace {
 
 struct MenuCommand {
-    int code;
+    quint8 code;      // ObjectMenu::Code or PlaceMenu::Code
     const char* name; // what the command does, for the reader
     std::function<void(NavigatorWindow&)> run;
     bool redrawFirst = false;
@@ -44,27 +44,27 @@ struct MenuCommand {
 };
 
 void closeMenu() {
-    View.MenuState = 0;
+    View.MenuState = NoMenu;
 }
 
-auto page(quint8 p) {
+auto page(ObjectMenu::PageNumber p) {
     return [p](NavigatorWindow& s) {
-        s.PicMenu1->Page = p;
+        s.m_objectMenu->Page = p;
         s.CursorToMiddle();
     };
 }
 
 auto backToFirstPage() {
-    return [](NavigatorWindow& s) { s.PicMenu1->Page = 0; };
+    return [](NavigatorWindow& s) { s.m_objectMenu->Page = ObjectMenu::FirstPage; };
 }
 
 // Closes the menu and shows a dialog of the single instances.
-template <class Form> auto show(Form*& form, std::function<void()> prepare = {}) {
-    return [&form, prepare](NavigatorWindow&) {
+template <class Dialog> auto show(Dialog*& dialog, std::function<void()> prepare = {}) {
+    return [&dialog, prepare](NavigatorWindow&) {
         closeMenu();
         if (prepare)
             prepare();
-        showModal(form);
+        showModal(dialog);
     };
 }
 
@@ -96,7 +96,7 @@ void jumpToMarked(NavigatorWindow& s) {
     closeMenu();
     if (State.MarkedObjectID.isEmpty())
         return;
-    if (!locateObject(s.ADOTable1, State.MarkedObjectID)) {
+    if (!locateObject(s.m_objects, State.MarkedObjectID)) {
         State.MarkedObjectID.clear();
         return;
     }
@@ -116,7 +116,7 @@ void ChangePlaces(NavigatorWindow& s) {
     const QString marked = State.MarkedObjectID;
     if (marked.isEmpty() || marked == current)
         return;
-    const BranchPlan plan = PlanChangePlaces(s.ADOTable1, profileFolder(), current, marked);
+    const BranchPlan plan = PlanChangePlaces(s.m_objects, profileFolder(), current, marked);
     if (plan.refused()) {
         messageBox(refusalMessage(plan));
         return;
@@ -125,81 +125,87 @@ void ChangePlaces(NavigatorWindow& s) {
         messageBox(objectsBusyMessage());
         return;
     }
-    rebuildingOnFailure([&] { ExecutePlan(s.ADOTable1, plan); });
+    rebuildingOnFailure([&] { ExecutePlan(s.m_objects, plan); });
     // What was marked is now in the centre's place: the mark stays on it.
     State.MarkedObjectID = current;
 }
 
 const std::vector<MenuCommand>& firstMenuCommands() {
     static const std::vector<MenuCommand> rows = {
-        {1, "close the menu", [](NavigatorWindow&) { closeMenu(); }, true},
-        {2, "page of editing tools", page(2)},
-        {3, "settings", show(settingsDialog), true},
-        {4, "change the profile", changeProfile, true},
-        {5, "mark or unmark the centre", toggleMark, false, true},
-        {6, "page of activation tools", page(1)},
-        {7, "page of branch tools", page(3)},
-        {11, "back to the first page", backToFirstPage()},
-        {13, "open the second document", activate(ActivationMode::FromDocument2), true},
-        {14, "open the first document", activate(ActivationMode::FromDocument1), true},
-        {15, "open the folder", activate(ActivationMode::FromFolder), true},
-        {16, "start the object's program", activate(ActivationMode::FromProgram), true},
-        {17, "alphabetical catalogue", show(catalogueDialog), true},
-        {21, "back to the first page", backToFirstPage()},
-        {22, "term editor", show(termEditorDialog), true},
-        {23, "rename the centre",
-         show(objectNameDialog, [] { objectNameDialog->m_renameMode = true; }), true},
-        {24, "attached documents", show(documentsDialog), true},
-        {25, "choose the program to start", show(activationTargetDialog), true},
-        {26, "pictogram editor", show(pictogramEditor), true, true},
-        {27, "test editor", show(testEditorDialog), true},
-        {31, "back to the first page", backToFirstPage()},
-        {33, "exchange the contents of the centre and the marked object", ChangePlaces, false,
+        {ObjectMenu::CloseMenu, "close the menu", [](NavigatorWindow&) { closeMenu(); }, true},
+        {ObjectMenu::ToEditingPage, "page of editing tools", page(ObjectMenu::EditingPage)},
+        {ObjectMenu::OpenSettings, "settings", show(settingsDialog), true},
+        {ObjectMenu::ChangeProfile, "change the profile", changeProfile, true},
+        {ObjectMenu::ToggleMark, "mark or unmark the centre", toggleMark, false, true},
+        {ObjectMenu::ToActivationPage, "page of activation tools",
+         page(ObjectMenu::ActivationPage)},
+        {ObjectMenu::ToBranchPage, "page of branch tools", page(ObjectMenu::BranchPage)},
+        {ObjectMenu::BackFromActivation, "back to the first page", backToFirstPage()},
+        {ObjectMenu::OpenSecondDocument, "open the second document",
+         activate(ActivationMode::FromDocument2), true},
+        {ObjectMenu::OpenFirstDocument, "open the first document",
+         activate(ActivationMode::FromDocument1), true},
+        {ObjectMenu::OpenObjectFolder, "open the folder", activate(ActivationMode::FromFolder),
          true},
-        {34, "exchange two branches", show(swapBranchesDialog), false, true},
-        {35, "progress of the tests", show(progressDialog), true},
-        {36, "jump to the marked object", jumpToMarked, false, true},
-        {37, "delete a branch", show(deleteBranchDialog), true, true},
+        {ObjectMenu::StartObjectProgram, "start the object's program",
+         activate(ActivationMode::FromProgram), true},
+        {ObjectMenu::OpenCatalogue, "alphabetical catalogue", show(catalogueDialog), true},
+        {ObjectMenu::BackFromEditing, "back to the first page", backToFirstPage()},
+        {ObjectMenu::OpenTermEditor, "term editor", show(termEditorDialog), true},
+        {ObjectMenu::RenameCentre, "rename the centre",
+         show(objectNameDialog, [] { objectNameDialog->m_renameMode = true; }), true},
+        {ObjectMenu::OpenDocuments, "attached documents", show(documentsDialog), true},
+        {ObjectMenu::ChooseObjectProgram, "choose the program to start",
+         show(activationTargetDialog), true},
+        {ObjectMenu::OpenPictogramEditor, "pictogram editor", show(pictogramEditor), true, true},
+        {ObjectMenu::OpenTestEditor, "test editor", show(testEditorDialog), true},
+        {ObjectMenu::BackFromBranches, "back to the first page", backToFirstPage()},
+        {ObjectMenu::ExchangeWithMarked,
+         "exchange the contents of the centre and the marked object", ChangePlaces, false, true},
+        {ObjectMenu::SwapBranches, "exchange two branches", show(swapBranchesDialog), false, true},
+        {ObjectMenu::OpenProgress, "progress of the tests", show(progressDialog), true},
+        {ObjectMenu::JumpToMarked, "jump to the marked object", jumpToMarked, false, true},
+        {ObjectMenu::DeleteBranch, "delete a branch", show(deleteBranchDialog), true, true},
     };
     return rows;
 }
 
 // The second menu stays open after its commands; the next mouse movement closes it.
-template <class Form> auto showAtSlot(Form*& form, std::function<void(quint8)> prepare) {
-    return [&form, prepare](NavigatorWindow& s) {
-        prepare(s.PicMenu2->Direction);
-        showModal(form);
+template <class Dialog> auto showAtSlot(Dialog*& dialog, std::function<void(quint8)> prepare) {
+    return [&dialog, prepare](NavigatorWindow& s) {
+        prepare(s.m_placeMenu->Direction);
+        showModal(dialog);
         s.CursorToMiddle();
     };
 }
 
 const std::vector<MenuCommand>& secondMenuCommands() {
     static const std::vector<MenuCommand> rows = {
-        {1, "new object at the free position",
+        {PlaceMenu::NewObject, "new object at the free position",
          showAtSlot(objectNameDialog,
                     [](quint8 d) {
                         objectNameDialog->m_renameMode = false;
                         objectNameDialog->m_slot = d;
                     })},
-        {2, "move the marked branch here",
+        {PlaceMenu::MoveMarkedBranch, "move the marked branch here",
          showAtSlot(moveBranchDialog, [](quint8 d) { moveBranchDialog->m_slot = d; })},
-        {3, "attach another profile's tree here",
+        {PlaceMenu::AttachProfile, "attach another profile's tree here",
          showAtSlot(integrationDialog, [](quint8 d) { integrationDialog->m_slot = d; })},
     };
     return rows;
 }
 
-const MenuCommand* commandOf(const std::vector<MenuCommand>& rows, int code) {
+const MenuCommand* commandOf(const std::vector<MenuCommand>& rows, quint8 code) {
     for (const MenuCommand& c : rows)
         if (c.code == code)
             return &c;
-    return nullptr; // 12, 32 and clicks beside the buttons do nothing
+    return nullptr; // the codes without a command and clicks beside the buttons do nothing
 }
 
 } // namespace
 
-void NavigatorWindow::PicMenu1Click(int X, int Y) {
-    ObjectMenu& menu = *PicMenu1;
+void NavigatorWindow::onObjectMenuClick(int X, int Y) {
+    ObjectMenu& menu = *m_objectMenu;
     const MenuCommand* c = commandOf(firstMenuCommands(), menu.Command);
     if (c && c->redrawFirst)
         DrawAtRest();
@@ -207,15 +213,15 @@ void NavigatorWindow::PicMenu1Click(int X, int Y) {
         c->run(*this);
     if (c && c->rebuildAfter)
         LoadTree(State.CurrentObjectID);
-    if (View.MenuState == 1) {
-        menu.Hover(Image1->width() / 2, Image1->height() / 2, X, Y, View.ScaleX, View.ScaleY,
+    if (View.MenuState == ObjectMenuShown) {
+        menu.Hover(m_canvas->width() / 2, m_canvas->height() / 2, X, Y, View.ScaleX, View.ScaleY,
                    Canvas());
         Repaint();
     }
 }
 
-void NavigatorWindow::PicMenu2Click(int, int) {
-    if (const MenuCommand* c = commandOf(secondMenuCommands(), PicMenu2->Command))
+void NavigatorWindow::onPlaceMenuClick(int, int) {
+    if (const MenuCommand* c = commandOf(secondMenuCommands(), m_placeMenu->Command))
         c->run(*this);
 }
 

@@ -86,39 +86,42 @@ MoveFrame moveFrameGeometry(int step, int returnDirection) {
 
 namespace {
 
-void moveFigure(FigurePass& pass, const NavigatorPictures& pictures, double sx, double sy, int step,
-                int returnDirection, const PSphere* root, std::vector<QRect>* covered) {
+void moveFigure(FigurePass& pass, KeptPictures& kept, const NavigatorPictures& pictures, double sx,
+                double sy, int step, int returnDirection, const PSphere* root,
+                std::vector<QRect>* covered) {
     if (returnDirection < 0 || returnDirection > 5)
         return;
     const MoveFrame f = moveFrameGeometry(step, returnDirection);
     const PSphere* target = root ? root->Neighbours[size_t(f.outgoing.back)].get() : nullptr;
     for (const auto& [call, sphere] : {std::pair{f.outgoing, root}, std::pair{f.incoming, target}})
-        Fractal(pass, pictures, sx, sy, call.level, call.back, call.cx, call.cy, call.rx, call.ry,
-                call.k, sphere, covered);
+        Fractal(pass, kept, pictures, sx, sy, call.level, call.back, call.cx, call.cy, call.rx,
+                call.ry, call.k, sphere, covered);
 }
 
 } // namespace
 
-void DrawMoveFrame(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
-                   int step, int returnDirection, const PSphere* root) {
-    drawFigure(canvas, nullptr, [&](FigurePass& pass, std::vector<QRect>* covered) {
-        moveFigure(pass, pictures, sx, sy, step, returnDirection, root, covered);
+void DrawMoveFrame(QImage& canvas, KeptPictures& kept, const NavigatorPictures& pictures, double sx,
+                   double sy, int step, int returnDirection, const PSphere* root) {
+    drawFigure(canvas, kept.stretches, nullptr, [&](FigurePass& pass, std::vector<QRect>* covered) {
+        moveFigure(pass, kept, pictures, sx, sy, step, returnDirection, root, covered);
     });
 }
 
-void DrawMoveFrame(QImage& canvas, CanvasChanges& changes, const NavigatorPictures& pictures,
-                   double sx, double sy, int step, int returnDirection, const PSphere* root) {
-    drawFigure(canvas, &changes, [&](FigurePass& pass, std::vector<QRect>* covered) {
-        moveFigure(pass, pictures, sx, sy, step, returnDirection, root, covered);
-    });
+void DrawMoveFrame(QImage& canvas, CanvasChanges& changes, KeptPictures& kept,
+                   const NavigatorPictures& pictures, double sx, double sy, int step,
+                   int returnDirection, const PSphere* root) {
+    drawFigure(canvas, kept.stretches, &changes,
+               [&](FigurePass& pass, std::vector<QRect>* covered) {
+                   moveFigure(pass, kept, pictures, sx, sy, step, returnDirection, root, covered);
+               });
 }
 
-void NavigatorWindow::FormMouseMove(int X, int Y) {
-    if (Timer1->isActive() || View.ScaleX <= 0 || View.ScaleY <= 0)
+void NavigatorWindow::onMouseMove(int X, int Y) {
+    if (m_moveTimer->isActive() || View.ScaleX <= 0 || View.ScaleY <= 0)
         return;
     const double u = X / View.ScaleX, v = Y / View.ScaleY;
     switch (View.MenuState) {
-    case 0: {
+    case NoMenu: {
         ShowCursorFor(HitCentre(NavigatorMask, u, v));
         for (int i = 0; i < 6; ++i) {
             if (!HitNeighbour(NavigatorMask, i, u, v))
@@ -126,7 +129,7 @@ void NavigatorWindow::FormMouseMove(int X, int Y) {
             const bool learning = settingsDialog->learningMode();
             const bool questions = settingsDialog->testOnMove();
             if (learning) {
-                testRunDialog->setObjectTitle(ADOTable1.fieldText(QStringLiteral("ObjectName")));
+                testRunDialog->setObjectTitle(m_objects.fieldText(QStringLiteral("ObjectName")));
                 if (occupied(i) && questions && View.ShellReady) {
                     View.ShellReady = false;
                     struct Ready {
@@ -143,15 +146,15 @@ void NavigatorWindow::FormMouseMove(int X, int Y) {
             View.ReturnDirection = oppositeDirection(i);
             if (occupied(i)) {
                 CursorToMiddle();
-                Timer1->start();
+                m_moveTimer->start();
             } else {
-                View.MenuState = 2;
-                PicMenu2->Direction = quint8(i);
+                View.MenuState = PlaceMenuShown;
+                m_placeMenu->Direction = quint8(i);
                 const QPointF p = neighbourPosition(i);
-                Image1->DrawOther([&](QImage& canvas) {
-                    return PicMenu2->Show(roundHalfEven(p.x() * View.ScaleX),
-                                          roundHalfEven(p.y() * View.ScaleY), View.ScaleX,
-                                          View.ScaleY, canvas);
+                m_canvas->DrawOther([&](QImage& canvas) {
+                    return m_placeMenu->Show(roundHalfEven(p.x() * View.ScaleX),
+                                             roundHalfEven(p.y() * View.ScaleY), View.ScaleX,
+                                             View.ScaleY, canvas);
                 });
                 Repaint();
             }
@@ -159,24 +162,24 @@ void NavigatorWindow::FormMouseMove(int X, int Y) {
         }
         break;
     }
-    case 1:
-        Image1->DrawOther([&](QImage& canvas) {
-            return PicMenu1->Hover(Image1->width() / 2, Image1->height() / 2, X, Y, View.ScaleX,
-                                   View.ScaleY, canvas);
+    case ObjectMenuShown:
+        m_canvas->DrawOther([&](QImage& canvas) {
+            return m_objectMenu->Hover(m_canvas->width() / 2, m_canvas->height() / 2, X, Y,
+                                       View.ScaleX, View.ScaleY, canvas);
         });
         Repaint();
         break;
-    case 2: {
-        const int d = PicMenu2->Direction;
+    case PlaceMenuShown: {
+        const int d = m_placeMenu->Direction;
         if (!HitNeighbour(NavigatorMask, d, u, v)) {
-            View.MenuState = 0;
+            View.MenuState = NoMenu;
             DrawAtRest();
         } else {
             const QPointF p = neighbourPosition(d);
-            Image1->DrawOther([&](QImage& canvas) {
-                return PicMenu2->Hover(roundHalfEven(p.x() * View.ScaleX),
-                                       roundHalfEven(p.y() * View.ScaleY), X, Y, View.ScaleX,
-                                       View.ScaleY, canvas);
+            m_canvas->DrawOther([&](QImage& canvas) {
+                return m_placeMenu->Hover(roundHalfEven(p.x() * View.ScaleX),
+                                          roundHalfEven(p.y() * View.ScaleY), X, Y, View.ScaleX,
+                                          View.ScaleY, canvas);
             });
             Repaint();
         }
@@ -187,15 +190,15 @@ void NavigatorWindow::FormMouseMove(int X, int Y) {
     }
 }
 
-void NavigatorWindow::Timer1Timer() {
+void NavigatorWindow::onAnimationTick() {
     const int s = View.AnimationStep, d = View.ReturnDirection;
     if (d < 0 || d > 5) {
-        Timer1->stop();
+        m_moveTimer->stop();
         return;
     }
     const int i = oppositeDirection(d);
     if (s > AnimationSteps) {
-        Timer1->stop();
+        m_moveTimer->stop();
         const QString target = View.NeighbourIDs[size_t(i)];
         LoadTree(target);
         if (State.CurrentObjectID != target) {
@@ -207,21 +210,22 @@ void NavigatorWindow::Timer1Timer() {
             activateCurrentObject(ActivationMode::FromDocument1);
         return;
     }
-    Image1->DrawMoveFrame(Pictures, View.ScaleX, View.ScaleY, s, d, View.RootSphere.get());
+    m_canvas->DrawMoveFrame(KeptDrawing, Pictures, View.ScaleX, View.ScaleY, s, d,
+                            View.RootSphere.get());
     Repaint();
     View.AnimationStep = s + 1;
 }
 
-void NavigatorWindow::FormMouseDown(Qt::MouseButton button, int X, int Y) {
+void NavigatorWindow::onMouseDown(Qt::MouseButton button, int X, int Y) {
     // Every dialog a click opens runs inside this handler; the tray waits until it ends.
     View.ShellReady = false;
     struct Ready {
         ~Ready() { View.ShellReady = true; }
     } ready;
-    if (Timer1->isActive() || View.ScaleX <= 0 || View.ScaleY <= 0)
+    if (m_moveTimer->isActive() || View.ScaleX <= 0 || View.ScaleY <= 0)
         return;
     switch (View.MenuState) {
-    case 0:
+    case NoMenu:
         if (!HitCentre(NavigatorMask, X / View.ScaleX, Y / View.ScaleY)) {
             // Without a tray its menu (help, about, autorun, exit) is here instead.
             if (button == Qt::RightButton && !HasTray())
@@ -231,23 +235,23 @@ void NavigatorWindow::FormMouseDown(Qt::MouseButton button, int X, int Y) {
         if (button == Qt::LeftButton) {
             activateCurrentObject(ActivationMode::FromProgram);
         } else if (button == Qt::RightButton) {
-            View.MenuState = 1;
-            Image1->DrawOther([&](QImage& canvas) {
-                return PicMenu1->Show(Image1->width() / 2, Image1->height() / 2, View.ScaleX,
-                                      View.ScaleY, canvas);
+            View.MenuState = ObjectMenuShown;
+            m_canvas->DrawOther([&](QImage& canvas) {
+                return m_objectMenu->Show(m_canvas->width() / 2, m_canvas->height() / 2,
+                                          View.ScaleX, View.ScaleY, canvas);
             });
             Repaint();
         }
         break;
-    case 1:
+    case ObjectMenuShown:
         if (button == Qt::LeftButton) {
-            PicMenu1Click(X, Y);
+            onObjectMenuClick(X, Y);
             Repaint();
         }
         break;
-    case 2:
+    case PlaceMenuShown:
         if (button == Qt::LeftButton) {
-            PicMenu2Click(X, Y);
+            onPlaceMenuClick(X, Y);
             Repaint();
         }
         break;
@@ -257,9 +261,9 @@ void NavigatorWindow::FormMouseDown(Qt::MouseButton button, int X, int Y) {
 }
 
 void NavigatorWindow::ShowCursorFor(bool overCentre) {
-    const AnimatedCursor& c = overCentre ? CustomCursor1 : CustomCursor2;
+    const AnimatedCursor& c = overCentre ? m_centreCursor : m_navigatorCursor;
     // A cursor that failed to load leaves the plain cross.
-    Cursors->play(c.isNull() ? nullptr : &c);
+    m_cursorPlayer->play(c.isNull() ? nullptr : &c);
 }
 
 void NavigatorWindow::CursorToMiddle() {

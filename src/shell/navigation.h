@@ -35,10 +35,11 @@ struct MoveFrame {
 MoveFrame moveFrameGeometry(int step, int returnDirection);
 
 // ClearScreen and both calls of the frame.
-void DrawMoveFrame(QImage& canvas, const NavigatorPictures& pictures, double sx, double sy,
-                   int step, int returnDirection, const PSphere* root);
+void DrawMoveFrame(QImage& canvas, KeptPictures& kept, const NavigatorPictures& pictures, double sx,
+                   double sy, int step, int returnDirection, const PSphere* root);
 // The same on a kept canvas: only what the last figure covered is cleared.
-void DrawMoveFrame(QImage& canvas, CanvasChanges& changes, const NavigatorPictures& pictures,
-                   double sx, double sy, int step, int returnDirection, const PSphere* root);
+void DrawMoveFrame(QImage& canvas, CanvasChanges& changes, KeptPictures& kept,
+                   const NavigatorPictures& pictures, double sx, double sy, int step,
+                   int returnDirection, const PSphere* root);
 
 } // namespace orv

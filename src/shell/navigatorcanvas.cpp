@@ -37,16 +37,17 @@ bool NavigatorCanvas::SharesWindowPicture() const {
     return m_shared && Canvas.constBits() == m_shared;
 }
 
-void NavigatorCanvas::DrawAtRest(const NavigatorPictures& pictures, double sx, double sy,
-                                 const PSphere* root) {
+void NavigatorCanvas::DrawAtRest(KeptPictures& kept, const NavigatorPictures& pictures, double sx,
+                                 double sy, const PSphere* root) {
     keepCanvas();
-    orv::DrawAtRest(Canvas, m_changes, pictures, sx, sy, root);
+    orv::DrawAtRest(Canvas, m_changes, kept, pictures, sx, sy, root);
 }
 
-void NavigatorCanvas::DrawMoveFrame(const NavigatorPictures& pictures, double sx, double sy,
-                                    int step, int returnDirection, const PSphere* root) {
+void NavigatorCanvas::DrawMoveFrame(KeptPictures& kept, const NavigatorPictures& pictures,
+                                    double sx, double sy, int step, int returnDirection,
+                                    const PSphere* root) {
     keepCanvas();
-    orv::DrawMoveFrame(Canvas, m_changes, pictures, sx, sy, step, returnDirection, root);
+    orv::DrawMoveFrame(Canvas, m_changes, kept, pictures, sx, sy, step, returnDirection, root);
 }
 
 void NavigatorCanvas::ShowChanges() {
@@ -119,7 +120,7 @@ uchar* NavigatorCanvas::sharedBits(const QImage& picture, QPoint at) {
 bool NavigatorCanvas::paintedOver() const {
     QWidget* top = window();
     const QRect mine(mapTo(top, QPoint(0, 0)), size());
-    // Widgets walked by hand: the form holds many objects that are none, and the dialogs
+    // Widgets walked by hand: the window holds many objects that are none, and the dialogs
     // are windows of their own.
     std::vector<const QObject*> todo{top};
     while (!todo.empty()) {
@@ -244,22 +245,22 @@ void NavigatorCanvas::paintEvent(QPaintEvent* e) {
         }
     }
     LastPainted = e->region();
-    // The picture covers the form, so the form's paint step runs here.
+    // The picture covers the window, so the window's paint step runs here.
     if (m_shell)
-        guarded([this] { m_shell->FormPaint(); });
+        guarded([this] { m_shell->onCanvasPainted(); });
 }
 
 void NavigatorCanvas::mouseMoveEvent(QMouseEvent* e) {
     if (m_shell && m_shell->MouseAttached) {
         const QPoint pos = e->position().toPoint();
-        guarded([&] { m_shell->FormMouseMove(pos.x(), pos.y()); });
+        guarded([&] { m_shell->onMouseMove(pos.x(), pos.y()); });
     }
 }
 
 void NavigatorCanvas::mousePressEvent(QMouseEvent* e) {
     if (m_shell && m_shell->MouseAttached) {
         const QPoint pos = e->position().toPoint();
-        guarded([&] { m_shell->FormMouseDown(e->button(), pos.x(), pos.y()); });
+        guarded([&] { m_shell->onMouseDown(e->button(), pos.x(), pos.y()); });
     }
 }
 

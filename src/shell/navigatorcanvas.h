@@ -1,7 +1,7 @@
 #pragma once
-// Image1: the navigator's picture. It keeps the canvas every drawing goes to, covers the
-// whole form, paints only the part of the screen that changed and hands its mouse events
-// to the form's handlers.
+// The navigator's picture. It keeps the canvas every drawing goes to, covers the
+// whole window, paints only the part of the screen that changed and hands its mouse events
+// to the window's handlers.
 
 #include "shell/fractal.h"
 
@@ -16,10 +16,10 @@ class NavigatorWindow;
 class NavigatorCanvas : public QWidget {
 public:
     explicit NavigatorCanvas(NavigatorWindow* shell);
-    // A picture of its own, with no form behind it.
+    // A picture of its own, with no window behind it.
     explicit NavigatorCanvas(QWidget* parent = nullptr);
 
-    // The picture every drawing goes to, the size of the form. Where the window keeps one
+    // The picture every drawing goes to, the size of the window. Where the window keeps one
     // plain picture of its own (xcb, offscreen), the canvas is that picture's memory after
     // the first paint, so nothing is copied to the screen: a copy of the canvas that must
     // keep its pixels is therefore taken with copy().
@@ -30,10 +30,10 @@ public:
 
     // The view at rest and the frames of a move; each clears only what the last figure
     // covered.
-    void DrawAtRest(const NavigatorPictures& pictures, double scaleX, double scaleY,
-                    const PSphere* root);
-    void DrawMoveFrame(const NavigatorPictures& pictures, double scaleX, double scaleY, int step,
-                       int returnDirection, const PSphere* root);
+    void DrawAtRest(KeptPictures& kept, const NavigatorPictures& pictures, double scaleX,
+                    double scaleY, const PSphere* root);
+    void DrawMoveFrame(KeptPictures& kept, const NavigatorPictures& pictures, double scaleX,
+                       double scaleY, int step, int returnDirection, const PSphere* root);
     // Any other drawing on the canvas, such as a picture menu: draw(Canvas) returns the
     // rectangle it drew into.
     template <class Draw> void DrawOther(Draw&& draw) {

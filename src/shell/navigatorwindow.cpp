@@ -40,46 +40,45 @@ NavigatorWindow::NavigatorWindow(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(40);
-    Timer1->setTimerType(Qt::PreciseTimer);
-    connectGuarded(Timer1, &QTimer::timeout, this, &NavigatorWindow::Timer1Timer);
+    m_moveTimer = new QTimer(this);
+    m_moveTimer->setInterval(40);
+    m_moveTimer->setTimerType(Qt::PreciseTimer);
+    connectGuarded(m_moveTimer, &QTimer::timeout, this, &NavigatorWindow::onAnimationTick);
 
-    Image1 = new NavigatorCanvas(this);
-    Image1->setCursor(Qt::CrossCursor);
+    m_canvas = new NavigatorCanvas(this);
+    m_canvas->setCursor(Qt::CrossCursor);
 
-    PopupMenu1 = new QMenu(this);
-    mnuAut = PopupMenu1->addAction(QStringLiteral("Автозапуск включить"));
-    PopupMenu1->addSeparator();
-    mnuHelp = PopupMenu1->addAction(QStringLiteral("Справка"));
-    mnuAboutProgram = PopupMenu1->addAction(QStringLiteral("О программе"));
-    PopupMenu1->addSeparator();
-    mnuExit = PopupMenu1->addAction(QStringLiteral("Выход"));
-    connectGuarded(mnuAut, &QAction::triggered, this, &NavigatorWindow::mnuAutClick);
-    connectGuarded(mnuHelp, &QAction::triggered, this, &NavigatorWindow::mnuHelpClick);
-    connectGuarded(mnuAboutProgram, &QAction::triggered, this,
-                   &NavigatorWindow::mnuAboutProgramClick);
-    connectGuarded(mnuExit, &QAction::triggered, this, &NavigatorWindow::mnuExitClick);
+    m_trayMenu = new QMenu(this);
+    m_autostartAction = m_trayMenu->addAction(QStringLiteral("Автозапуск включить"));
+    m_trayMenu->addSeparator();
+    m_helpAction = m_trayMenu->addAction(QStringLiteral("Справка"));
+    m_aboutAction = m_trayMenu->addAction(QStringLiteral("О программе"));
+    m_trayMenu->addSeparator();
+    m_exitAction = m_trayMenu->addAction(QStringLiteral("Выход"));
+    connectGuarded(m_autostartAction, &QAction::triggered, this, &NavigatorWindow::toggleAutostart);
+    connectGuarded(m_helpAction, &QAction::triggered, this, &NavigatorWindow::showHelp);
+    connectGuarded(m_aboutAction, &QAction::triggered, this, &NavigatorWindow::showAbout);
+    connectGuarded(m_exitAction, &QAction::triggered, this, &NavigatorWindow::exitProgram);
 
-    Cursors = std::make_unique<CursorPlayer>(Image1);
+    m_cursorPlayer = std::make_unique<CursorPlayer>(m_canvas);
     // The menu objects exist even when their pictures fail to load at start.
-    PicMenu1 = std::make_unique<ObjectMenu>();
-    PicMenu2 = std::make_unique<PlaceMenu>();
+    m_objectMenu = std::make_unique<ObjectMenu>();
+    m_placeMenu = std::make_unique<PlaceMenu>();
 
     // A tray can appear after start-up (a panel started later): it gets the icon then.
-    TrayWatch = new QTimer(this);
-    TrayWatch->setInterval(2000);
-    QObject::connect(TrayWatch, &QTimer::timeout, this, [this] {
-        if (TrayIcon && !TrayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
-            TrayIcon->show();
+    m_trayWatch = new QTimer(this);
+    m_trayWatch->setInterval(2000);
+    QObject::connect(m_trayWatch, &QTimer::timeout, this, [this] {
+        if (m_trayIcon && !m_trayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
+            m_trayIcon->show();
     });
 
     setNavigator(this);
-    guarded([this] { FormCreate(); });
+    guarded([this] { loadResources(); });
 }
 
 NavigatorWindow::~NavigatorWindow() {
-    FormDestroy();
+    hideTrayIcon();
     setNavigator(nullptr);
 }
 
@@ -87,7 +86,7 @@ static QImage loadDataPicture(const QString& name) {
     return readJpeg(dataFile(name));
 }
 
-void NavigatorWindow::FormCreate() {
+void NavigatorWindow::loadResources() {
     if (State.ProgramFolder.isEmpty())
         State.ProgramFolder = executableFolder();
     // Started from elsewhere (autostart): begin in the tray, but only once the icon is
@@ -104,38 +103,38 @@ void NavigatorWindow::FormCreate() {
     NavigatorMask = NavigatorImage.convertToFormat(QImage::Format_RGB32);
 
     const QString cursorFiles[2] = {QStringLiteral("Attack.ani"), QStringLiteral("Move2.ani")};
-    AnimatedCursor* cursors[2] = {&CustomCursor1, &CustomCursor2};
+    AnimatedCursor* cursors[2] = {&m_centreCursor, &m_navigatorCursor};
     for (int i = 0; i < 2; ++i)
         *cursors[i] = loadCursorReported(dataFile(cursorFiles[i]));
 
-    PicMenu1->Load(dataFolder());
-    PicMenu2->Load(dataFolder());
+    m_objectMenu->Load(dataFolder());
+    m_placeMenu->Load(dataFolder());
 
     const QIcon icon = readIconFile(dataFile(QStringLiteral("Favorites.ico")));
-    TrayIcon = new QSystemTrayIcon(icon, this);
-    TrayIcon->setToolTip(QStringLiteral("Логические диаграммы"));
-    QObject::connect(TrayIcon, &QSystemTrayIcon::activated, this,
+    m_trayIcon = new QSystemTrayIcon(icon, this);
+    m_trayIcon->setToolTip(QStringLiteral("Логические диаграммы"));
+    QObject::connect(m_trayIcon, &QSystemTrayIcon::activated, this,
                      [this](QSystemTrayIcon::ActivationReason reason) {
                          if (reason == QSystemTrayIcon::Trigger)
-                             guarded([this] { TrayIconMessage(513); });
+                             guarded([this] { onTrayClick(TrayClick::Left); });
                          else if (reason == QSystemTrayIcon::Context)
-                             guarded([this] { TrayIconMessage(516); });
+                             guarded([this] { onTrayClick(TrayClick::Right); });
                      });
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        TrayIcon->show();
-    TrayWatch->start();
+        m_trayIcon->show();
+    m_trayWatch->start();
 
     State.Autorun = ReadAutorunFile(dataFile(QStringLiteral("Autorun.dat")));
     StartHidden = startedElsewhere && HasTray();
 }
 
 bool NavigatorWindow::HasTray() const {
-    return TrayIcon && TrayIcon->isVisible();
+    return m_trayIcon && m_trayIcon->isVisible();
 }
 
-void NavigatorWindow::FormDestroy() {
-    if (TrayIcon)
-        TrayIcon->hide();
+void NavigatorWindow::hideTrayIcon() {
+    if (m_trayIcon)
+        m_trayIcon->hide();
 }
 
 void NavigatorWindow::ShowFullScreen() {
@@ -148,17 +147,17 @@ void NavigatorWindow::ShowFullScreen() {
 }
 
 void NavigatorWindow::resizeEvent(QResizeEvent*) {
-    guarded([this] { FormResize(); });
+    guarded([this] { onResize(); });
 }
 
 void NavigatorWindow::ApplySize() {
     View.ScaleX = width() / DesignWidth;
     View.ScaleY = height() / DesignHeight;
-    Image1->setGeometry(rect());
-    Image1->resizeCanvas(size());
+    m_canvas->setGeometry(rect());
+    m_canvas->resizeCanvas(size());
 }
 
-void NavigatorWindow::FormResize() {
+void NavigatorWindow::onResize() {
     ApplySize();
     // After the resize has been handled: the profile dialog is a nested event loop.
     QMetaObject::invokeMethod(
@@ -166,16 +165,16 @@ void NavigatorWindow::FormResize() {
 }
 
 void NavigatorWindow::LoadProfile() {
-    static bool running = false;
-    if (running)
+    if (m_choosingProfile)
         return; // a resize while the profile dialog is open only rescales
-    running = true;
+    m_choosingProfile = true;
     struct Reset {
+        bool& choosing;
         ~Reset() {
-            running = false;
+            choosing = false;
             View.ShellReady = true;
         }
-    } reset;
+    } reset{m_choosingProfile};
 
     View.ShellReady = false;
     ClearScreen(Canvas(), Canvas().rect());
@@ -215,17 +214,17 @@ bool NavigatorWindow::OpenChosenProfile() {
     try {
         CloseProfile();
         State.DatabasePath = databasePathOf(State.ProfileName);
-        ADOTable1.setConnection(connectionString());
-        ADOTable1.setTableName(QStringLiteral("Main"));
+        m_objects.setConnection(connectionString());
+        m_objects.setTableName(QStringLiteral("Main"));
         // A fault that would lead outside the profile, kept by the user, keeps it closed.
-        if (!RecoverProfile(ADOTable1, profileFolder())) {
+        if (!RecoverProfile(m_objects, profileFolder())) {
             CloseProfile();
             return false;
         }
         // The check's listing of the folder runs while the table is read.
         FolderListing listing(profileFolder());
-        ADOTable1.openTable();
-        if (CheckAndOfferRepair(ADOTable1, listing) == CheckResult::Unsafe) {
+        m_objects.openTable();
+        if (CheckAndOfferRepair(m_objects, listing) == CheckResult::Unsafe) {
             CloseProfile();
             return false;
         }
@@ -244,16 +243,16 @@ bool NavigatorWindow::OpenChosenProfile() {
 }
 
 void NavigatorWindow::CloseProfile() {
-    ADOTable1.close();
-    ADOTable1.setConnection(QString());
+    m_objects.close();
+    m_objects.setConnection(QString());
     // No tree outlives its table: a move would animate objects of a closed profile.
     DeleteTree(View.RootSphere);
     View.NeighbourIDs.fill(NoLink);
     State.CurrentObjectID.clear();
     // The closed profile's pictures are let go; the navigator's own stay stretched.
-    forgetViewPictures(Pictures);
-    clearPictureCache();
-    forgetKnownFolders();
+    KeptDrawing.forgetViews(Pictures);
+    ProfileCaches.pictures.clear();
+    ProfileCaches.folders.forget();
     MouseAttached = false;
     ShowTitle();
     if (!Canvas().isNull())
@@ -263,7 +262,7 @@ void NavigatorWindow::CloseProfile() {
 
 bool NavigatorWindow::LoadTree(const QString& objectId) {
     BuiltView problems;
-    if (!RebuildTree(ADOTable1, objectId, &problems))
+    if (!RebuildTree(m_objects, ProfileCaches, objectId, &problems))
         return false;
     ShowTitle();
     DrawAtRest();
@@ -300,12 +299,12 @@ void NavigatorWindow::ShowTitle() {
 }
 
 void NavigatorWindow::DrawAtRest() {
-    Image1->DrawAtRest(Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
+    m_canvas->DrawAtRest(KeptDrawing, Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
     Repaint();
 }
 
 void NavigatorWindow::Repaint() {
-    Image1->ShowChanges();
+    m_canvas->ShowChanges();
 }
 
 void NavigatorWindow::changeEvent(QEvent* e) {
@@ -315,14 +314,14 @@ void NavigatorWindow::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange && isMinimized() && HasTray() &&
         !QApplication::activeModalWidget())
         QMetaObject::invokeMethod(
-            this, [this] { guarded([this] { HideForm(); }); }, Qt::QueuedConnection);
+            this, [this] { guarded([this] { hideToTray(); }); }, Qt::QueuedConnection);
 }
 
-void NavigatorWindow::HideForm() {
+void NavigatorWindow::hideToTray() {
     hide();
 }
 
-void NavigatorWindow::RestoreForm() {
+void NavigatorWindow::restoreWindow() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     ShowFullScreen();
 }
@@ -336,22 +335,22 @@ void NavigatorWindow::BringToFront() {
         return;
     }
     if (View.ShellReady)
-        RestoreForm();
+        restoreWindow();
 }
 
-void NavigatorWindow::TrayIconMessage(int mouseEvent) {
+void NavigatorWindow::onTrayClick(TrayClick click) {
     if (!View.ShellReady) {
         // A dialog is open: a left click only brings the program and its dialog back.
-        if (mouseEvent == 513) {
-            RestoreForm();
+        if (click == TrayClick::Left) {
+            restoreWindow();
             if (QWidget* dialog = QApplication::activeModalWidget())
                 bringBack(dialog);
         }
         return;
     }
-    if (mouseEvent == 513) {
-        RestoreForm();
-    } else if (mouseEvent == 516) {
+    if (click == TrayClick::Left) {
+        restoreWindow();
+    } else {
         raise();
         ShowTrayMenu();
     }
@@ -359,13 +358,13 @@ void NavigatorWindow::TrayIconMessage(int mouseEvent) {
 
 void NavigatorWindow::ShowTrayMenu() {
     const QPoint at = QCursor::pos();
-    mnuAut->setText(autostartEntryExists(AutostartEntryName)
-                        ? QStringLiteral("Автозапуск отменить")
-                        : QStringLiteral("Автозапуск включить"));
-    PopupMenu1->popup(at);
+    m_autostartAction->setText(autostartEntryExists(AutostartEntryName)
+                                   ? QStringLiteral("Автозапуск отменить")
+                                   : QStringLiteral("Автозапуск включить"));
+    m_trayMenu->popup(at);
 }
 
-void NavigatorWindow::mnuAutClick() {
+void NavigatorWindow::toggleAutostart() {
     if (autostartEntryExists(AutostartEntryName))
         deleteAutostartEntry(AutostartEntryName);
     else if (!State.Launcher.isEmpty())
@@ -376,30 +375,30 @@ void NavigatorWindow::mnuAutClick() {
                             QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
 }
 
-void NavigatorWindow::mnuHelpClick() {
+void NavigatorWindow::showHelp() {
     shellOpen(dataFile(QStringLiteral("Help.htm")));
 }
 
-void NavigatorWindow::mnuAboutProgramClick() {
+void NavigatorWindow::showAbout() {
     View.ShellReady = false;
     showModal(aboutDialog);
     View.ShellReady = true;
 }
 
-void NavigatorWindow::mnuExitClick() {
+void NavigatorWindow::exitProgram() {
     close();
 }
 
 void NavigatorWindow::keyPressEvent(QKeyEvent* e) {
-    guarded([&] { FormKeyDown(e->key()); });
+    guarded([&] { onKeyDown(e->key()); });
 }
 
-void NavigatorWindow::FormKeyDown(int key) {
+void NavigatorWindow::onKeyDown(int key) {
     if (key == Qt::Key_Escape)
         close();
 }
 
-void NavigatorWindow::FormPaint() {
+void NavigatorWindow::onCanvasPainted() {
     if (State.RecentreCursor)
         setCursorPos(mapToGlobal(QPoint(width() / 2, height() / 2)));
     State.RecentreCursor = false;
@@ -407,8 +406,7 @@ void NavigatorWindow::FormPaint() {
 
 void NavigatorWindow::closeEvent(QCloseEvent* e) {
     e->accept();
-    if (TrayIcon)
-        TrayIcon->hide();
+    hideTrayIcon();
     // Closing the navigator ends the program, also while it sits in the tray.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

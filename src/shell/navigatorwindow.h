@@ -5,6 +5,7 @@
 #include "shell/fractal.h"
 #include "shell/navigatorcanvas.h"
 #include "shell/picturemenus.h"
+#include "shell/spheretree.h"
 #include "store/dataset.h"
 #include "widgets/animatedcursor.h"
 
@@ -19,43 +20,51 @@
 
 namespace orv {
 
+// The two clicks on the tray icon the navigator answers.
+enum class TrayClick { Left, Right };
+
 class NavigatorWindow : public QWidget, public Navigator {
 public:
     explicit NavigatorWindow(QWidget* parent = nullptr);
     ~NavigatorWindow() override;
 
     // Components.
-    QTimer* Timer1 = nullptr; // 40 ms, drives the move animation
-    NavigatorCanvas* Image1 = nullptr;
-    DataSet ADOTable1; // table Main of the open profile
-    DataSet ADOQuery1; // spare queries of the branch dialogs
-    DataSet ADOQuery2;
-    QMenu* PopupMenu1 = nullptr; // the tray menu
-    QAction* mnuAut = nullptr;
-    QAction* mnuHelp = nullptr;
-    QAction* mnuAboutProgram = nullptr;
-    QAction* mnuExit = nullptr;
-    QSystemTrayIcon* TrayIcon = nullptr;
+    QTimer* m_moveTimer = nullptr; // 40 ms, drives the move animation
+    NavigatorCanvas* m_canvas = nullptr;
+    DataSet m_objects;          // table Main of the open profile
+    DataSet m_firstBranchQuery; // spare queries of the branch dialogs
+    DataSet m_secondBranchQuery;
+    QMenu* m_trayMenu = nullptr;
+    QAction* m_autostartAction = nullptr;
+    QAction* m_helpAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+    QAction* m_exitAction = nullptr;
+    QSystemTrayIcon* m_trayIcon = nullptr;
 
     // Resources loaded once at start.
     NavigatorPictures Pictures; // FrameImages, MaskImages
     QImage NavigatorImage;
-    QImage NavigatorMask;         // pixel source of every sphere hit test
-    AnimatedCursor CustomCursor1; // over the centre sphere
-    AnimatedCursor CustomCursor2; // elsewhere on the navigator
-    std::unique_ptr<CursorPlayer> Cursors;
-    std::unique_ptr<ObjectMenu> PicMenu1;
-    std::unique_ptr<PlaceMenu> PicMenu2;
-    bool MouseAttached = false;  // LoadProfile attaches the mouse handlers
-    bool StartHidden = false;    // decided once the tray icon is really shown
-    QTimer* TrayWatch = nullptr; // gives the icon to a tray that appears after start-up
+    QImage NavigatorMask;             // pixel source of every sphere hit test
+    AnimatedCursor m_centreCursor;    // over the centre sphere
+    AnimatedCursor m_navigatorCursor; // elsewhere on the navigator
+    std::unique_ptr<CursorPlayer> m_cursorPlayer;
+    std::unique_ptr<ObjectMenu> m_objectMenu;
+    std::unique_ptr<PlaceMenu> m_placeMenu;
+    bool MouseAttached = false;    // LoadProfile attaches the mouse handlers
+    bool StartHidden = false;      // decided once the tray icon is really shown
+    QTimer* m_trayWatch = nullptr; // gives the icon to a tray that appears after start-up
 
-    // Start-up and window (formshell.cpp).
-    void FormCreate();
-    void FormDestroy();
-    void FormKeyDown(int key);
-    void FormPaint();
-    void FormResize();
+    // Kept from one view to the next: what the figures keep of the pictures for this
+    // window's canvas, and what the rebuilds keep of the open profile.
+    KeptPictures KeptDrawing;
+    TreeCaches ProfileCaches;
+
+    // Start-up and window (navigatorwindow.cpp).
+    void loadResources();
+    void hideTrayIcon();
+    void onKeyDown(int key);
+    void onCanvasPainted();
+    void onResize();
     // Asks for a profile and opens it; after a failed open the dialog comes back. Left
     // without a choice, the program ends, or, when a profile was open, that one stays.
     void LoadProfile();
@@ -65,20 +74,20 @@ public:
     bool OpenChosenProfile();
     // The table closed and unbound, no tree, a black picture.
     void CloseProfile();
-    // Form size to scale, picture size and canvas (the first half of FormResize).
+    // Window size to scale, picture size and canvas (the first half of onResize).
     void ApplySize();
-    void HideForm();
-    void RestoreForm();
+    void hideToTray();
+    void restoreWindow();
     // A second start asked for the program: the open dialog, or else the navigator as the
     // tray's click restores it, comes to the front.
     void BringToFront();
-    void TrayIconMessage(int mouseEvent); // 513 left button down, 516 right button down
+    void onTrayClick(TrayClick click);
     void ShowTrayMenu();
     bool HasTray() const;
-    void mnuAutClick();
-    void mnuHelpClick();
-    void mnuAboutProgramClick();
-    void mnuExitClick();
+    void toggleAutostart();
+    void showHelp();
+    void showAbout();
+    void exitProgram();
     // Shows the window over the whole screen, without relying on a window manager.
     void ShowFullScreen();
 
@@ -86,29 +95,30 @@ public:
     // folder it returns false and changes nothing; an error leaves the previous view. A
     // pictogram that cannot be decoded is reported once and its sphere drawn without it.
     bool LoadTree(const QString& objectId) override;
-    DataSet& table() override { return ADOTable1; }
-    DataSet& query1() override { return ADOQuery1; }
-    DataSet& query2() override { return ADOQuery2; }
+    DataSet& table() override { return m_objects; }
+    DataSet& query1() override { return m_firstBranchQuery; }
+    DataSet& query2() override { return m_secondBranchQuery; }
     void DrawAtRest();
     // "Orvanta — <profile>: <centre's name>" while a profile is open, "Orvanta" otherwise.
     void ShowTitle();
-    QImage& Canvas() { return Image1->Canvas; }
+    QImage& Canvas() { return m_canvas->Canvas; }
     void Repaint();
 
     // Mouse and animation (navigation.cpp).
-    void FormMouseMove(int X, int Y);
-    void FormMouseDown(Qt::MouseButton button, int X, int Y);
-    void Timer1Timer();
+    void onMouseMove(int X, int Y);
+    void onMouseDown(Qt::MouseButton button, int X, int Y);
+    void onAnimationTick();
     void ShowCursorFor(bool overCentre);
     void CursorToMiddle();
 
     // Picture-menu clicks and the command table (menucommands.cpp).
-    void PicMenu1Click(int X, int Y);
-    void PicMenu2Click(int X, int Y);
+    void onObjectMenuClick(int X, int Y);
+    void onPlaceMenuClick(int X, int Y);
 
 private:
     QSet<QString> m_reportedPictures; // damaged pictograms already shown, by file version
     QString m_lastProfile;            // the profile opened last; empty before the first
+    bool m_choosingProfile = false;   // LoadProfile is running (its dialog is a nested loop)
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -103,7 +103,7 @@ bool overShape(const MenuView& v, const MenuButton& b, int cx, int cy, int mx, i
     return qRed(px) < 127 && qGreen(px) < 127 && qBlue(px) < 127;
 }
 
-// Returns the command of the lit button, 0 when none; drawn becomes where it drew.
+// Returns the command of the lit button, 0 (no button) when none; drawn becomes where it drew.
 quint8 hoverButtons(QImage& target, const MenuView& v, int cx, int cy, int mx, int my, double sx,
                     double sy, QRect& drawn) {
     quint8 command = 0;
@@ -132,7 +132,8 @@ QImage menuPicture(const QString& folder, const QString& name) {
 
 // Page numbers outside 0..3 cannot come from the commands; they read as the first page.
 static const std::array<MenuButton, 7>& pageButtons(const ObjectMenu& menu) {
-    return menu.Buttons[menu.Page < menu.Buttons.size() ? menu.Page : 0];
+    return menu
+        .Buttons[menu.Page < menu.Buttons.size() ? menu.Page : quint8{ObjectMenu::FirstPage}];
 }
 
 void ObjectMenu::Load(const QString& dataFolder) {
@@ -171,9 +172,9 @@ void ObjectMenu::Load(const QString& dataFolder) {
 }
 
 QRect ObjectMenu::Show(int cx, int cy, double scaleX, double scaleY, QImage& target) {
-    Page = 0;
+    Page = FirstPage;
     // A click before the first mouse movement must not act on a button lit last time.
-    Command = 0;
+    Command = NoButton;
     const bool marked =
         !State.MarkedObjectID.isEmpty() && State.CurrentObjectID == State.MarkedObjectID;
     const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, pageButtons(*this)};
@@ -212,7 +213,7 @@ void PlaceMenu::Load(const QString& dataFolder) {
 }
 
 QRect PlaceMenu::Show(int cx, int cy, double scaleX, double scaleY, QImage& target) {
-    Command = 0;
+    Command = NoButton;
     const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, Buttons};
     return drawMenu(target, v, MenuMask, Background, cx, cy, scaleX, scaleY);
 }

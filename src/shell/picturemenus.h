@@ -11,7 +11,7 @@ namespace orv {
 struct MenuButton {
     qint32 X = 0;    // left edge inside the menu picture
     qint32 Y = 0;    // top edge
-    quint8 Code = 0; // the command reported when lit is Code + 1
+    quint8 Code = 0; // page * 10 + place; the command reported when lit is Code + 1
     QImage Normal;   // "...b.jpg"
     QImage Lit;      // "...w.jpg"
 };
@@ -19,14 +19,48 @@ struct MenuButton {
 // The first menu: four pages of seven buttons, opened on the centre sphere.
 class ObjectMenu {
 public:
+    // The pages; a page's buttons report page * 10 + their place (0..6) + 1.
+    enum PageNumber : quint8 { FirstPage = 0, ActivationPage = 1, EditingPage = 2, BranchPage = 3 };
+    // What a lit button reports. Place 0 of a page leads back to the first page (on the
+    // first page it closes the menu); 12 and 32 have no command.
+    enum Code : quint8 {
+        NoButton = 0,
+        CloseMenu = 1,
+        ToEditingPage = 2,
+        OpenSettings = 3,
+        ChangeProfile = 4,
+        ToggleMark = 5,
+        ToActivationPage = 6,
+        ToBranchPage = 7,
+        BackFromActivation = 11,
+        OpenSecondDocument = 13,
+        OpenFirstDocument = 14,
+        OpenObjectFolder = 15,
+        StartObjectProgram = 16,
+        OpenCatalogue = 17,
+        BackFromEditing = 21,
+        OpenTermEditor = 22,
+        RenameCentre = 23,
+        OpenDocuments = 24,
+        ChooseObjectProgram = 25,
+        OpenPictogramEditor = 26,
+        OpenTestEditor = 27,
+        BackFromBranches = 31,
+        ExchangeWithMarked = 33,
+        SwapBranches = 34,
+        OpenProgress = 35,
+        JumpToMarked = 36,
+        DeleteBranch = 37,
+    };
+
     QImage Background;
     QImage BackgroundMarked;
     QImage MenuMask;
     QImage ButtonMask;
     QImage ButtonMaskBitmap;
     std::array<std::array<MenuButton, 7>, 4> Buttons;
-    quint8 Page = 0;
-    quint8 Command = 0;
+    quint8 Page = FirstPage;
+    quint8 Command = NoButton;
 
     void Load(const QString& dataFolder);
     // Both return the rectangle of the target they drew into.
@@ -37,12 +71,15 @@ public:
 // The second menu: three buttons, opened on a free position around the centre.
 class PlaceMenu {
 public:
+    // What a lit button reports.
+    enum Code : quint8 { NoButton = 0, NewObject = 1, MoveMarkedBranch = 2, AttachProfile = 3 };
+
     QImage Background;
     QImage MenuMask;
     QImage ButtonMask;
     QImage ButtonMaskBitmap;
     std::array<MenuButton, 3> Buttons;
-    quint8 Command = 0;
+    quint8 Command = NoButton;
     quint8 Direction = 0;
 
     void Load(const QString& dataFolder);

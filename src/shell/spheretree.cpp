@@ -1,118 +1,23 @@
 #include "shell/spheretree.h"
 
 #include "platform/errors.h"
-#include "platform/jpeg.h"
 #include "platform/paths.h"
+#include "platform/picturecache.h"
 #include "platform/workers.h"
 #include "session/programstate.h"
+#include "shell/knownfolders.h"
 #include "shell/view.h"
 #include "store/dataset.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
 
-#include <QFile>
 #include <QHash>
-#include <cerrno>
-#include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace orv {
 
 namespace {
-
-// Which object folders exist, kept from one rebuild to the next while the profile folder is
-// seen unchanged: making, removing or renaming a folder in it changes its modification
-// time. Answers are kept only when that time lies well before the look, since a change in
-// the same tick of the file system's clock would leave it as it was, and never for a
-// symbolic link, whose target can go without the profile folder changing.
-class KnownFolders {
-public:
-    void begin(const QString& profileFolder) {
-        m_fd = ::open(QFile::encodeName(profileFolder).constData(),
-                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat st;
-        if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
-            end();
-            forget();
-            return;
-        }
-        const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        if (profileFolder != m_profile || mtime != m_mtimeNs) {
-            forget();
-            m_profile = profileFolder;
-            m_mtimeNs = mtime;
-        }
-        // The real clock, as the file system's times are compared with it.
-        struct timespec now;
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-        m_trusted = nowNs - mtime > SettledNs;
-    }
-    void end() {
-        if (m_fd >= 0)
-            ::close(m_fd); // an open folder would count as busy for a profile rename
-        m_fd = -1;
-    }
-    void forget() {
-        m_answers.clear();
-        m_profile.clear();
-        m_mtimeNs = -1;
-        m_trusted = false;
-    }
-
-    // The answer kept for an object folder of the profile begun with, if any.
-    std::optional<bool> known(const QString& folder) const {
-        if (!m_trusted)
-            return std::nullopt;
-        const QString name = nameOf(folder);
-        const auto it = name.isEmpty() ? m_answers.constEnd() : m_answers.constFind(name);
-        if (it == m_answers.constEnd())
-            return std::nullopt;
-        return *it;
-    }
-    // Looks at the folder itself; several threads may look at once. keep: the answer may be
-    // kept (remember).
-    bool look(const QString& folder, bool& keep) const {
-        keep = false;
-        const QString name = nameOf(folder);
-        if (name.isEmpty())
-            return folderExists(folder);
-        struct stat st;
-        if (::fstatat(m_fd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
-                return folderExists(folder);
-            keep = m_trusted;
-            return false;
-        }
-        if (S_ISLNK(st.st_mode))
-            return folderExists(folder);
-        keep = m_trusted;
-        return S_ISDIR(st.st_mode);
-    }
-    void remember(const QString& folder, bool exists) { m_answers.insert(nameOf(folder), exists); }
-
-private:
-    // The folder's name in the profile folder begun with; empty for any other path.
-    QString nameOf(const QString& folder) const {
-        const qsizetype at = m_profile.size() + 1;
-        if (m_fd < 0 || folder.size() <= at || !folder.startsWith(m_profile) ||
-            folder[at - 1] != u'/')
-            return QString();
-        return folder.mid(at);
-    }
-
-    // Beyond the coarsest clock of the file systems a profile may lie on (two seconds).
-    static constexpr qint64 SettledNs = 3000000000;
-    int m_fd = -1;
-    QString m_profile;
-    qint64 m_mtimeNs = -1;
-    bool m_trusted = false;
-    QHash<QString, bool> m_answers; // by folder name
-};
 
 // UTF-8 text and a digit string hold the same characters.
 bool sameText(QByteArrayView utf8, const QString& digits) {
@@ -122,11 +27,6 @@ bool sameText(QByteArrayView utf8, const QString& digits) {
         if (utf8[i] != char(digits[i].unicode()) || digits[i].unicode() >= 0x80)
             return false;
     return true;
-}
-
-KnownFolders& knownFolders() {
-    static KnownFolders known;
-    return known;
 }
 
 // One row of Main as the tree needs it, read once however often the object is reached.
@@ -149,15 +49,17 @@ struct ObjectRow {
 // pictograms loaded all at once, and the spheres are made from what was read.
 class TreeBuilder {
 public:
-    TreeBuilder(DataSet& table, const QString& profileFolder, const QString& markedId)
-        : m_table(table), m_profileFolder(profileFolder), m_marked(markedId) {
+    TreeBuilder(DataSet& table, TreeCaches& caches, const QString& profileFolder,
+                const QString& markedId)
+        : m_table(table), m_folders(caches.folders), m_pictures(caches.pictures),
+          m_profileFolder(profileFolder), m_marked(markedId) {
         m_idCol = column(col::ObjectID);
         m_nameCol = column(col::ObjectName);
         for (int k = 1; k <= 6; ++k)
             m_linkCols[size_t(k - 1)] = column(connectColumn(k));
-        knownFolders().begin(profileFolder);
+        m_folders.begin(profileFolder);
     }
-    ~TreeBuilder() { knownFolders().end(); }
+    ~TreeBuilder() { m_folders.end(); }
     TreeBuilder(const TreeBuilder&) = delete;
     TreeBuilder& operator=(const TreeBuilder&) = delete;
 
@@ -215,14 +117,14 @@ public:
         for (auto& [link, r] : m_rows) {
             if (r.position < 0)
                 continue;
-            if (const std::optional<bool> known = knownFolders().known(r.folder))
+            if (const std::optional<bool> known = m_folders.known(r.folder))
                 r.hasFolder = *known;
             else
                 unknown.push_back(&r);
         }
         std::vector<size_t> decode;
         for (size_t i = 0; i < m_loads.size(); ++i)
-            if (!lookUpPicture(m_loads[i]))
+            if (!m_pictures.lookUp(m_loads[i]))
                 decode.push_back(i);
         std::stable_sort(decode.begin(), decode.end(), [&](size_t a, size_t b) {
             return m_loadRows[a].second > m_loadRows[b].second;
@@ -232,17 +134,17 @@ public:
         const bool share = decode.size() * DecodingCost + unknown.size() >= WakingCost;
         RunPiecesIf(share, count, [&](int i) {
             if (size_t(i) < decode.size()) {
-                decodePicture(m_loads[decode[size_t(i)]]);
+                m_pictures.decode(m_loads[decode[size_t(i)]]);
                 return;
             }
             const size_t f = size_t(i) - decode.size();
             bool k = false;
-            unknown[f]->hasFolder = knownFolders().look(unknown[f]->folder, k);
+            unknown[f]->hasFolder = m_folders.look(unknown[f]->folder, k);
             keep[f] = k;
         });
         for (size_t i = 0; i < unknown.size(); ++i)
             if (keep[i])
-                knownFolders().remember(unknown[i]->folder, unknown[i]->hasFolder);
+                m_folders.remember(unknown[i]->folder, unknown[i]->hasFolder);
         for (size_t i = 0; i < m_loads.size(); ++i) {
             const auto [r, level] = m_loadRows[i];
             r->pictograms[size_t(level)] = m_loads[i].image;
@@ -326,6 +228,8 @@ private:
     }
 
     DataSet& m_table;
+    KnownFolders& m_folders;
+    PictureCache& m_pictures;
     QString m_profileFolder, m_marked;
     int m_idCol = -1, m_nameCol = -1;
     std::array<int, 6> m_linkCols{};
@@ -353,9 +257,9 @@ bool FindPath(const QString& objectId, QString& path) {
     return !path.isEmpty();
 }
 
-std::optional<BuiltView> BuildView(DataSet& table, const QString& profileFolder,
+std::optional<BuiltView> BuildView(DataSet& table, TreeCaches& caches, const QString& profileFolder,
                                    const QString& objectId, const QString& markedId) {
-    TreeBuilder builder(table, profileFolder, markedId);
+    TreeBuilder builder(table, caches, profileFolder, markedId);
     builder.reach(objectId, 3);
     builder.readFromDisk();
     const ObjectRow* centre = builder.row(objectId);
@@ -371,10 +275,10 @@ std::optional<BuiltView> BuildView(DataSet& table, const QString& profileFolder,
     return view;
 }
 
-bool RebuildTree(DataSet& table, const QString& objectId, BuiltView* problems) {
+bool RebuildTree(DataSet& table, TreeCaches& caches, const QString& objectId, BuiltView* problems) {
     CursorOnCentre cursor{table};
     std::optional<BuiltView> view =
-        BuildView(table, profileFolder(), objectId, State.MarkedObjectID);
+        BuildView(table, caches, profileFolder(), objectId, State.MarkedObjectID);
     if (!view || !setCurrentDir(view->centreFolder))
         return false;
     // Nothing below can fail: the new view replaces the old one as a whole.
@@ -389,10 +293,6 @@ bool RebuildTree(DataSet& table, const QString& objectId, BuiltView* problems) {
         problems->pictureErrors = view->pictureErrors;
     }
     return true;
-}
-
-void forgetKnownFolders() {
-    knownFolders().forget();
 }
 
 void DeleteTree(std::unique_ptr<PSphere>& sphere) {

@@ -2,6 +2,8 @@
 // The view in memory: the centre object and what lies up to three steps from it, each
 // link already carrying the screen direction where the neighbour is drawn.
 
+#include "platform/picturecache.h"
+#include "shell/knownfolders.h"
 #include "shell/sphere.h"
 
 #include <QString>
@@ -13,6 +15,13 @@
 namespace orv {
 
 class DataSet;
+
+// What rebuilds of the view keep from one to the next for the open profile: which of its
+// object folders exist and its decoded pictograms.
+struct TreeCaches {
+    KnownFolders folders;
+    PictureCache pictures;
+};
 
 // path := the object folder of the open profile when it exists, else empty.
 bool FindPath(const QString& objectId, QString& path);
@@ -31,19 +40,16 @@ struct BuiltView {
 // row is read once, every folder and picture checked once. Empty when the object has no
 // row or no folder. A link that is not a digit string or names no row is no link. Moves
 // only the table's cursor.
-std::optional<BuiltView> BuildView(DataSet& table, const QString& profileFolder,
+std::optional<BuiltView> BuildView(DataSet& table, TreeCaches& caches, const QString& profileFolder,
                                    const QString& objectId, const QString& markedId);
 
 // The rebuild part of LoadTree, all or nothing: when the view can be built and its folder
 // entered, publish it (CurrentObjectID, RootSphere, NeighbourIDs, current directory, table
 // cursor) and return true; otherwise change nothing, leave the cursor on the centre's row
 // and return false. An error leaves everything as it was too.
-bool RebuildTree(DataSet& table, const QString& objectId, BuiltView* problems = nullptr);
+bool RebuildTree(DataSet& table, TreeCaches& caches, const QString& objectId,
+                 BuiltView* problems = nullptr);
 
 void DeleteTree(std::unique_ptr<PSphere>& sphere);
-
-// Which object folders exist is kept from one rebuild to the next while the profile folder
-// stays unchanged; this forgets it, as on a first visit.
-void forgetKnownFolders();
 
 } // namespace orv

@@ -10,12 +10,15 @@
 
 namespace orv {
 
+// Which picture menu is open.
+enum MenuShown : quint8 { NoMenu = 0, ObjectMenuShown = 1, PlaceMenuShown = 2 };
+
 struct NavigatorView {
     std::unique_ptr<PSphere> RootSphere; // the tree around CurrentObjectID
     std::array<QString, 6> NeighbourIDs; // ObjectID drawn in direction 0..5, or "0"
 
-    quint8 MenuState = 0;   // 0 none, 1 first picture menu, 2 second picture menu
-    bool ShellReady = true; // false while the shell is inside one of its own modal steps
+    quint8 MenuState = NoMenu; // a MenuShown
+    bool ShellReady = true;    // false while the shell is inside one of its own modal steps
     qint32 AnimationStep = 0;
     qint32 ReturnDirection = 0;
 

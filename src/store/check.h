@@ -1,13 +1,13 @@
 #pragma once
 // The invariants of a profile, checked at every open: every link names a row and is answered
 // by the other side, every row has its folder, no folder of an object is left without its
-// row, terms and questions belong to rows. A repair that loses nothing is offered where they
-// fail.
+// row, terms and questions belong to rows. What fails is returned as data; the repair is in
+// store/repair.h, the words the user reads in editing/profilecheck.h.
+
+#include "store/folderlisting.h"
 
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <thread>
 #include <vector>
 
 namespace orv {
@@ -46,31 +46,6 @@ struct ProfileProblems {
     bool repairable() const;
     // A fault that leads outside the profile: it must not be opened as it is.
     bool leadsOutside() const;
-    // What is wrong, in a few lines for the user.
-    QString describe() const;
-    // What the repair would do, for the question that offers it.
-    QString repairPlan() const;
-};
-
-// The profile folder's listing, made on a thread of its own from construction on: at an
-// open it is started once the recovery of an interrupted change (which may still move
-// folders) is done, and runs beside the reading of the table. Joined at destruction.
-class FolderListing {
-public:
-    explicit FolderListing(const QString& profileFolder);
-    ~FolderListing();
-    FolderListing(const FolderListing&) = delete;
-    FolderListing& operator=(const FolderListing&) = delete;
-
-    const QString& profileFolder() const { return m_profileFolder; }
-    struct Result;
-    // Joins the thread; raises what the listing raised.
-    Result& wait();
-
-private:
-    QString m_profileFolder;
-    std::unique_ptr<Result> m_result;
-    std::thread m_thread;
 };
 
 // Reads the open table of Main (the cursor is put back), the profile folder's entries and the
@@ -79,21 +54,5 @@ private:
 ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder);
 // The same with a listing started earlier.
 ProfileProblems CheckProfile(DataSet& main, FolderListing& listing);
-
-// The name of the object under the root that receives terms and questions of lost objects.
-QString lostAndFoundName();
-
-// The name a link or a file in an object folder's place is given by the repair.
-QString notAFolderName(const QString& profileFolder, const QString& id);
-
-// Puts links and files in object folders' places aside, makes the missing folders, clears
-// links that name no row, answers one-sided links where the identifier spells the path and
-// removes empty folders without rows. What has lost its place goes to the lost-and-found
-// object under the root (made when needed): terms and questions of missing objects, rows with
-// a bad identifier (with their folder, found under that identifier's name) and folders
-// without rows that hold files, each of these two as a new object below it. One journaled
-// change with its folders; the table is reopened afterwards, or after a failure, which is
-// raised.
-void RepairProfile(DataSet& main, const QString& profileFolder, const ProfileProblems& problems);
 
 } // namespace orv

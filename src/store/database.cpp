@@ -6,46 +6,33 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <cstring>
 #include <sqlite3.h>
-#include <unicode/ucol.h>
 #include <utility>
 
 namespace orv {
 
 namespace {
 
+// The live connection of each file, held weakly: every data set on one file meets the same
+// connection, so that one transaction covers all their writes. It keeps nothing open.
 QHash<QString, std::weak_ptr<Database>>& openDatabases() {
     static QHash<QString, std::weak_ptr<Database>> dbs;
     return dbs;
 }
 
-// The one text order of the program: Russian, letter case not counted, accents counted,
-// text normalised, digits compared as text and punctuation as characters.
-UCollator* russianCollator() {
-    static UCollator* const collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UCollator* c = ucol_open("ru_RU", &status);
-        if (U_FAILURE(status))
-            return static_cast<UCollator*>(nullptr);
-        ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-        ucol_setAttribute(c, UCOL_STRENGTH, UCOL_SECONDARY, &status);
-        ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
-        ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-        return c;
-    }();
-    if (!collator)
-        throw DatabaseError(QStringLiteral("Не удаётся загрузить правила русского алфавита."));
-    return collator;
+// The collation "RUSSIAN": the connection's text order over SQLite's UTF-8 texts.
+int collate(void* order, int la, const void* a, int lb, const void* b) {
+    return static_cast<const TextOrder*>(order)->compareUtf8(static_cast<const char*>(a), la,
+                                                             static_cast<const char*>(b), lb);
 }
 
-const UChar* utf16(const QString& text) {
-    return reinterpret_cast<const UChar*>(text.utf16());
-}
-
-int collate(void*, int la, const void* a, int lb, const void* b) {
-    return compareText(QString::fromUtf8(static_cast<const char*>(a), la),
-                       QString::fromUtf8(static_cast<const char*>(b), lb));
+bool isPlainName(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'_')
+            return false;
+    return true;
 }
 
 // The database and the files SQLite keeps beside it are read and written by SQLite itself,
@@ -89,54 +76,14 @@ QString keyOf(const QString& path) {
 
 } // namespace
 
-QString foldCase(const QString& text) {
-    for (QChar c : text)
-        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
-            return text.toCaseFolded();
-    return text; // plain digits and lower-case ASCII need no copy
-}
-
-int compareText(const QString& a, const QString& b) {
-    return ucol_strcoll(russianCollator(), utf16(a), int32_t(a.size()), utf16(b),
-                        int32_t(b.size()));
-}
-
-void TextSortKeys::reserve(size_t texts) {
-    m_start.reserve(texts);
-    m_bytes.reserve(texts * 24);
-}
-
-void TextSortKeys::append(const QString& text) {
-    const size_t at = m_bytes.size();
-    m_start.push_back(at);
-    // Russian keys take about two bytes a letter; a longer one is asked for again.
-    size_t room = 16 + size_t(text.size()) * 3;
-    for (;;) {
-        m_bytes.resize(at + room);
-        const int32_t size = ucol_getSortKey(russianCollator(), utf16(text), int32_t(text.size()),
-                                             m_bytes.data() + at, int32_t(room));
-        if (size_t(size) <= room) {
-            m_bytes.resize(at + size_t(size));
-            return;
-        }
-        room = size_t(size);
-    }
-}
-
-int TextSortKeys::compare(size_t i, size_t j) const {
-    return std::strcmp(reinterpret_cast<const char*>(m_bytes.data() + m_start[i]),
-                       reinterpret_cast<const char*>(m_bytes.data() + m_start[j]));
-}
-
-quint64 TextSortKeys::head(size_t i) const {
-    const size_t end = i + 1 < m_start.size() ? m_start[i + 1] : m_bytes.size();
-    quint64 head = 0;
-    for (size_t b = m_start[i]; b < m_start[i] + 8; ++b)
-        head = (head << 8) | (b < end ? m_bytes[b] : 0);
-    return head;
+QString sqlName(const QString& name) {
+    if (!isPlainName(name))
+        throw DatabaseError(QStringLiteral("Недопустимое имя «%1».").arg(name));
+    return name;
 }
 
 std::shared_ptr<Database> Database::openWith(const QString& path, int flags) {
+    TextOrder order; // first: it may fail, and nothing is open yet
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -152,11 +99,12 @@ std::shared_ptr<Database> Database::openWith(const QString& path, int flags) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_create_collation(db, "RUSSIAN", SQLITE_UTF8, nullptr, collate);
-    return std::shared_ptr<Database>(new Database(db, path));
+    return std::shared_ptr<Database>(new Database(db, path, std::move(order)));
 }
 
-Database::Database(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {
+Database::Database(sqlite3* db, QString path, TextOrder order)
+    : m_db(db), m_path(std::move(path)), m_textOrder(std::move(order)) {
+    sqlite3_create_collation(m_db, "RUSSIAN", SQLITE_UTF8, &m_textOrder, collate);
     sqlite3_progress_handler(m_db, 10000, &Database::onProgress, this);
 }
 
@@ -311,8 +259,7 @@ qint64 Statement::integer(int i) const {
 }
 
 Transaction::Transaction(Database& db) : m_db(db) {
-    static int counter = 0;
-    m_name = QStringLiteral("change%1").arg(++counter);
+    m_name = QStringLiteral("change%1").arg(++m_db.m_savepoints);
     m_db.exec(QStringLiteral("SAVEPOINT ") + m_name);
 }
 

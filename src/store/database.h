@@ -5,6 +5,8 @@
 // configuration and an untrusted schema, views are never run, a file with a view, a trigger
 // or a virtual table is refused, and no step of a statement runs longer than a time limit.
 
+#include "store/textorder.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
@@ -39,6 +41,8 @@ public:
     bool inTransaction() const;
     // Rows changed by the last write.
     qint64 changes() const;
+    // The text order of the collation "RUSSIAN" on this connection.
+    const TextOrder& textOrder() const { return m_textOrder; }
     [[noreturn]] void fail(const QString& what) const;
 
     // The longest one step of a statement (its work up to its next row, or a whole write) may
@@ -53,7 +57,7 @@ public:
 private:
     friend class Statement;
     friend class Transaction;
-    Database(sqlite3* db, QString path);
+    Database(sqlite3* db, QString path, TextOrder order);
     static std::shared_ptr<Database> openWith(const QString& path, int flags);
     // Called before SQLite runs anything on the connection: the time limit starts again.
     void startStep() { ++m_steps; }
@@ -61,6 +65,8 @@ private:
 
     sqlite3* m_db;
     QString m_path;
+    TextOrder m_textOrder;
+    int m_savepoints = 0; // savepoints begun, for their names
     std::chrono::milliseconds m_stepLimit = DefaultStepLimit;
     quint64 m_steps = 0;     // steps started
     quint64 m_timedStep = 0; // the step the progress handler last saw, from m_stepStart on
@@ -109,25 +115,8 @@ private:
     bool m_done = false;
 };
 
-// Case-insensitive Russian text order, also registered with SQLite as "RUSSIAN".
-int compareText(const QString& a, const QString& b);
-
-// The sort keys of many texts in one block: two keys compare byte by byte as compareText
-// compares their texts, so a long list is sorted without comparing a single text.
-class TextSortKeys {
-public:
-    void reserve(size_t texts);
-    void append(const QString& text); // the key of number size()
-    size_t size() const { return m_start.size(); }
-    int compare(size_t i, size_t j) const; // <0, 0, >0 as compareText(text i, text j)
-    // The first eight bytes as one number: where two heads differ, so do the keys.
-    quint64 head(size_t i) const;
-
-private:
-    std::vector<unsigned char> m_bytes; // every key ends with a zero byte
-    std::vector<size_t> m_start;
-};
-// "Without regard to case": Unicode case folding (Атом = атом).
-QString foldCase(const QString& text);
+// A table or column name for the text of a statement: a plain identifier (ASCII letters,
+// digits, "_"); raises DatabaseError for anything else. Values are bound, never pasted.
+QString sqlName(const QString& name);
 
 } // namespace orv

@@ -1,22 +1,11 @@
 #include "store/dataset.h"
 
 #include "platform/errors.h"
-
-#include <QVarLengthArray>
-#include <cstring>
+#include "store/rowwriter.h"
 
 namespace orv {
 
 namespace {
-
-bool isPlainName(const QString& name) {
-    if (name.isEmpty())
-        return false;
-    for (QChar c : name)
-        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'_')
-            return false;
-    return true;
-}
 
 // The commonest cell values share one string each, so reading them costs nothing.
 const QString& sharedEmpty() {
@@ -32,39 +21,6 @@ QString textOf(QByteArrayView utf8) {
         return zero;
     return QString::fromUtf8(utf8);
 }
-
-// Text that case folding leaves as it is: digits, lower-case ASCII and the like.
-bool foldsToItself(QByteArrayView utf8) {
-    for (char c : utf8)
-        if ((c & 0x80) || (c >= 'A' && c <= 'Z'))
-            return false;
-    return true;
-}
-
-// The folded UTF-8 of a cell: the cell itself, or its folded form in scratch.
-QByteArrayView foldedKey(QByteArrayView cell, QByteArray& scratch) {
-    if (foldsToItself(cell))
-        return cell;
-    scratch = foldCase(QString::fromUtf8(cell)).toUtf8();
-    return scratch;
-}
-
-quint32 hashOf(QByteArrayView key) {
-    return quint32(qHash(key, 0));
-}
-
-// Enough slots for a table of `rows` rows at no more than half full.
-size_t slotsFor(size_t rows) {
-    size_t n = 16;
-    while (n < rows * 2)
-        n *= 2;
-    return n;
-}
-
-// The row count and text size of a table are known before it is read, so its storage is
-// reserved once; what is reserved but never written costs no memory.
-constexpr qint64 MostRowsReserved = qint64(1) << 26;
-constexpr qint64 MostBytesReserved = qint64(1) << 30;
 
 } // namespace
 
@@ -85,12 +41,6 @@ Database& DataSet::database() {
         m_db = Database::open(m_connection);
     }
     return *m_db;
-}
-
-QString DataSet::sqlName(const QString& name) const {
-    if (!isPlainName(name))
-        throw DatabaseError(QStringLiteral("Недопустимое имя «%1».").arg(name));
-    return name;
 }
 
 void DataSet::openTable() {
@@ -148,55 +98,6 @@ void DataSet::reopen() {
         openTable();
 }
 
-// The ends take two bytes each unless the row's text is longer than two bytes can count.
-QByteArrayView DataSet::cell(int row, int col) const {
-    const char* block = m_text.data() + m_rowBlocks[size_t(row)];
-    const int width = block[0];
-    const char* ends = block + 1;
-    quint32 begin = 0, end = 0;
-    if (width == 2) {
-        quint16 b = 0, e = 0;
-        if (col > 0)
-            std::memcpy(&b, ends + 2 * (col - 1), 2);
-        std::memcpy(&e, ends + 2 * col, 2);
-        begin = b;
-        end = e;
-    } else {
-        if (col > 0)
-            std::memcpy(&begin, ends + 4 * (col - 1), 4);
-        std::memcpy(&end, ends + 4 * col, 4);
-    }
-    return QByteArrayView(ends + width * m_cols + begin, qsizetype(end - begin));
-}
-
-void DataSet::appendRow(qint64 rowid, const std::vector<QByteArrayView>& cells) {
-    size_t text = 0;
-    for (QByteArrayView c : cells)
-        text += size_t(c.size());
-    const int width = text > 0xffff ? 4 : 2;
-    const size_t block = m_text.size();
-    m_text.resize(block + 1 + size_t(width * m_cols) + text);
-    char* out = m_text.data() + block;
-    out[0] = char(width);
-    char* ends = out + 1;
-    char* chars = ends + width * m_cols;
-    quint32 end = 0;
-    for (int i = 0; i < m_cols; ++i) {
-        const QByteArrayView c = cells[size_t(i)];
-        if (!c.isEmpty())
-            std::memcpy(chars + end, c.data(), size_t(c.size()));
-        end += quint32(c.size());
-        if (width == 2) {
-            const quint16 e = quint16(end);
-            std::memcpy(ends + 2 * i, &e, 2);
-        } else {
-            std::memcpy(ends + 4 * i, &end, 4);
-        }
-    }
-    m_rowids.push_back(rowid);
-    m_rowBlocks.push_back(block);
-}
-
 void DataSet::load(Statement& st, qint64 expectedRows, qint64 expectedBytes) {
     m_cols = st.columnCount() - 1;
     m_columnNames.clear();
@@ -205,33 +106,23 @@ void DataSet::load(Statement& st, qint64 expectedRows, qint64 expectedBytes) {
         m_columnNames << st.columnName(i + 1);
         m_columnIndex.insert(m_columnNames.last(), i);
     }
-    const size_t rows = size_t(std::clamp<qint64>(expectedRows, 0, MostRowsReserved));
-    m_rowids.clear();
-    m_rowBlocks.clear();
-    m_text.clear();
-    m_rowids.reserve(rows);
-    m_rowBlocks.reserve(rows);
-    m_text.reserve(size_t(
-        std::clamp<qint64>(expectedBytes + qint64(rows) * 4 * m_cols, 0, MostBytesReserved)));
+    const size_t rows = m_rows.reset(m_cols, expectedRows, expectedBytes);
     m_indexes.assign(size_t(m_cols), std::nullopt);
     m_view.clear();
     m_view.reserve(rows);
     // The identifier index is built as the rows come in, unless a filter orders the view.
     const int id = m_filtered ? -1 : columnIndex(QStringLiteral("ObjectID"));
-    if (id >= 0) {
-        ColumnIndex& index = m_indexes[size_t(id)].emplace();
-        index.hashes.assign(slotsFor(rows), 0);
-        index.positions.assign(index.hashes.size(), 0);
-    }
+    if (id >= 0)
+        m_indexes[size_t(id)].emplace(m_rows, m_view, id, rows);
     std::vector<QByteArrayView> cells(static_cast<size_t>(m_cols));
     while (st.step()) {
         for (int i = 0; i < m_cols; ++i)
             cells[size_t(i)] = st.utf8(i + 1);
-        appendRow(st.integer(0), cells);
+        m_rows.append(st.integer(0), cells);
         if (!m_filtered) {
             m_view.push_back(int(m_view.size()));
             if (id >= 0)
-                indexAdd(*m_indexes[size_t(id)], id, int(m_view.size()) - 1);
+                m_indexes[size_t(id)]->add(int(m_view.size()) - 1);
         }
     }
     m_active = true;
@@ -246,9 +137,7 @@ void DataSet::load(Statement& st, qint64 expectedRows, qint64 expectedBytes) {
 void DataSet::close() {
     m_active = false;
     m_mode = Mode::Browse;
-    m_rowids = {};
-    m_rowBlocks = {};
-    m_text = {};
+    m_rows.release();
     m_view = {};
     m_cursor = -1;
     m_eof = m_bof = true;
@@ -260,13 +149,14 @@ void DataSet::close() {
 
 void DataSet::rebuildView() {
     m_view.clear();
-    const int rows = int(m_rowids.size());
+    const int rows = m_rows.size();
     m_view.reserve(size_t(rows));
     const int col = m_filtered ? column(m_filterColumn) : -1;
+    const TextOrder& order = database().textOrder();
     for (int r = 0; r < rows; ++r) {
         if (col >= 0) {
-            const QString v = textOf(cell(r, col));
-            if (compareText(v, m_filterLo) < 0 || compareText(v, m_filterHi) > 0)
+            const QString v = textOf(m_rows.cell(r, col));
+            if (order.compare(v, m_filterLo) < 0 || order.compare(v, m_filterHi) > 0)
                 continue;
         }
         m_view.push_back(r);
@@ -342,120 +232,19 @@ bool DataSet::hasField(const QString& name) const {
 
 // ---- The index of a column -------------------------------------------------------------
 
-bool DataSet::indexAdd(ColumnIndex& index, int col, int pos) {
-    QByteArray scratch;
-    const QByteArrayView key = foldedKey(cell(m_view[size_t(pos)], col), scratch);
-    const quint32 hash = hashOf(key);
-    if (indexFind(index, col, key, hash) >= 0) {
-        index.duplicates = true; // an earlier row holds the value and stays the one found
-        return false;
-    }
-    if ((index.used + 1) * 2 > index.hashes.size()) {
-        ColumnIndex grown;
-        grown.hashes.assign(slotsFor(index.used + 1), 0);
-        grown.positions.assign(grown.hashes.size(), 0);
-        const size_t mask = grown.hashes.size() - 1;
-        for (size_t i = 0; i < index.hashes.size(); ++i)
-            if (index.positions[i]) {
-                size_t s = index.hashes[i] & mask;
-                while (grown.positions[s])
-                    s = (s + 1) & mask;
-                grown.hashes[s] = index.hashes[i];
-                grown.positions[s] = index.positions[i];
-            }
-        grown.used = index.used;
-        grown.duplicates = index.duplicates;
-        index = std::move(grown);
-    }
-    const size_t mask = index.hashes.size() - 1;
-    size_t s = hash & mask;
-    while (index.positions[s])
-        s = (s + 1) & mask;
-    index.hashes[s] = hash;
-    index.positions[s] = quint32(pos) + 1;
-    ++index.used;
-    return true;
-}
-
-int DataSet::indexFind(const ColumnIndex& index, int col, QByteArrayView key, quint32 hash) const {
-    if (index.hashes.empty())
-        return -1;
-    const size_t mask = index.hashes.size() - 1;
-    QByteArray scratch;
-    for (size_t s = hash & mask; index.positions[s]; s = (s + 1) & mask) {
-        if (index.hashes[s] != hash)
-            continue;
-        const int pos = int(index.positions[s]) - 1;
-        if (foldedKey(cell(m_view[size_t(pos)], col), scratch) == key)
-            return pos;
-    }
-    return -1;
-}
-
-// Takes the row at view position pos out of the index before it leaves the view: its slot
-// is freed by moving later slots of its run back, and the positions behind it move up.
-void DataSet::indexRemove(ColumnIndex& index, int col, int pos) {
-    QByteArray scratch;
-    const QByteArrayView key = foldedKey(cell(m_view[size_t(pos)], col), scratch);
-    const quint32 hash = hashOf(key);
-    const size_t mask = index.hashes.size() - 1;
-    size_t s = hash & mask;
-    while (index.positions[s] && index.positions[s] != quint32(pos) + 1)
-        s = (s + 1) & mask;
-    if (index.positions[s]) {
-        index.positions[s] = 0;
-        --index.used;
-        for (size_t next = (s + 1) & mask; index.positions[next]; next = (next + 1) & mask) {
-            const size_t home = index.hashes[next] & mask;
-            // The slot at next may fill the hole at s unless its home lies between them.
-            if (((next - home) & mask) >= ((next - s) & mask)) {
-                index.hashes[s] = index.hashes[next];
-                index.positions[s] = index.positions[next];
-                index.positions[next] = 0;
-                s = next;
-            }
-        }
-    }
-    for (quint32& p : index.positions)
-        if (p > quint32(pos) + 1)
-            --p;
-}
-
-DataSet::ColumnIndex& DataSet::indexOf(int col) {
+ColumnIndex& DataSet::indexOf(int col) {
     std::optional<ColumnIndex>& slot = m_indexes[size_t(col)];
     if (!slot) {
-        ColumnIndex& index = slot.emplace();
-        index.hashes.assign(slotsFor(m_view.size()), 0);
-        index.positions.assign(index.hashes.size(), 0);
+        ColumnIndex& index = slot.emplace(m_rows, m_view, col, m_view.size());
         for (int pos = 0; pos < int(m_view.size()); ++pos)
-            indexAdd(index, col, pos);
+            index.add(pos);
     }
     return *slot;
 }
 
 int DataSet::find(const QString& field, const QString& value) {
     requireActive();
-    const int col = column(field);
-    const ColumnIndex& index = indexOf(col);
-    // Identifiers are short digit strings: their key needs no allocation.
-    QVarLengthArray<char, 64> plain;
-    QByteArray folded;
-    QByteArrayView key;
-    bool simple = value.size() <= 64;
-    for (QChar c : value) {
-        if (!simple || c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z')) {
-            simple = false;
-            break;
-        }
-        plain.append(char(c.unicode()));
-    }
-    if (simple)
-        key = QByteArrayView(plain.constData(), plain.size());
-    else {
-        folded = foldCase(value).toUtf8();
-        key = folded;
-    }
-    return indexFind(index, col, key, hashOf(key));
+    return indexOf(column(field)).find(value);
 }
 
 bool DataSet::locate(const QString& field, const QString& value) {
@@ -480,15 +269,15 @@ QByteArrayView DataSet::cellAt(int position, int col) const {
     requireActive();
     if (position < 0 || position >= recordCount() || col < 0 || col >= m_cols)
         throw DatabaseError(QStringLiteral("Нет поля № %1 записи № %2.").arg(col).arg(position));
-    return cell(m_view[size_t(position)], col);
+    return m_rows.cell(m_view[size_t(position)], col);
 }
 
 const QString& DataSet::fieldAt(int col) const {
     requireActive();
     if (col < 0 || col >= m_cols)
         throw DatabaseError(QStringLiteral("Поле № %1 не найдено.").arg(col));
-    if (m_mode != Mode::Browse && m_buffer[size_t(col)])
-        return m_bufferText[size_t(col)];
+    if (m_mode != Mode::Browse && m_pending.isSet(col))
+        return m_pending.text(col);
     if (m_mode == Mode::Insert)
         return sharedEmpty();
     requireRow();
@@ -500,7 +289,7 @@ const QString& DataSet::fieldAt(int col) const {
         m_rowTextChanges = m_changes;
     }
     if (!m_rowTextRead[size_t(col)]) {
-        m_rowText[size_t(col)] = textOf(cell(row, col));
+        m_rowText[size_t(col)] = textOf(m_rows.cell(row, col));
         m_rowTextRead[size_t(col)] = 1;
     }
     return m_rowText[size_t(col)];
@@ -522,27 +311,24 @@ qint64 DataSet::fieldInt(const QString& name) const {
     return v;
 }
 
-void DataSet::setField(const QString& name, const QString& value) {
+void DataSet::setPending(const QString& name, const QVariant& value, const QString& text) {
     if (m_mode == Mode::Browse)
         throw DatabaseError(QStringLiteral("Набор данных не в режиме правки."));
-    const size_t col = size_t(column(name));
-    m_buffer[col] = QVariant(value);
-    m_bufferText[col] = value;
+    m_pending.set(column(name), value, text);
+}
+
+void DataSet::setField(const QString& name, const QString& value) {
+    setPending(name, QVariant(value), value);
 }
 
 void DataSet::setField(const QString& name, qint64 value) {
-    if (m_mode == Mode::Browse)
-        throw DatabaseError(QStringLiteral("Набор данных не в режиме правки."));
-    const size_t col = size_t(column(name));
-    m_buffer[col] = QVariant(value);
-    m_bufferText[col] = QString::number(value);
+    setPending(name, QVariant(value), QString::number(value));
 }
 
 void DataSet::edit() {
     requireRow();
     m_mode = Mode::Edit;
-    m_buffer.assign(size_t(m_cols), std::nullopt);
-    m_bufferText.assign(size_t(m_cols), QString());
+    m_pending.start(m_cols);
 }
 
 void DataSet::insert() {
@@ -552,99 +338,50 @@ void DataSet::insert() {
 void DataSet::append() {
     requireActive();
     m_mode = Mode::Insert;
-    m_buffer.assign(size_t(m_cols), std::nullopt);
-    m_bufferText.assign(size_t(m_cols), QString());
+    m_pending.start(m_cols);
 }
 
 void DataSet::cancel() {
     m_mode = Mode::Browse;
-    m_buffer.clear();
-    m_bufferText.clear();
+    m_pending.clear();
 }
 
 void DataSet::post() {
     requireActive();
     if (m_mode == Mode::Browse)
         return;
-    QStringList names;
-    QVariantList values;
-    for (int i = 0; i < m_cols; ++i)
-        if (m_buffer[size_t(i)]) {
-            names << sqlName(m_columnNames[i]);
-            values << *m_buffer[size_t(i)];
-        }
-    Database& db = database();
-    // The row as it will be stored: buffered cells as text, the others as they are.
+    RowWriter writer(database(), m_table, m_columnNames);
+    // The row as it will be stored: pending cells as text, the others as they are.
     std::vector<QByteArray> changed(static_cast<size_t>(m_cols));
     std::vector<QByteArrayView> cells(static_cast<size_t>(m_cols));
     const int editedRow = m_mode == Mode::Edit ? m_view[size_t(m_cursor)] : -1;
     for (int i = 0; i < m_cols; ++i) {
-        if (m_buffer[size_t(i)]) {
-            changed[size_t(i)] = m_bufferText[size_t(i)].toUtf8();
+        if (m_pending.isSet(i)) {
+            changed[size_t(i)] = m_pending.text(i).toUtf8();
             cells[size_t(i)] = changed[size_t(i)];
         } else if (editedRow >= 0) {
-            cells[size_t(i)] = cell(editedRow, i);
+            cells[size_t(i)] = m_rows.cell(editedRow, i);
         }
     }
     if (m_mode == Mode::Edit) {
-        if (!names.isEmpty()) {
-            QStringList sets;
-            for (int i = 0; i < names.size(); ++i)
-                sets << names[i] + QStringLiteral(" = ?%1").arg(i + 1);
-            Statement st(db, QStringLiteral("UPDATE ") + sqlName(m_table) +
-                                 QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                                 QStringLiteral(" WHERE rowid = ?%1").arg(names.size() + 1));
-            for (int i = 0; i < values.size(); ++i)
-                st.bind(i + 1, values[i]);
-            st.bind(int(values.size()) + 1, QVariant(m_rowids[size_t(editedRow)]));
-            st.stepChangingOne(QStringLiteral("Запись таблицы «%1» не найдена в базе данных "
-                                              "«%2»; изменение не сохранено.")
-                                   .arg(m_table, db.path()));
-        }
-        // The new block is written behind the old one, which the cells still point into.
-        std::vector<QByteArray> kept(static_cast<size_t>(m_cols));
+        writer.update(m_rows.rowid(editedRow), m_pending);
+        m_rows.replace(editedRow, cells);
         for (int i = 0; i < m_cols; ++i)
-            if (!m_buffer[size_t(i)]) {
-                kept[size_t(i)] = cells[size_t(i)].toByteArray();
-                cells[size_t(i)] = kept[size_t(i)];
-            }
-        const qint64 rowid = m_rowids[size_t(editedRow)];
-        appendRow(rowid, cells);
-        m_rowids.pop_back();
-        m_rowBlocks[size_t(editedRow)] = m_rowBlocks.back();
-        m_rowBlocks.pop_back();
-        for (int i = 0; i < m_cols; ++i)
-            if (m_buffer[size_t(i)])
+            if (m_pending.isSet(i))
                 m_indexes[size_t(i)].reset();
     } else {
-        QString sql = QStringLiteral("INSERT INTO ") + sqlName(m_table);
-        if (names.isEmpty())
-            sql += QStringLiteral(" DEFAULT VALUES");
-        else {
-            QStringList marks;
-            for (int i = 0; i < names.size(); ++i)
-                marks << QStringLiteral("?%1").arg(i + 1);
-            sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-                   QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
-        }
-        Statement st(db, sql);
-        for (int i = 0; i < values.size(); ++i)
-            st.bind(i + 1, values[i]);
-        st.stepChangingOne(QStringLiteral("Запись не добавлена в таблицу «%1» базы данных «%2».")
-                               .arg(m_table, db.path()));
-        appendRow(db.lastInsertRowId(), cells);
-        m_view.push_back(int(m_rowids.size()) - 1);
+        m_rows.append(writer.insert(m_pending), cells);
+        m_view.push_back(m_rows.size() - 1);
         const int pos = int(m_view.size()) - 1;
-        for (int i = 0; i < m_cols; ++i)
-            if (m_indexes[size_t(i)])
-                indexAdd(*m_indexes[size_t(i)], i, pos);
+        for (std::optional<ColumnIndex>& index : m_indexes)
+            if (index)
+                index->add(pos);
         m_cursor = pos;
         m_bof = m_eof = false;
     }
     ++m_changes;
     m_mode = Mode::Browse;
-    m_buffer.clear();
-    m_bufferText.clear();
+    m_pending.clear();
 }
 
 void DataSet::remove() {
@@ -652,23 +389,16 @@ void DataSet::remove() {
     if (m_mode != Mode::Browse)
         cancel();
     const int row = m_view[size_t(m_cursor)];
-    Statement st(database(), QStringLiteral("DELETE FROM ") + sqlName(m_table) +
-                                 QStringLiteral(" WHERE rowid = ?1"));
-    st.bind(1, QVariant(m_rowids[size_t(row)]));
-    st.stepChangingOne(QStringLiteral("Запись таблицы «%1» не найдена в базе данных «%2»; она "
-                                      "не удалена.")
-                           .arg(m_table, database().path()));
+    RowWriter(database(), m_table, m_columnNames).remove(m_rows.rowid(row));
     // An index of values held once loses the row; with repeated values another row may
     // become the first one, so that index is built again when next used.
-    for (int i = 0; i < m_cols; ++i) {
-        std::optional<ColumnIndex>& index = m_indexes[size_t(i)];
-        if (index && index->duplicates)
+    for (std::optional<ColumnIndex>& index : m_indexes) {
+        if (index && index->duplicates())
             index.reset();
         else if (index)
-            indexRemove(*index, i, m_cursor);
+            index->remove(m_cursor);
     }
-    m_rowids.erase(m_rowids.begin() + row);
-    m_rowBlocks.erase(m_rowBlocks.begin() + row);
+    m_rows.erase(row);
     m_view.erase(m_view.begin() + m_cursor);
     for (int& r : m_view)
         if (r > row)

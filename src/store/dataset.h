@@ -2,7 +2,10 @@
 // A static cursor over one table or query of a profile database: the rows are read when
 // it opens; a post is written to the database at once and stays visible in this data set.
 
+#include "store/columnindex.h"
 #include "store/database.h"
+#include "store/pendingrow.h"
+#include "store/rowblocks.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -92,27 +95,14 @@ public:
 
 private:
     enum class Mode { Browse, Edit, Insert };
-    // Folded values of one column to the first view position holding them: open addressing,
-    // a slot holds the hash and the position + 1 (0 = free).
-    struct ColumnIndex {
-        std::vector<quint32> hashes;
-        std::vector<quint32> positions;
-        quint32 used = 0;
-        bool duplicates = false; // some value is held by more than one row
-    };
     void requireActive() const;
     void requireRow() const;
     int column(const QString& name) const;
-    QByteArrayView cell(int row, int col) const;
-    void appendRow(qint64 rowid, const std::vector<QByteArrayView>& cells);
     void load(Statement& st, qint64 expectedRows = 0, qint64 expectedBytes = 0);
     void rebuildView();
     void dropIndexes();
     ColumnIndex& indexOf(int col);
-    bool indexAdd(ColumnIndex& index, int col, int pos);
-    int indexFind(const ColumnIndex& index, int col, QByteArrayView key, quint32 hash) const;
-    void indexRemove(ColumnIndex& index, int col, int pos);
-    QString sqlName(const QString& name) const;
+    void setPending(const QString& name, const QVariant& value, const QString& text);
 
     QString m_connection;
     QString m_tableName = QStringLiteral("Main");
@@ -124,12 +114,7 @@ private:
     QStringList m_columnNames;
     QHash<QString, int> m_columnIndex;
     int m_cols = 0;
-    // A row is one block of m_text: the width of the ends (2 or 4), the end of each cell's
-    // text, then the cells' UTF-8 text back to back. A changed row gets a new block at the
-    // end.
-    std::vector<qint64> m_rowids;
-    std::vector<size_t> m_rowBlocks;
-    std::vector<char> m_text;
+    RowBlocks m_rows;
     std::vector<int> m_view; // rows in cursor order (all, or the filtered ones)
     int m_cursor = -1;
     bool m_eof = true;
@@ -137,8 +122,7 @@ private:
     quint64 m_changes = 0; // counts every change of the rows or the view
 
     Mode m_mode = Mode::Browse;
-    std::vector<std::optional<QVariant>> m_buffer;
-    std::vector<QString> m_bufferText;
+    PendingRow m_pending;
 
     QString m_filterColumn, m_filterLo, m_filterHi;
     bool m_filtered = false;

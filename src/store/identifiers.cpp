@@ -44,4 +44,15 @@ bool isLinkText(const QString& value) {
     return true;
 }
 
+int answeringConnection(const QString& from, int k, const QString& to) {
+    if (to == childObjectId(from, k))
+        return 1; // a child answers with its parent link
+    if (k == 1 && from.size() == to.size() + 1 && from.startsWith(to)) {
+        const int digit = from.back().unicode() - u'0';
+        if (digit >= 1 && digit <= 6)
+            return digit; // the parent holds the child on the connection its last digit names
+    }
+    return 0;
+}
+
 } // namespace orv

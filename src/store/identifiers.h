@@ -23,5 +23,8 @@ constexpr qsizetype MaxObjectIdLength = 255;
 // A text that may be followed as a link, and the identifier an object must have: a
 // non-empty string of decimal digits no longer than MaxObjectIdLength.
 bool isLinkText(const QString& value);
+// The connection at which `to` must answer a link of `from` on connection k, when the
+// identifiers spell the path between them; 0 when they do not.
+int answeringConnection(const QString& from, int k, const QString& to);
 
 } // namespace orv

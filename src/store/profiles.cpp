@@ -54,10 +54,11 @@ QFileInfoList saveFolderEntries() {
         QDir(saveFolder())
             .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                            QDir::Unsorted);
-    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    const TextOrder textOrder;
+    std::stable_sort(entries.begin(), entries.end(), [&](const QFileInfo& a, const QFileInfo& b) {
         if (a.isDir() != b.isDir())
             return a.isDir();
-        const int order = compareText(a.fileName(), b.fileName());
+        const int order = textOrder.compare(a.fileName(), b.fileName());
         return order != 0 ? order < 0 : a.fileName() < b.fileName();
     });
     return entries;

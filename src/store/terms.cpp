@@ -154,8 +154,8 @@ namespace {
 
 // The rows in the text order of their terms; rows of equal text keep their order. The
 // keys lie in one block and most comparisons are decided by their heads alone.
-std::vector<int> textOrder(const std::vector<QString>& terms) {
-    TextSortKeys keys;
+std::vector<int> textOrder(const TextOrder& order, const std::vector<QString>& terms) {
+    TextSortKeys keys(order);
     keys.reserve(terms.size());
     for (const QString& t : terms)
         keys.append(t);
@@ -238,7 +238,7 @@ TermCatalogue ReadTermCatalogue(Database& db) {
             c.keys.push_back(catalogueKey(t));
         c.byKey = codeOrder(c.keys);
     });
-    c.byText = textOrder(c.terms);
+    c.byText = textOrder(db.textOrder(), c.terms);
     code.get();
     c.positionOf.resize(n);
     for (size_t p = 0; p < n; ++p)

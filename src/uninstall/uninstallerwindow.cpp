@@ -66,78 +66,78 @@ QByteArray removalScript() {
 
 UninstallerWindow::UninstallerWindow(QWidget* parent) : DialogBase(parent) {
     const ProgressWindowParts parts = setUpProgressWindow(this, QStringLiteral("Удаление"));
-    Image1 = parts.image;
-    ProgressBar1 = parts.bar;
-    m_progress = std::make_unique<FileProgress>(this, ProgressBar1);
+    m_background = parts.image;
+    m_progressBar = parts.bar;
+    m_progress = std::make_unique<FileProgress>(this, m_progressBar);
     const QFont button = boldFont(font(), 13);
-    Button1 = new QPushButton(QStringLiteral("Удалить"), this);
-    Button1->setFont(button);
-    Button1->setGeometry(506 / 2 - 8 - 105, 50, 105, 30);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button2->setFont(button);
-    Button2->setGeometry(506 / 2 + 8, 50, 105, 30);
-    Button2->setDefault(true);
+    m_removeButton = new QPushButton(QStringLiteral("Удалить"), this);
+    m_removeButton->setFont(button);
+    m_removeButton->setGeometry(506 / 2 - 8 - 105, 50, 105, 30);
+    m_cancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancelButton->setFont(button);
+    m_cancelButton->setGeometry(506 / 2 + 8, 50, 105, 30);
+    m_cancelButton->setDefault(true);
 
-    connectGuarded(Button1, &QPushButton::clicked, this, &UninstallerWindow::Button1Click);
-    connectGuarded(Button2, &QPushButton::clicked, this, &UninstallerWindow::Button2Click);
+    connectGuarded(m_removeButton, &QPushButton::clicked, this, &UninstallerWindow::removeProgram);
+    connectGuarded(m_cancelButton, &QPushButton::clicked, this, &UninstallerWindow::cancel);
 }
 
-void UninstallerWindow::Button1Click() {
-    KeepDeleting = true;
-    ProgramFolder = ownFolder();
+void UninstallerWindow::removeProgram() {
+    m_keepDeleting = true;
+    m_programFolder = ownFolder();
     // Outside an installation nothing is removed: not these files, and not the menu and
     // autostart entries of the real installation.
-    if (const QString missing = missingInstallationPart(ProgramFolder); !missing.isEmpty()) {
+    if (const QString missing = missingInstallationPart(m_programFolder); !missing.isEmpty()) {
         messageBox(QStringLiteral("Удаление невозможно: папка «%1» не является папкой "
                                   "установленной программы Orvanta (в ней нет «%2»).\n"
                                   "Запустите UnInstall из папки, в которую программа "
                                   "установлена.")
-                       .arg(ProgramFolder, missing));
+                       .arg(m_programFolder, missing));
         done(QDialog::Rejected);
         return;
     }
     { // the removal
-        m_progress->setTotal(folderSize(ProgramFolder, SaveFolderName));
-        setCurrentDir(ProgramFolder);
+        m_progress->setTotal(folderSize(m_programFolder, SaveFolderName));
+        setCurrentDir(m_programFolder);
 
-        const QString program = joinPath(ProgramFolder, ProgramFileName);
+        const QString program = joinPath(m_programFolder, ProgramFileName);
         const qint64 size = fileSizeOf(program);
         m_progress->working(QStringLiteral("Удаляю ") + ProgramFileName + QStringLiteral("..."));
         removeEntry(program);
         m_progress->fileDone(size);
 
-        if (KeepDeleting)
-            TreeDelete(joinPath(ProgramFolder, DataFolderName));
-        if (KeepDeleting) {
+        if (m_keepDeleting)
+            deleteTree(joinPath(m_programFolder, DataFolderName));
+        if (m_keepDeleting) {
             const QString programs = shellFolder(QStringLiteral("Programs"));
             const QString menu = joinPath(programs, MenuFolderName);
             if (folderExists(programs) && isRealFolder(menu))
-                TreeDelete(menu);
+                deleteTree(menu);
             if (autostartEntryExists(AutostartEntryName))
                 deleteAutostartEntry(AutostartEntryName);
 
-            setCurrentDir(ProgramFolder);
+            setCurrentDir(m_programFolder);
             m_progress->finish();
             setWindowTitle(QStringLiteral("Удаляю ") + UninstallFileName + QStringLiteral("..."));
             // Bound: the program folder; a link at the script's name is replaced.
-            writeFileInside(ProgramFolder, joinPath(ProgramFolder, RemovalScriptName),
+            writeFileInside(m_programFolder, joinPath(m_programFolder, RemovalScriptName),
                             removalScript());
-            startRemovalScript(ProgramFolder);
+            startRemovalScript(m_programFolder);
         }
     }
     done(QDialog::Accepted);
 }
 
-void UninstallerWindow::Button2Click() {
-    KeepDeleting = false;
+void UninstallerWindow::cancel() {
+    m_keepDeleting = false;
     DialogBase::reject();
 }
 
 void UninstallerWindow::reject() {
-    Button2Click();
+    cancel();
 }
 
-void UninstallerWindow::TreeDelete(const QString& folder) {
+void UninstallerWindow::deleteTree(const QString& folder) {
     // Only a folder of our own is walked: a link to a folder elsewhere is not.
     if (!isRealFolder(folder))
         return;
@@ -146,14 +146,14 @@ void UninstallerWindow::TreeDelete(const QString& folder) {
             continue; // profiles are never touched, nor what holds them
         const QString path = joinPath(folder, name);
         if (!isRealFolder(path)) {
-            if (!KeepDeleting)
+            if (!m_keepDeleting)
                 continue;
             m_progress->working(QStringLiteral("Удаляю ") + name + QStringLiteral("..."));
             const qint64 size = fileSizeOf(path);
             removeEntry(path);
             m_progress->fileDone(size);
         } else {
-            TreeDelete(path);
+            deleteTree(path);
         }
     }
     QDir().rmdir(folder); // only an emptied folder goes

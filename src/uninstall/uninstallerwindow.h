@@ -15,22 +15,22 @@ namespace orv::uninstall {
 class UninstallerWindow : public DialogBase {
 public:
     explicit UninstallerWindow(QWidget* parent = nullptr);
-    QWidget* Image1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr; // bytes deleted out of the total
-    QPushButton* Button1 = nullptr;       // "Удалить"
-    QPushButton* Button2 = nullptr;       // "Отмена"
+    QWidget* m_background = nullptr;
+    QProgressBar* m_progressBar = nullptr; // bytes deleted out of the total
+    QPushButton* m_removeButton = nullptr; // "Удалить"
+    QPushButton* m_cancelButton = nullptr; // "Отмена"
 
-    QString ProgramFolder; // the uninstaller's own folder, the installation folder
-    bool KeepDeleting = false;
+    QString m_programFolder; // the uninstaller's own folder, the installation folder
+    bool m_keepDeleting = false;
 
     // The removal; outside an installation (no UnInstall beside a folder Save) it only says
     // so and closes.
-    void Button1Click();
-    void Button2Click();
-    // Deletes the files below the folder while KeepDeleting, never entering an entry named
+    void removeProgram();
+    void cancel();
+    // Deletes the files below the folder while m_keepDeleting, never entering an entry named
     // "Save", then removes every folder that has become empty. A symbolic link is removed
     // itself, never followed.
-    void TreeDelete(const QString& folder);
+    void deleteTree(const QString& folder);
 
     // Closing through the title bar or Esc is "Отмена".
     void reject() override;

@@ -74,7 +74,7 @@ protected:
     // The same through the open shell's table.
     void setRow(const QString& name, const QString& path, const QString& doc1 = {},
                 const QString& doc2 = {}) {
-        DataSet& t = f.shell().ADOTable1;
+        DataSet& t = f.shell().m_objects;
         ASSERT_TRUE(locateObject(t, RootObjectID));
         t.edit();
         t.setField(col::ActivateName, name);
@@ -188,7 +188,7 @@ TEST_F(ActivationTest, MissingTargetsFallThroughToTheWeakerKinds) {
 
 TEST_F(ActivationTest, RowOfTheCentreIsFoundWhereverTheCursorStands) {
     allow("1111");
-    DataSet& t = f.shell().ADOTable1;
+    DataSet& t = f.shell().m_objects;
     t.last(); // a dialog may have left the cursor anywhere
     EXPECT_EQ(actuate(ActivationMode::FromProgram), 'P');
     State.CurrentObjectID = QStringLiteral("17"); // no such row: nothing to open

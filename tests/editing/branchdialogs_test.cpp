@@ -84,18 +84,18 @@ protected:
         ASSERT_TRUE(View.RootSphere);
         EXPECT_EQ(View.RootSphere->Folder, objectFolder(centre));
         EXPECT_EQ(canonical(currentDir()), canonical(objectFolder(centre)));
-        EXPECT_EQ(f.shell().ADOTable1.fieldText(col::ObjectID), centre);
-        EXPECT_TRUE(f.shell().ADOQuery1.connection().isEmpty());
-        EXPECT_TRUE(f.shell().ADOQuery2.connection().isEmpty());
+        EXPECT_EQ(f.shell().m_objects.fieldText(col::ObjectID), centre);
+        EXPECT_TRUE(f.shell().m_firstBranchQuery.connection().isEmpty());
+        EXPECT_TRUE(f.shell().m_secondBranchQuery.connection().isEmpty());
     }
     // Command 33 of the first picture menu, clicked.
     void changePlaces() {
         View.MenuState = 1;
-        ObjectMenu& menu = *f.shell().PicMenu1;
+        ObjectMenu& menu = *f.shell().m_objectMenu;
         menu.Show(640, 480, View.ScaleX, View.ScaleY, f.shell().Canvas());
         menu.Page = 3;
         menu.Command = 33;
-        f.shell().PicMenu1Click(300, 230);
+        f.shell().onObjectMenuClick(300, 230);
     }
     ShellFixture f;
 };
@@ -478,7 +478,7 @@ TEST_F(BranchDialogsTest, QuestionsNameTheObjectsAndHowManyTheyTake) {
         EXPECT_GE(d->m_question->width(), d->m_question->sizeHint().width());
         EXPECT_LE(d->width(), 800);
         EXPECT_EQ(State.CurrentObjectID, QString::fromLatin1(c.centre));
-        EXPECT_EQ(f.shell().ADOTable1.fieldText(col::ObjectID), QString::fromLatin1(c.centre))
+        EXPECT_EQ(f.shell().m_objects.fieldText(col::ObjectID), QString::fromLatin1(c.centre))
             << "the table's cursor stays on the centre";
         d->m_cancelButton->click();
     }
@@ -508,7 +508,7 @@ class MarkedRemovedTest : public BranchDialogsTest,
 
 TEST_P(MarkedRemovedTest, IsToldTheFirstTime) {
     openAt(QStringLiteral("13"), QStringLiteral("125"));
-    f.shell().ADOTable1.database().exec(
+    f.shell().m_objects.database().exec(
         QStringLiteral("DELETE FROM Main WHERE ObjectID IN ('125', '1253')"));
     const ProfileContent before = contentOf(profileFolder());
 

@@ -66,7 +66,7 @@ protected:
         }
     }
     void setDocs(const QString& doc1, const QString& doc2) {
-        DataSet& t = f.shell().ADOTable1;
+        DataSet& t = f.shell().m_objects;
         ASSERT_TRUE(locateObject(t, RootObjectID));
         t.edit();
         t.setField(col::ConnectDoc1, doc1);
@@ -78,7 +78,7 @@ protected:
         return storedFields(RootObjectID, {col::ConnectDoc1, col::ConnectDoc2});
     }
     QStringList shown() {
-        return rowFields(f.shell().ADOTable1, RootObjectID, {col::ConnectDoc1, col::ConnectDoc2});
+        return rowFields(f.shell().m_objects, RootObjectID, {col::ConnectDoc1, col::ConnectDoc2});
     }
     void submit(const QString& doc1, const QString& doc2) {
         d().show();
@@ -219,7 +219,7 @@ TEST_F(DocumentsTest, FailureAfterAFileStepPutsTheFilesBackAndStoresNothing) {
         std::function<std::shared_ptr<void>()> hold = [] { return nullptr; };
     };
     const QString templ = dataFile(QStringLiteral("Index.doc"));
-    DataSet& t = f.shell().ADOTable1;
+    DataSet& t = f.shell().m_objects;
     const Failure failures[] = {
         {"the database refuses the row",
          [&] {

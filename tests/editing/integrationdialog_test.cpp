@@ -77,8 +77,8 @@ protected:
     void expectViewOnFifteen() {
         EXPECT_EQ(State.CurrentObjectID, QStringLiteral("15"));
         EXPECT_EQ(canonical(currentDir()), canonical(objectFolder(QStringLiteral("15"))));
-        ASSERT_TRUE(f.shell().ADOTable1.active());
-        EXPECT_EQ(f.shell().ADOTable1.fieldText(col::ObjectID), QStringLiteral("15"));
+        ASSERT_TRUE(f.shell().m_objects.active());
+        EXPECT_EQ(f.shell().m_objects.fieldText(col::ObjectID), QStringLiteral("15"));
     }
     ShellFixture f;
 };
@@ -100,8 +100,9 @@ TEST_F(IntegrationDialogTest, OkHangsTheOtherTreeAtTheSlotAndRedrawsAroundTheCen
     EXPECT_EQ(View.NeighbourIDs[3], QStringLiteral("153"));
     expectViewOnFifteen();
     // Nothing holds either database any more.
-    for (DataSet* d : {&dialog().m_sourceObjects, &dialog().m_sourceTerms,
-                       &dialog().m_sourceQuestions, &f.shell().ADOQuery1, &f.shell().ADOQuery2})
+    for (DataSet* d :
+         {&dialog().m_sourceObjects, &dialog().m_sourceTerms, &dialog().m_sourceQuestions,
+          &f.shell().m_firstBranchQuery, &f.shell().m_secondBranchQuery})
         EXPECT_TRUE(d->connection().isEmpty());
     EXPECT_TRUE(PossibleRename(profileFolderOf(Source)));
 }
@@ -157,7 +158,7 @@ TEST_F(IntegrationDialogTest, WhatIsNoSourceOrNoFreePlaceChangesNothing) {
 }
 
 TEST_F(IntegrationDialogTest, FailureIsShownAndTheViewShowsTheProfileAsItWas) {
-    f.shell().ADOTable1.database().exec(
+    f.shell().m_objects.database().exec(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Main WHEN NEW.ObjectID = '1533' "
                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     showAndPick(3, Source);
@@ -173,7 +174,7 @@ TEST_F(IntegrationDialogTest, FailureIsShownAndTheViewShowsTheProfileAsItWas) {
     for (const char* id : {"153", "1532", "1533", "15323"})
         EXPECT_FALSE(entryExists(objectFolder(QString::fromLatin1(id)))) << id;
     EXPECT_EQ(View.NeighbourIDs[3], NoLink);
-    EXPECT_EQ(f.shell().ADOTable1.recordCount(), 2) << "the table was read again";
+    EXPECT_EQ(f.shell().m_objects.recordCount(), 2) << "the table was read again";
     expectViewOnFifteen();
 }
 

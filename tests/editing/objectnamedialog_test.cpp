@@ -39,7 +39,7 @@ QStringList storedRow(const QString& id) {
 
 // The same as the shell's table shows it.
 QStringList shownRow(const QString& id) {
-    return rowIn(navigatorWindow->ADOTable1, id);
+    return rowIn(navigatorWindow->m_objects, id);
 }
 
 // The profile "Тест": root "1" and its child "12" ("Химия").
@@ -104,7 +104,7 @@ TEST_F(NamingTest, NewObjectGetsItsIdentifierBothLinksAndFolderAndIsDrawn) {
                   QFileInfo(objectFolder(centre)).canonicalFilePath());
 
         // Undo for the next case: the row, the link and the folder.
-        DataSet& t = f.shell().ADOTable1;
+        DataSet& t = f.shell().m_objects;
         ASSERT_TRUE(t.locate(ID, id));
         t.remove();
         ASSERT_TRUE(t.locate(ID, centre));
@@ -200,7 +200,7 @@ TEST_F(NamingTest, TakenIdentifierOrPositionChangesNothing) {
 TEST_F(NamingTest, RowRefusedByTheDatabaseUndoesTheLinkEverywhere) {
     openAt(QStringLiteral("1"));
     const QStringList root = storedRow(QStringLiteral("1"));
-    f.shell().ADOTable1.database().exec(QStringLiteral(
+    f.shell().m_objects.database().exec(QStringLiteral(
         "CREATE TRIGGER refuse BEFORE INSERT ON Main BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
     submit(false, 0, QStringLiteral("Новый"));

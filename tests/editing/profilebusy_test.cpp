@@ -490,13 +490,13 @@ TEST(TestProfileFree, FreeUnlessAFileOfTheProfileIsHeld) {
 
         EXPECT_EQ(QFileInfo(currentDir()).canonicalFilePath(),
                   QFileInfo(saveFolder()).canonicalFilePath());
-        DataSet& table = f.shell().ADOTable1;
+        DataSet& table = f.shell().m_objects;
         EXPECT_TRUE(table.active());
         EXPECT_EQ(table.recordCount(), 2);
         EXPECT_EQ(table.fieldText(QStringLiteral("ObjectID")), QStringLiteral("1"));
         const QString expected = holdDocument ? QString() : connectionString();
-        EXPECT_EQ(f.shell().ADOQuery1.connection(), expected);
-        EXPECT_EQ(f.shell().ADOQuery2.connection(), expected);
+        EXPECT_EQ(f.shell().m_firstBranchQuery.connection(), expected);
+        EXPECT_EQ(f.shell().m_secondBranchQuery.connection(), expected);
         EXPECT_EQ(markersIn(saveFolder()), QStringList());
     }
 }
@@ -548,8 +548,8 @@ QStringList column(DataSet& q, const QString& name) {
 }
 
 TEST_F(SelectTest, OnlyTheRowsOfThatObjectAsStored) {
-    DataSet& q1 = f.shell().ADOQuery1;
-    DataSet& q2 = f.shell().ADOQuery2;
+    DataSet& q1 = f.shell().m_firstBranchQuery;
+    DataSet& q2 = f.shell().m_secondBranchQuery;
     SelectTermsOf(q1, QStringLiteral("11"));
     EXPECT_EQ(column(q1, QStringLiteral("Term")),
               QStringList({QStringLiteral("Атом"), QStringLiteral("Ядро")}));

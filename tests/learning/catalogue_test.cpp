@@ -135,7 +135,7 @@ TEST_F(CatalogueTest, OkMakesTheChosenTermsObjectTheCentre) {
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("12"));
     EXPECT_EQ(QDir(currentDir()).canonicalPath(),
               QDir(objectFolder(QStringLiteral("12"))).canonicalPath());
-    EXPECT_EQ(f.shell().ADOTable1.fieldText(QStringLiteral("ObjectID")), QStringLiteral("12"));
+    EXPECT_EQ(f.shell().m_objects.fieldText(QStringLiteral("ObjectID")), QStringLiteral("12"));
     EXPECT_FALSE(c->m_profileData.active());
     EXPECT_EQ(c->m_profileData.connection(), QString());
     EXPECT_EQ(c->m_rows.rowCount(), 0); // nothing of the profile is kept while closed
@@ -235,8 +235,10 @@ TEST(TermCatalogue, PrefixRangeAgreesWithAScanInTextOrder) {
     const TermCatalogue c = ReadTermCatalogue(*Database::open(profile.database()));
 
     QStringList inOrder = terms; // stable: equal texts keep the order they were stored in
-    std::stable_sort(inOrder.begin(), inOrder.end(),
-                     [](const QString& a, const QString& b) { return compareText(a, b) < 0; });
+    const TextOrder order;
+    std::stable_sort(inOrder.begin(), inOrder.end(), [&order](const QString& a, const QString& b) {
+        return order.compare(a, b) < 0;
+    });
     QStringList prefixes = {QString(),
                             QStringLiteral("А"),
                             QStringLiteral("ё"),

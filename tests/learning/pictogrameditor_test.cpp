@@ -286,9 +286,9 @@ TEST_F(PictogramEditorTest, PaintedPictogramShowsOnTheSphereAtAllThreeLevels) {
         return d->result();
     };
     View.MenuState = 1;
-    f.shell().PicMenu1->Page = 2;
-    f.shell().PicMenu1->Command = 26;
-    f.shell().PicMenu1Click(0, 0);
+    f.shell().m_objectMenu->Page = 2;
+    f.shell().m_objectMenu->Command = 26;
+    f.shell().onObjectMenuClick(0, 0);
 
     EXPECT_EQ(f.ui.errors, QStringList());
     const QString folder = objectFolder(QStringLiteral("11"));

@@ -53,7 +53,7 @@ class PlainText : public ::testing::Test {
 protected:
     // The centre object named name; the shell starts its test as a move in learning mode does.
     Shown testTitle(const QString& name) {
-        DataSet& table = f.shell().ADOTable1; // it stands on the centre's row
+        DataSet& table = f.shell().m_objects; // it stands on the centre's row
         table.edit();
         table.setField(QStringLiteral("ObjectName"), name);
         table.post();
@@ -69,8 +69,8 @@ protected:
             return int(QDialog::Rejected);
         };
         const QPointF p = neighbourPosition(0);
-        f.shell().FormMouseMove(roundHalfEven(p.x() * View.ScaleX),
-                                roundHalfEven(p.y() * View.ScaleY));
+        f.shell().onMouseMove(roundHalfEven(p.x() * View.ScaleX),
+                              roundHalfEven(p.y() * View.ScaleY));
         f.ui.onModal = {};
         return shown;
     }
@@ -133,7 +133,7 @@ TEST_F(PlainText, NamesCutFromABranchQuestionAreWholeInItsTooltip) {
     f.open();
     ASSERT_TRUE(f.shell().LoadTree(QStringLiteral("11")));
     const auto deleteQuestionFor = [this](const QString& name) {
-        DataSet& table = f.shell().ADOTable1; // on the centre's row
+        DataSet& table = f.shell().m_objects; // on the centre's row
         table.edit();
         table.setField(QStringLiteral("ObjectName"), name);
         table.post();

@@ -291,7 +291,7 @@ TEST_F(TermEditorTest, ClosedWhileEditingOpensAgainEditingOnTheFirstTerm) {
 
 TEST_F(TermEditorTest, TermRefusedByTheDatabaseLeavesTheRowsAndTheObjectsView) {
     e->show();
-    f.shell().ADOTable1.database().exec(
+    f.shell().m_objects.database().exec(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON AlphabeticalaIndex BEGIN "
                        "SELECT RAISE(ABORT, 'refused'); END"));
     const QStringList before = stored();

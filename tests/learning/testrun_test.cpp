@@ -815,8 +815,8 @@ protected:
     }
     void pointAtNeighbour() {
         const QPointF p = neighbourPosition(0);
-        f.shell().FormMouseMove(roundHalfEven(p.x() * View.ScaleX),
-                                roundHalfEven(p.y() * View.ScaleY));
+        f.shell().onMouseMove(roundHalfEven(p.x() * View.ScaleX),
+                              roundHalfEven(p.y() * View.ScaleY));
     }
     // What the user does while the test is shown.
     void answerWith(std::function<void()> user) {
@@ -838,7 +838,7 @@ TEST_F(TestBeforeMove, AllRightLetsTheMoveGoAndXKeepsTheView) {
     pointAtNeighbour();
     EXPECT_EQ(f.ui.shown.size(), 1u);
     EXPECT_TRUE(View.ShellReady);
-    EXPECT_FALSE(f.shell().Timer1->isActive());
+    EXPECT_FALSE(f.shell().m_moveTimer->isActive());
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
 
     answerWith([this] {
@@ -851,9 +851,9 @@ TEST_F(TestBeforeMove, AllRightLetsTheMoveGoAndXKeepsTheView) {
     });
     pointAtNeighbour();
     EXPECT_EQ(f.ui.shown.size(), 2u);
-    ASSERT_TRUE(f.shell().Timer1->isActive());
+    ASSERT_TRUE(f.shell().m_moveTimer->isActive());
     for (int k = 0; k < 7; ++k)
-        f.shell().Timer1Timer();
+        f.shell().onAnimationTick();
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
     EXPECT_TRUE(fileExists(joinPath(objectFolder(QStringLiteral("1")), QStringLiteral("f.htm"))));
 }
@@ -880,7 +880,7 @@ TEST_P(TestWhenDue, TheOptionSparesOnlyObjectsNotYetDue) {
     answerWith([this] { testRunDialog->m_stopButton->click(); });
     pointAtNeighbour();
     EXPECT_EQ(f.ui.shown.size(), c.tested ? 1u : 0u);
-    EXPECT_EQ(f.shell().Timer1->isActive(), !c.tested) << "a stopped test keeps the view";
+    EXPECT_EQ(f.shell().m_moveTimer->isActive(), !c.tested) << "a stopped test keeps the view";
     EXPECT_TRUE(View.ShellReady);
     EXPECT_EQ(f.ui.errors, QStringList());
 }

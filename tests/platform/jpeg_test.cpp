@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "platform/jpeg.h"
+#include "platform/picturecache.h"
 #include "platform/workers.h"
 #include "session/programstate.h"
 #include "shell/spheretree.h"
@@ -28,9 +29,9 @@ QImage gradient(int w, int h) {
 }
 
 // One picture through the cache, its error raised.
-QImage loadPictureIfPresent(const QString& path, QSize cover = {}) {
+QImage loadThrough(PictureCache& cache, const QString& path, QSize cover = {}) {
     PictureLoad load{path, cover, {}, {}};
-    orv::loadPictureIfPresent(load);
+    cache.load(load);
     if (load.error)
         std::rethrow_exception(load.error);
     return load.image;
@@ -126,16 +127,17 @@ TEST(Jpeg, DamagedOrMissingFilesRaise) {
 }
 
 TEST(Jpeg, CacheReadsAChangedPictureAgain) {
+    PictureCache cache;
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/p.jpg");
     QImage red(20, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
     writeJpeg(red, dir.path(), path);
-    EXPECT_GT(qRed(loadPictureIfPresent(path).pixel(10, 10)), 200);
+    EXPECT_GT(qRed(loadThrough(cache, path).pixel(10, 10)), 200);
     QImage blue(30, 20, QImage::Format_RGB32);
     blue.fill(Qt::blue);
     writeJpeg(blue, dir.path(), path);
-    const QImage again = loadPictureIfPresent(path);
+    const QImage again = loadThrough(cache, path);
     EXPECT_EQ(again.width(), 30);
     EXPECT_GT(qBlue(again.pixel(10, 10)), 200);
 }
@@ -207,6 +209,7 @@ TEST(Jpeg, AProgressiveFileOfTooManyScansIsRefused) {
 }
 
 TEST(Jpeg, FilesOverTheSizeLimitAreNotRead) {
+    PictureCache cache;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sparse.jpg"));
     QFile sparse(path);
@@ -216,17 +219,18 @@ TEST(Jpeg, FilesOverTheSizeLimitAreNotRead) {
     sparse.close();
     EXPECT_THROW(readJpeg(path), FileError);
     // The refusal is kept until the file changes, as for a damaged picture.
-    EXPECT_THROW(loadPictureIfPresent(path, {391, 299}), FileError);
-    EXPECT_THROW(loadPictureIfPresent(path, {391, 299}), FileError);
+    EXPECT_THROW(loadThrough(cache, path, {391, 299}), FileError);
+    EXPECT_THROW(loadThrough(cache, path, {391, 299}), FileError);
 }
 
 TEST(Jpeg, CacheKeepsOnePictureForEachSizeToCover) {
+    PictureCache cache;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.jpg"));
     writeJpeg(quarters(1600, 1200), dir.path(), path);
-    EXPECT_EQ(loadPictureIfPresent(path, {200, 150}).size(), QSize(200, 150));
-    EXPECT_EQ(loadPictureIfPresent(path, {390, 300}).size(), QSize(400, 300));
-    EXPECT_EQ(loadPictureIfPresent(path).size(), QSize(1600, 1200));
+    EXPECT_EQ(loadThrough(cache, path, {200, 150}).size(), QSize(200, 150));
+    EXPECT_EQ(loadThrough(cache, path, {390, 300}).size(), QSize(400, 300));
+    EXPECT_EQ(loadThrough(cache, path).size(), QSize(1600, 1200));
 }
 
 // Pictures loaded side by side on the helper threads answer as one at a time would: missing
@@ -234,7 +238,7 @@ TEST(Jpeg, CacheKeepsOnePictureForEachSizeToCover) {
 // and what is decoded is kept, so that a second load of unchanged files decodes nothing and a
 // changed one is decoded again.
 TEST(Jpeg, PicturesLoadedSideBySideAnswerAsOneByOne) {
-    clearPictureCache();
+    PictureCache cache;
     QTemporaryDir dir;
     const auto file = [&](const QString& name) { return dir.filePath(name); };
     std::vector<PictureLoad> loads;
@@ -260,7 +264,7 @@ TEST(Jpeg, PicturesLoadedSideBySideAnswerAsOneByOne) {
         loads.push_back({path, QSize(), {}, {}});
     }
     const auto loadAll = [&] {
-        RunPieces(int(loads.size()), [&](int i) { orv::loadPictureIfPresent(loads[size_t(i)]); });
+        RunPieces(int(loads.size()), [&](int i) { cache.load(loads[size_t(i)]); });
     };
     const auto check = [&](const char* round) {
         loadAll();
@@ -271,17 +275,17 @@ TEST(Jpeg, PicturesLoadedSideBySideAnswerAsOneByOne) {
             case 1:
                 EXPECT_EQ(l.image.width(), 40 + int(i)) << round << " " << i;
                 EXPECT_FALSE(l.error) << round << " " << i;
-                EXPECT_EQ(l.image.cacheKey(), loadPictureIfPresent(l.path).cacheKey());
+                EXPECT_EQ(l.image.cacheKey(), loadThrough(cache, l.path).cacheKey());
                 break;
             case 2:
                 EXPECT_TRUE(l.image.isNull()) << round << " " << i;
                 ASSERT_TRUE(l.error) << round << " " << i;
                 EXPECT_THROW(std::rethrow_exception(l.error), JpegError);
-                EXPECT_THROW(loadPictureIfPresent(l.path), JpegError);
+                EXPECT_THROW(loadThrough(cache, l.path), JpegError);
                 break;
             case 3:
                 EXPECT_TRUE(l.image.isNull() && !l.error) << round << " " << i;
-                EXPECT_TRUE(loadPictureIfPresent(l.path).isNull());
+                EXPECT_TRUE(loadThrough(cache, l.path).isNull());
                 break;
             }
         }
@@ -295,7 +299,6 @@ TEST(Jpeg, PicturesLoadedSideBySideAnswerAsOneByOne) {
     writeJpeg(gradient(90, 30), dir.path(), loads[0].path);
     loadAll();
     EXPECT_EQ(loads[0].image.width(), 90);
-    clearPictureCache();
 }
 
 // The sphere tree asks for its pictograms no larger than a sphere can need: the sizes the
@@ -312,7 +315,8 @@ TEST(Jpeg, PictogramsOfTheTreeAreDecodedNoLargerThanTheirSphereNeeds) {
     DataSet table;
     table.setConnection(connectionString());
     table.openTable();
-    ASSERT_TRUE(RebuildTree(table, QStringLiteral("1")));
+    TreeCaches caches;
+    ASSERT_TRUE(RebuildTree(table, caches, QStringLiteral("1")));
     EXPECT_EQ(View.RootSphere->Pictogram.size(), QSize(391, 299));
     const PSphere* big = View.RootSphere->Neighbours[0].get();
     ASSERT_TRUE(big);

@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                  uninstall::uninstallHooks().programFolder = [&t] { return t.install; };
                  uninstall::uninstallHooks().startRemovalScript = [](const QString&) {};
                  uninstall::UninstallerWindow run;
-                 return goesThrough([&] { run.Button1Click(); });
+                 return goesThrough([&] { run.removeProgram(); });
              },
              true},
         Site{"GeneratedFile",

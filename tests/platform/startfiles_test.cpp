@@ -3,7 +3,7 @@
 
 #include "platform/paths.h"
 #include "session/programstate.h"
-#include "shell/formcreation.h"
+#include "shell/windowcreation.h"
 #include "store/layout.h"
 #include "tests/support/fixture.h"
 
@@ -30,7 +30,7 @@ TEST(StartFiles, APipeInTheDataFolderNeverHoldsUpStartUp) {
         ASSERT_TRUE(QFile::remove(path));
         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         UiRecorder ui;
-        createForms(program.path());
+        createWindows(program.path());
         const QStringList told = ui.errors + ui.messages;
         if (c.told) {
             ASSERT_EQ(told.size(), 1) << told.join(u'|');
@@ -39,6 +39,6 @@ TEST(StartFiles, APipeInTheDataFolderNeverHoldsUpStartUp) {
             EXPECT_TRUE(told.isEmpty()) << told.join(u'|');
             EXPECT_FALSE(State.Autorun.Active);
         }
-        destroyForms();
+        destroyWindows();
     }
 }

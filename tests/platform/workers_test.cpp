@@ -42,19 +42,38 @@ TEST(RunPieces, HelpersTakePartWhereThereAreCores) {
     EXPECT_GT(seen.size(), 1u);
 }
 
-TEST(RunPieces, FirstErrorReachesTheCallerAndTheNextRoundRunsWhole) {
-    std::atomic<int> ran{0};
-    EXPECT_THROW(RunPieces(100,
-                           [&](int i) {
-                               ++ran;
-                               if (i == 3)
-                                   throw FileError(QStringLiteral("Не удаётся прочитать файл."));
-                           }),
-                 FileError);
-    EXPECT_LE(ran.load(), 100);
-    std::atomic<int> after{0};
-    RunPieces(50, [&](int) { ++after; });
-    EXPECT_EQ(after.load(), 50);
+TEST(RunPieces, FirstErrorReachesTheCallerOnceAllEndedAndTheRestIsSkipped) {
+    // Piece 0 is the first taken and fails at once; every other piece takes a millisecond,
+    // so running them all would take a second on the kept threads. Each case then runs a
+    // whole round, which a failure left half-done would not.
+    constexpr int count = 4000;
+    for (const bool share : {true, false}) {
+        std::atomic<int> ran{0}, running{0}, runningAtTheCaller{-1};
+        try {
+            RunPiecesIf(share, count, [&](int i) {
+                ++running;
+                ++ran;
+                if (i == 0) {
+                    --running;
+                    throw FileError(QStringLiteral("piece 0"));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                --running;
+            });
+            ADD_FAILURE() << "no error reached the caller, shared " << share;
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("piece 0"));
+            runningAtTheCaller = running.load();
+        }
+        EXPECT_EQ(runningAtTheCaller.load(), 0) << "pieces still running, shared " << share;
+        if (share)
+            EXPECT_LT(ran.load(), count / 2) << "the pieces after the error were not skipped";
+        else
+            EXPECT_EQ(ran.load(), 1) << "in turn, nothing runs after the failing piece";
+        std::atomic<int> after{0};
+        RunPiecesIf(share, 50, [&](int) { ++after; });
+        EXPECT_EQ(after.load(), 50) << "shared " << share;
+    }
 }
 
 } // namespace

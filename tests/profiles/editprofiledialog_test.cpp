@@ -343,8 +343,8 @@ TEST_F(OpenProfileTest, RenamedOpenProfileIsOpenedAgainUnderItsNewName) {
     });
     EXPECT_EQ(f.ui.errors, QStringList());
     EXPECT_EQ(State.ProfileName, QStringLiteral("Опыт"));
-    EXPECT_EQ(f.shell().ADOTable1.connection(), connectionStringOf(QStringLiteral("Опыт")));
-    EXPECT_TRUE(f.shell().ADOTable1.active());
+    EXPECT_EQ(f.shell().m_objects.connection(), connectionStringOf(QStringLiteral("Опыт")));
+    EXPECT_TRUE(f.shell().m_objects.active());
     EXPECT_EQ(State.CurrentObjectID, RootObjectID);
     EXPECT_EQ(QDir(currentDir()).canonicalPath(), QDir(objectFolder(RootObjectID)).canonicalPath());
 }
@@ -356,7 +356,7 @@ TEST_F(OpenProfileTest, DeletingTheOpenProfileLetsItsTableGoAndLeavesNoProfile) 
     editThenCloseTheChoice([&] {
         editProfileDialog->m_deleteModeButton->click();
         EXPECT_TRUE(editProfileDialog->m_deleteMode);
-        tableBackAfterSwitch = f.shell().ADOTable1.active();
+        tableBackAfterSwitch = f.shell().m_objects.active();
         editProfileDialog->m_okButton->click();
     });
     EXPECT_TRUE(tableBackAfterSwitch);
@@ -365,8 +365,8 @@ TEST_F(OpenProfileTest, DeletingTheOpenProfileLetsItsTableGoAndLeavesNoProfile) 
     EXPECT_FALSE(entryExists(profileFolderOf(QStringLiteral("Тест"))));
     EXPECT_TRUE(State.ProfileName.isEmpty()) << "closed without a choice, the program ends";
     EXPECT_TRUE(State.MarkedObjectID.isEmpty());
-    EXPECT_FALSE(f.shell().ADOTable1.active());
-    EXPECT_TRUE(f.shell().ADOTable1.connection().isEmpty());
+    EXPECT_FALSE(f.shell().m_objects.active());
+    EXPECT_TRUE(f.shell().m_objects.connection().isEmpty());
 }
 
 } // namespace

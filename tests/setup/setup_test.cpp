@@ -88,7 +88,7 @@ public:
 
         // Every title and bar step is shown: the clock moves on by a second at each look.
         desktopHooks().now = [this] { return clock = clock.addSecs(1); };
-        createForms();
+        createWindows();
         installerState.SourceFolder = source;
         installerState.TargetParent = parent;
         // "Установить" shows the progress window: it runs, and its button is pressed.
@@ -97,7 +97,7 @@ public:
             d->show();
             runTimer();
             finalTitle = installProgress->windowTitle();
-            installProgress->Button1Click();
+            installProgress->closeOrCancel();
             return int(QDialog::Rejected);
         };
         installerWindow->show();
@@ -109,14 +109,14 @@ public:
         // What a case made unreadable is given back, so the temporary folder can go.
         for (const QString& folder : {parent, source + QStringLiteral("/Data/Menu2")})
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        destroyForms();
+        destroyWindows();
         resetSetupState();
         removeUserEntries();
     }
 
     // The timer's tick, inside the guard as the timer runs it.
     static void runTimer() {
-        guarded([] { installProgress->Timer1Timer(); });
+        guarded([] { installProgress->runInstallation(); });
     }
     // The progress window's run on its own, as its timer starts it.
     QString run() {
@@ -136,7 +136,7 @@ public:
         QObject::connect(installProgress, &QWidget::windowTitleChanged, installProgress,
                          [title](const QString& t) {
                              if (t == title)
-                                 QMetaObject::invokeMethod(installProgress->Button1,
+                                 QMetaObject::invokeMethod(installProgress->m_closeButton,
                                                            &QPushButton::click,
                                                            Qt::QueuedConnection);
                          });
@@ -144,11 +144,11 @@ public:
 };
 
 TEST_F(Installer, InstallsProgramsDataMenuEntriesAndAutostart) {
-    installerWindow->BitBtn4Click(); // autorun on
-    installerWindow->BitBtn2Click();
+    installerWindow->toggleAutorun(); // autorun on
+    installerWindow->install();
 
     EXPECT_EQ(finalTitle, QStringLiteral("Инсталляция завершена"));
-    EXPECT_EQ(installProgress->Button1->text(), QStringLiteral("Готово"));
+    EXPECT_EQ(installProgress->m_closeButton->text(), QStringLiteral("Готово"));
     EXPECT_TRUE(installerState.InstallDone);
     EXPECT_EQ(ended->count(), 1);
 
@@ -190,7 +190,7 @@ TEST_F(Installer, SecondInstallReplacesFilesAndKeepsSaveAndOwnFiles) {
     writeFile(install + "/Orvanta", "old program");
     writeFile(joinPath(menuFolder(), "Orvanta.desktop"), "stale shortcut");
     writeFile(source + "/Data/Help.htm", "help, newer");
-    installProgress->Button1Click();
+    installProgress->closeOrCancel();
 
     installerState.InstallDone = false;
     installerState.AutorunWanted = false;
@@ -229,13 +229,13 @@ class InstallerFails : public Installer, public ::testing::WithParamInterface<Fa
 TEST_P(InstallerFails, ReportsImpossibleWithTheReasonAndWritesNoEntries) {
     const FailCase& c = GetParam();
     if (c.needsNonRoot && ::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root; the other cases fail without them";
+        GTEST_SKIP() << "permissions do not stop root: test_setup.AsNobody runs this case";
     c.prepare(*this);
     installerState.AutorunWanted = true;
-    installerWindow->BitBtn2Click();
+    installerWindow->install();
 
     EXPECT_EQ(finalTitle, QStringLiteral("Инсталляция невозможна"));
-    EXPECT_EQ(installProgress->Button1->text(), QStringLiteral("Готово"));
+    EXPECT_EQ(installProgress->m_closeButton->text(), QStringLiteral("Готово"));
     EXPECT_FALSE(installerState.InstallOK);
     ASSERT_EQ(ui.errors.size(), 1);
     const QStringList lines = ui.errors[0].split(u'\n');
@@ -415,7 +415,7 @@ TEST_F(Installer, NothingChangesAfterTheFirstFailure) {
 
 TEST_F(Installer, AfterAFailedRunTheNextStartsAfreshAndSucceeds) {
     installerState.TargetParent = tmp.path() + "/nowhere";
-    installerWindow->BitBtn2Click();
+    installerWindow->install();
     ASSERT_EQ(finalTitle, QStringLiteral("Инсталляция невозможна"));
     ASSERT_TRUE(installerWindow->isVisible());
 
@@ -423,17 +423,18 @@ TEST_F(Installer, AfterAFailedRunTheNextStartsAfreshAndSucceeds) {
     ui.onModal = [this](QDialog* d) {
         d->show();
         EXPECT_EQ(installProgress->windowTitle(), QStringLiteral("Инсталлирую..."));
-        EXPECT_EQ(installProgress->Button1->text(), QStringLiteral("Отмена"));
-        EXPECT_EQ(installProgress->ProgressBar1->value(), 0);
-        EXPECT_TRUE(installProgress->Timer1->isActive()); // the run starts 400 ms after the show
-        EXPECT_EQ(installProgress->Timer1->interval(), 400);
+        EXPECT_EQ(installProgress->m_closeButton->text(), QStringLiteral("Отмена"));
+        EXPECT_EQ(installProgress->m_progressBar->value(), 0);
+        EXPECT_TRUE(
+            installProgress->m_startTimer->isActive()); // the run starts 400 ms after the show
+        EXPECT_EQ(installProgress->m_startTimer->interval(), 400);
         runTimer();
-        EXPECT_FALSE(installProgress->Timer1->isActive());
+        EXPECT_FALSE(installProgress->m_startTimer->isActive());
         finalTitle = installProgress->windowTitle();
-        installProgress->Button1Click();
+        installProgress->closeOrCancel();
         return 0;
     };
-    installerWindow->BitBtn2Click();
+    installerWindow->install();
     EXPECT_EQ(finalTitle, QStringLiteral("Инсталляция завершена"));
     EXPECT_EQ(ended->count(), 1);
 }
@@ -460,7 +461,7 @@ TEST_F(Installer, BarMovesWithTheCopyAndEndsFull) {
     QObject::connect(installProgress, &QWidget::windowTitleChanged, installProgress,
                      [&seen](const QString& title) {
                          if (title.startsWith(QStringLiteral("Копирую ")))
-                             seen.push_back(installProgress->ProgressBar1->value());
+                             seen.push_back(installProgress->m_progressBar->value());
                      });
     ASSERT_EQ(run(), QStringLiteral("Инсталляция завершена"));
     ASSERT_EQ(seen.size(), 26u); // every file copied had its title
@@ -470,9 +471,9 @@ TEST_F(Installer, BarMovesWithTheCopyAndEndsFull) {
     // The big files come right after the two programs (names in order), and each moves the
     // bar on by about a twentieth.
     for (size_t i = 3; i <= 22; ++i)
-        EXPECT_GT(seen[i], seen[i - 1] + installProgress->ProgressBar1->maximum() / 30)
+        EXPECT_GT(seen[i], seen[i - 1] + installProgress->m_progressBar->maximum() / 30)
             << "file " << i;
-    EXPECT_EQ(installProgress->ProgressBar1->value(), installProgress->ProgressBar1->maximum());
+    EXPECT_EQ(installProgress->m_progressBar->value(), installProgress->m_progressBar->maximum());
 }
 
 TEST_F(Installer, TitleAndBarArePacedButEndShown) {
@@ -483,8 +484,8 @@ TEST_F(Installer, TitleAndBarArePacedButEndShown) {
     ASSERT_EQ(run(), QStringLiteral("Инсталляция завершена"));
     // The first file's title, then nothing until the outcome; the bar is shown full.
     EXPECT_EQ(titles, 2);
-    EXPECT_EQ(installProgress->ProgressBar1->value(),
-              int(installProgress->ProgressBar1->maximum() *
+    EXPECT_EQ(installProgress->m_progressBar->value(),
+              int(installProgress->m_progressBar->maximum() *
                   (1 - double(24 + 11) / folderSize(source + "/Data"))));
 }
 
@@ -514,26 +515,26 @@ TEST(InstallerSize, CountsBeyondTwoGibibytes) {
 
 TEST_F(Installer, MainWindowStartsOnTheUsualPlaceAndSwitchesAutorun) {
     resetSetupState();
-    destroyForms();
+    destroyWindows();
     setCurrentDir(source);
-    createForms();
+    createWindows();
     EXPECT_EQ(installerWindow->windowTitle(), QStringLiteral("Инсталляция"));
     EXPECT_EQ(installerState.SourceFolder, source);
     EXPECT_EQ(installerState.TargetParent, qEnvironmentVariable("XDG_DATA_HOME"));
-    EXPECT_EQ(installerWindow->Edit1->text(),
+    EXPECT_EQ(installerWindow->m_installFolderEdit->text(),
               qEnvironmentVariable("XDG_DATA_HOME") + "/Orvanta 1.0");
-    EXPECT_TRUE(installerWindow->Edit1->isReadOnly());
+    EXPECT_TRUE(installerWindow->m_installFolderEdit->isReadOnly());
 
     const QString captions[] = {QStringLiteral("Отменить автозапуск"),
                                 QStringLiteral("Использовать автозапуск")};
-    EXPECT_EQ(installerWindow->BitBtn4->text(), captions[1]);
+    EXPECT_EQ(installerWindow->m_autorunButton->text(), captions[1]);
     for (int press = 1; press <= 2; ++press) {
-        installerWindow->BitBtn4Click();
+        installerWindow->toggleAutorun();
         EXPECT_EQ(installerState.AutorunWanted, press == 1);
-        EXPECT_EQ(installerWindow->BitBtn4->text(), captions[press - 1]);
+        EXPECT_EQ(installerWindow->m_autorunButton->text(), captions[press - 1]);
     }
     ui.onModal = nullptr;
-    installerWindow->BitBtn1Click();
+    installerWindow->chooseFolder();
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0], folderChooser);
 }
@@ -556,13 +557,14 @@ TEST_P(Chooser, OkTakesOnlyAnExistingFolder) {
     const auto expand = [this](QString s) { return s.replace(QStringLiteral("%t"), tmp.path()); };
     QDir().mkpath(tmp.path() + "/chosen");
     setCurrentDir(tmp.path());
-    const QString fieldBefore = installerWindow->Edit1->text();
+    const QString fieldBefore = installerWindow->m_installFolderEdit->text();
     folderChooser->show();
-    folderChooser->Edit1->setText(expand(c.typed));
-    folderChooser->BitBtn2Click();
+    folderChooser->m_folderEdit->setText(expand(c.typed));
+    folderChooser->acceptFolder();
     EXPECT_EQ(folderChooser->isVisible(), !c.accepted);
     EXPECT_EQ(installerState.TargetParent, c.accepted ? expand(c.parent) : parent);
-    EXPECT_EQ(installerWindow->Edit1->text(), c.accepted ? expand(c.field) : fieldBefore);
+    EXPECT_EQ(installerWindow->m_installFolderEdit->text(),
+              c.accepted ? expand(c.field) : fieldBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -578,16 +580,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Installer, ChooserFollowsTheTreeAndCancelChangesNothing) {
     QDir().mkpath(tmp.path() + "/chosen");
-    const QString fieldBefore = installerWindow->Edit1->text();
+    const QString fieldBefore = installerWindow->m_installFolderEdit->text();
     folderChooser->show();
-    const QModelIndex node = folderChooser->ShellModel->index(tmp.path() + "/chosen");
+    const QModelIndex node = folderChooser->m_folderModel->index(tmp.path() + "/chosen");
     ASSERT_TRUE(node.isValid());
-    folderChooser->ShellTreeView1->setCurrentIndex(node);
-    EXPECT_EQ(folderChooser->Edit1->text(), tmp.path() + "/chosen");
-    folderChooser->BitBtn3Click();
+    folderChooser->m_folderTree->setCurrentIndex(node);
+    EXPECT_EQ(folderChooser->m_folderEdit->text(), tmp.path() + "/chosen");
+    folderChooser->cancel();
     EXPECT_FALSE(folderChooser->isVisible());
     EXPECT_EQ(installerState.TargetParent, parent);
-    EXPECT_EQ(installerWindow->Edit1->text(), fieldBefore);
+    EXPECT_EQ(installerWindow->m_installFolderEdit->text(), fieldBefore);
 }
 
 // ---- shortcuts -------------------------------------------------------------------------

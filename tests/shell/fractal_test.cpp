@@ -4,7 +4,6 @@
 #include "shell/fractal.h"
 #include "shell/lettering.h"
 #include "shell/navigation.h"
-#include "shell/rasterblit.h"
 #include "shell/view.h"
 #include "store/identifiers.h"
 #include "tests/support/fixture.h"
@@ -88,11 +87,12 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
 }
 
 TEST(Fractal, PictogramGoesOverItsMaskAndOnlyWithAPictogram) {
+    KeptPictures keptPictures;
     const NavigatorPictures p = pictures();
     QImage with = blackCanvas(), without = blackCanvas();
     auto a = sphere(true), b = sphere(false);
-    DrawAtRest(with, p, 1, 1, a.get());
-    DrawAtRest(without, p, 1, 1, b.get());
+    DrawAtRest(with, keptPictures, p, 1, 1, a.get());
+    DrawAtRest(without, keptPictures, p, 1, 1, b.get());
     // Frame 589..690, mask 600..679, pictogram 610..669 (k = 2: each at its own size).
     expectPixels(with, {{"pictogram XOR over mask AND frame", 640, 480, (Frame3 & Mask) ^ Picto},
                         {"mask only", 605, 480, Frame3 & Mask},
@@ -103,6 +103,7 @@ TEST(Fractal, PictogramGoesOverItsMaskAndOnlyWithAPictogram) {
 }
 
 TEST(Fractal, FigureAtRestPlacesEveryLevelAndSkipsTheWayBack) {
+    KeptPictures keptPictures;
     const NavigatorPictures p = pictures();
     auto root = sphere();
     root->Neighbours[0] = sphere();
@@ -113,7 +114,7 @@ TEST(Fractal, FigureAtRestPlacesEveryLevelAndSkipsTheWayBack) {
     l2->Neighbours[3] = sphere();        // the way back to the centre: never drawn
     root->Neighbours[1] = sphere();
     QImage canvas = blackCanvas();
-    DrawAtRest(canvas, p, 1, 1, root.get());
+    DrawAtRest(canvas, keptPictures, p, 1, 1, root.get());
     expectPixels(canvas, {{"level 2, direction 0", 1067, 480, Frame2},
                           {"level 1 with pictogram", 1209, 480, (Frame1 & Mask) ^ Picto},
                           {"level 0 shows its frame only", 1256, 480, Frame0},
@@ -123,11 +124,12 @@ TEST(Fractal, FigureAtRestPlacesEveryLevelAndSkipsTheWayBack) {
 }
 
 TEST(Fractal, MarkedCentreUsesTheMarkedFrameInTheUnmarkedRectangle) {
+    KeptPictures keptPictures;
     NavigatorPictures p = pictures();
     auto root = sphere();
     root->Marked = true;
     QImage canvas = blackCanvas();
-    DrawAtRest(canvas, p, 1, 1, root.get());
+    DrawAtRest(canvas, keptPictures, p, 1, 1, root.get());
     expectPixels(canvas, {{"marked frame", 640, 480, MarkedFrame3},
                           {"left edge of the 102 x 88 rectangle", 589, 436, MarkedFrame3},
                           {"right edge", 690, 523, MarkedFrame3},
@@ -136,17 +138,18 @@ TEST(Fractal, MarkedCentreUsesTheMarkedFrameInTheUnmarkedRectangle) {
 
     // A picture that is missing draws nothing.
     p.FrameImages[1][3] = QImage();
-    DrawAtRest(canvas, p, 1, 1, root.get());
+    DrawAtRest(canvas, keptPictures, p, 1, 1, root.get());
     EXPECT_EQ(at(canvas, 640, 480), 0u);
 }
 
 TEST(Fractal, OverlappingFramesCombineByOr) {
+    KeptPictures keptPictures;
     const NavigatorPictures p = pictures();
     auto plain = sphere(), marked = sphere();
     marked->Marked = true;
     QImage canvas = blackCanvas();
-    Fractal(canvas, p, 1, 1, 3, 6, 640, 480, 100, 100, 2, plain.get());
-    Fractal(canvas, p, 1, 1, 3, 6, 680, 480, 100, 100, 2, marked.get());
+    Fractal(canvas, keptPictures, p, 1, 1, 3, 6, 640, 480, 100, 100, 2, plain.get());
+    Fractal(canvas, keptPictures, p, 1, 1, 3, 6, 680, 480, 100, 100, 2, marked.get());
     const QRgb overlap = at(canvas, 660, 480);
     EXPECT_EQ(overlap, Frame3 | MarkedFrame3);
     for (QRgb c : {Frame3, MarkedFrame3}) {
@@ -161,13 +164,14 @@ TEST(Fractal, OverlappingFramesCombineByOr) {
 // 1920 x 1080: ScaleX 1.5, ScaleY 1.125. The centre frame spans design 589..691 x 436..524,
 // which is 883.5..1036.5 x 490.5..589.5 in pixels: every edge a half, rounded to even.
 TEST(Fractal, WideScreenStretchesTheFigureWithEdgesRoundedHalfToEven) {
+    KeptPictures keptPictures;
     const NavigatorPictures p = pictures();
     auto root = sphere();
     root->Neighbours[0] = sphere();
     root->Neighbours[3] = sphere();
     root->Neighbours[1] = sphere();
     QImage canvas = blackCanvas(1920, 1080);
-    DrawAtRest(canvas, p, 1920 / 1280.0, 1080 / 960.0, root.get());
+    DrawAtRest(canvas, keptPictures, p, 1920 / 1280.0, 1080 / 960.0, root.get());
     expectPixels(canvas, {{"left edge 883.5 -> 884", 884, 540, Frame3},
                           {"left of it", 883, 540, 0},
                           {"right edge 1036.5 -> 1036 (exclusive)", 1035, 540, Frame3},
@@ -309,19 +313,20 @@ class PainterIdentity : public ::testing::TestWithParam<QSize> {};
 // 1280 x 960 and 1920 x 1080 are the sizes the navigator must keep; the others show that
 // the drawing follows the painter at any size.
 TEST_P(PainterIdentity, RestAndEveryMoveFrameMatchThePainter) {
+    KeptPictures keptPictures;
     const FullView& v = fullView();
     ASSERT_EQ(v.count, 187);
     const QSize size = GetParam();
     const double sx = size.width() / 1280.0, sy = size.height() / 960.0;
     QImage rest = blackCanvas(size.width(), size.height());
-    DrawAtRest(rest, v.pictures, sx, sy, v.root.get());
+    DrawAtRest(rest, keptPictures, v.pictures, sx, sy, v.root.get());
     EXPECT_TRUE(rest == painterAtRest(size, v.pictures, v.root.get())) << "at rest";
-    DrawAtRest(rest, v.pictures, sx, sy, v.root.get()); // the kept stretches
+    DrawAtRest(rest, keptPictures, v.pictures, sx, sy, v.root.get()); // the kept stretches
     EXPECT_TRUE(rest == painterAtRest(size, v.pictures, v.root.get())) << "at rest again";
     for (int d : {3, 1, 5})
         for (int step = 0; step <= AnimationSteps; ++step) {
             QImage frame = blackCanvas(size.width(), size.height());
-            DrawMoveFrame(frame, v.pictures, sx, sy, step, d, v.root.get());
+            DrawMoveFrame(frame, keptPictures, v.pictures, sx, sy, step, d, v.root.get());
             EXPECT_TRUE(frame == painterMoveFrame(size, v.pictures, step, d, v.root.get()))
                 << "frame " << step << " back " << d;
         }
@@ -346,6 +351,7 @@ TEST(PainterIdentity, AnyPictureIntoAnyRectangle) {
     const QPainter::CompositionMode modes[3] = {QPainter::RasterOp_SourceOrDestination,
                                                 QPainter::RasterOp_SourceAndDestination,
                                                 QPainter::RasterOp_SourceXorDestination};
+    KeptStore kept;
     int mismatches = 0;
     for (int n = 0; n < 300; ++n) {
         QImage picture(1 + int(random() % 300), 1 + int(random() % 200), QImage::Format_RGB32);
@@ -361,7 +367,7 @@ TEST(PainterIdentity, AnyPictureIntoAnyRectangle) {
             p.setCompositionMode(modes[n % 3]);
             p.drawImage(target, picture);
         }
-        FigurePass pass(ours);
+        FigurePass pass(ours, kept);
         pass.blit(op, picture, target, n % 2 == 0 ? Keep::WhileUsed : Keep::No);
         pass.run();
         if (ours != painted && ++mismatches <= 5)
@@ -375,6 +381,7 @@ TEST(PainterIdentity, AnyPictureIntoAnyRectangle) {
 // ---- A kept canvas clears only what its last figure covered --------------------------------
 
 TEST(KeptCanvas, EveryFigureEqualsOneDrawnOnAFreshCanvas) {
+    KeptPictures keptPictures;
     const FullView& v = fullView();
     const QSize size(1920, 1080);
     const double sx = 1.5, sy = 1.125;
@@ -387,30 +394,33 @@ TEST(KeptCanvas, EveryFigureEqualsOneDrawnOnAFreshCanvas) {
         draw(img);
         return img;
     };
-    DrawAtRest(kept, changes, v.pictures, sx, sy, v.root.get());
+    DrawAtRest(kept, changes, keptPictures, v.pictures, sx, sy, v.root.get());
     for (int step = 0; step <= AnimationSteps; ++step) {
-        DrawMoveFrame(kept, changes, v.pictures, sx, sy, step, 3, v.root.get());
+        DrawMoveFrame(kept, changes, keptPictures, v.pictures, sx, sy, step, 3, v.root.get());
         EXPECT_TRUE(kept == fresh([&](QImage& img) {
-                        DrawMoveFrame(img, v.pictures, sx, sy, step, 3, v.root.get());
+                        DrawMoveFrame(img, keptPictures, v.pictures, sx, sy, step, 3, v.root.get());
                     }))
             << step;
     }
     // A much smaller figure after the full one: nothing of the old one may stay.
-    DrawAtRest(kept, changes, v.pictures, sx, sy, small.get());
-    EXPECT_TRUE(kept ==
-                fresh([&](QImage& img) { DrawAtRest(img, v.pictures, sx, sy, small.get()); }));
+    DrawAtRest(kept, changes, keptPictures, v.pictures, sx, sy, small.get());
+    EXPECT_TRUE(kept == fresh([&](QImage& img) {
+                    DrawAtRest(img, keptPictures, v.pictures, sx, sy, small.get());
+                }));
 
     // Written to from elsewhere: the next figure clears everything.
     kept.fill(Qt::white);
-    DrawAtRest(kept, changes, v.pictures, sx, sy, small.get());
-    EXPECT_TRUE(kept ==
-                fresh([&](QImage& img) { DrawAtRest(img, v.pictures, sx, sy, small.get()); }));
+    DrawAtRest(kept, changes, keptPictures, v.pictures, sx, sy, small.get());
+    EXPECT_TRUE(kept == fresh([&](QImage& img) {
+                    DrawAtRest(img, keptPictures, v.pictures, sx, sy, small.get());
+                }));
 }
 
 // Views that differ from one figure to the next (spheres gone, pictograms gone, another mark)
 // at rest and in moves, one after another on one canvas: whatever the last figure left, and
 // whichever of it a sphere written whole spares from clearing, each equals a fresh drawing.
 TEST(KeptCanvas, FiguresOfChangingViewsEachEqualAFreshOne) {
+    KeptPictures keptPictures;
     const FullView& v = fullView();
     const QSize size(1920, 1080);
     const double sx = 1.5, sy = 1.125;
@@ -439,12 +449,12 @@ TEST(KeptCanvas, FiguresOfChangingViewsEachEqualAFreshOne) {
             view->Neighbours[size_t(oppositeDirection(d))] = vary(v.root->Neighbours[0].get(), 2);
         QImage fresh(size, QImage::Format_RGB32);
         if (n % 3 == 0) {
-            DrawAtRest(kept, changes, v.pictures, sx, sy, view.get());
-            DrawAtRest(fresh, v.pictures, sx, sy, view.get());
+            DrawAtRest(kept, changes, keptPictures, v.pictures, sx, sy, view.get());
+            DrawAtRest(fresh, keptPictures, v.pictures, sx, sy, view.get());
         } else {
             const int step = int(random() % (AnimationSteps + 1));
-            DrawMoveFrame(kept, changes, v.pictures, sx, sy, step, d, view.get());
-            DrawMoveFrame(fresh, v.pictures, sx, sy, step, d, view.get());
+            DrawMoveFrame(kept, changes, keptPictures, v.pictures, sx, sy, step, d, view.get());
+            DrawMoveFrame(fresh, keptPictures, v.pictures, sx, sy, step, d, view.get());
         }
         if (kept != fresh && ++mismatches <= 3)
             ADD_FAILURE() << "figure " << n;
@@ -453,15 +463,16 @@ TEST(KeptCanvas, FiguresOfChangingViewsEachEqualAFreshOne) {
 }
 
 TEST(KeptCanvas, TheScreenIsToldOnlyWhatChanged) {
+    KeptPictures keptPictures;
     const NavigatorPictures p = pictures();
     auto root = sphere(true);
     root->Neighbours[0] = sphere();
     QImage canvas = blackCanvas();
     CanvasChanges changes;
-    DrawAtRest(canvas, changes, p, 1, 1, root.get());
+    DrawAtRest(canvas, changes, keptPictures, p, 1, 1, root.get());
     EXPECT_EQ(changes.takeScreenChanges(canvas), QRegion(canvas.rect())) << "first figure";
 
-    DrawAtRest(canvas, changes, p, 1, 1, root.get());
+    DrawAtRest(canvas, changes, keptPictures, p, 1, 1, root.get());
     QRegion changed = changes.takeScreenChanges(canvas);
     EXPECT_TRUE(changed.contains(QRect(589, 436, 102, 88))) << "the centre frame";
     EXPECT_TRUE(changed.contains(QRect(1042, 460, 50, 40))) << "its neighbour";
@@ -477,7 +488,7 @@ TEST(KeptCanvas, TheScreenIsToldOnlyWhatChanged) {
     const QRegion menu = changes.takeScreenChanges(canvas);
     EXPECT_TRUE(menu.contains(QRect(90, 90, 20, 20)));
     EXPECT_TRUE(QRect(58, 58, 84, 84).contains(menu.boundingRect())) << "only around it";
-    DrawAtRest(canvas, changes, p, 1, 1, root.get());
+    DrawAtRest(canvas, changes, keptPictures, p, 1, 1, root.get());
     EXPECT_EQ(at(canvas, 100, 100), 0u);
     EXPECT_TRUE(changes.takeScreenChanges(canvas).contains(QPoint(100, 100)));
 
@@ -498,6 +509,7 @@ int lightPixels(const QImage& img, const QRect& r) {
 }
 
 TEST(Lettering, NamesShowOnTheCentreAndItsNeighboursWithoutPictogramsOnly) {
+    KeptPictures keptPictures;
     NavigatorPictures p = pictures();
     p.FrameImages[0][3] = solid(400, 306, Frame3);
     p.FrameImages[0][2] = solid(133, 102, Frame2);
@@ -512,10 +524,10 @@ TEST(Lettering, NamesShowOnTheCentreAndItsNeighboursWithoutPictogramsOnly) {
     root->Neighbours[1] = named("Механика", true, 2);
     root->Neighbours[0]->Neighbours[0] = named("Линзы", false, 1);
     QImage lettered = blackCanvas();
-    DrawAtRest(lettered, p, 1, 1, root.get());
+    DrawAtRest(lettered, keptPictures, p, 1, 1, root.get());
     p.LetterNames = false;
     QImage plain = blackCanvas();
-    DrawAtRest(plain, p, 1, 1, root.get());
+    DrawAtRest(plain, keptPictures, p, 1, 1, root.get());
 
     const QRect centre(440, 327, 400, 306), east(1000, 429, 133, 102);
     const QRect southEast(787, 706, 133, 102), eastEast(1187, 463, 44, 34);
@@ -534,10 +546,10 @@ TEST(Lettering, NamesShowOnTheCentreAndItsNeighboursWithoutPictogramsOnly) {
     // Kept: the same figure again is the same picture, another name is another one.
     p.LetterNames = true;
     QImage again = blackCanvas();
-    DrawAtRest(again, p, 1, 1, root.get());
+    DrawAtRest(again, keptPictures, p, 1, 1, root.get());
     EXPECT_EQ(again, lettered);
     root->Name = QStringLiteral("Химия");
-    DrawAtRest(again, p, 1, 1, root.get());
+    DrawAtRest(again, keptPictures, p, 1, 1, root.get());
     EXPECT_NE(again.copy(centre), lettered.copy(centre));
 }
 
@@ -554,21 +566,21 @@ TEST(Lettering, NameOfMegabytesIsLetteredAtOnceAsItsBeginningIs) {
         {"words", words},
         {"one unbroken word", QString(10'000'000, u'ж')},
     };
+    Letterings letterings;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& [level, size] : {std::pair{3, QSize(400, 306)}, {2, QSize(133, 102)}}) {
             QElapsedTimer clock;
             clock.start();
-            const LetteredName huge = letteredName(c.name, level, size);
+            const LetteredName huge = letterings.lettered(c.name, level, size, 1);
             EXPECT_LT(clock.elapsed(), 1000) << "level " << level;
-            ASSERT_NE(anyLetteredName(c.name, level), nullptr);
-            const LetteredName start = letteredName(c.name.left(2000), level, size);
+            ASSERT_NE(letterings.anyLettered(c.name, level), nullptr);
+            const LetteredName start = letterings.lettered(c.name.left(2000), level, size, 1);
             EXPECT_EQ(huge.text, start.text) << "level " << level;
             EXPECT_EQ(huge.mask, start.mask) << "level " << level;
             EXPECT_GT(lightPixels(huge.text, huge.text.rect()), 50) << "something is lettered";
         }
     }
-    clearLetterings();
 }
 
 } // namespace

@@ -53,46 +53,43 @@ QImage canvas(QRgb colour) {
 
 // The view drawn from its pictures alone, nothing kept.
 QImage fromPictures(const NavigatorPictures& p, const PSphere* root, double scale = 1) {
-    clearKeptPictures();
+    KeptPictures nothingKept;
     QImage img = canvas(0);
-    DrawAtRest(img, p, scale, scale, root);
-    clearKeptPictures();
+    DrawAtRest(img, nothingKept, p, scale, scale, root);
     return img;
 }
 
-class KeptGroups : public ::testing::Test {
-protected:
-    void SetUp() override { clearKeptPictures(); }
-    void TearDown() override { clearKeptPictures(); }
-};
-
-TEST_F(KeptGroups, ASphereKeptWholeDrawsAsItsPictures) {
+TEST(KeptGroups, ASphereKeptWholeDrawsAsItsPictures) {
+    KeptPictures keptPictures;
     const NavigatorPictures p = pictures();
     const auto root = view();
     const QImage expected = fromPictures(p, root.get());
     QImage kept = canvas(0);
     CanvasChanges changes;
     for (int n = 1; n <= 4; ++n) {
-        DrawAtRest(kept, changes, p, 1, 1, root.get());
+        DrawAtRest(kept, changes, keptPictures, p, 1, 1, root.get());
         EXPECT_TRUE(kept == expected) << "drawing " << n;
     }
 }
 
-TEST_F(KeptGroups, OnlyWhatWasDrawnOverBlackIsKept) {
+TEST(KeptGroups, OnlyWhatWasDrawnOverBlackIsKept) {
+    KeptPictures keptPictures;
     const NavigatorPictures p = pictures();
     const auto root = view();
     const QImage expected = fromPictures(p, root.get());
     // Drawn straight onto a grey picture: the pictures combine with the grey.
     QImage grey = canvas(0x808080);
     for (int n = 0; n < 3; ++n)
-        Fractal(grey, p, 1, 1, 3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root.get());
+        Fractal(grey, keptPictures, p, 1, 1, 3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2,
+                root.get());
     QImage black = canvas(0);
-    DrawAtRest(black, p, 1, 1, root.get());
-    DrawAtRest(black, p, 1, 1, root.get());
+    DrawAtRest(black, keptPictures, p, 1, 1, root.get());
+    DrawAtRest(black, keptPictures, p, 1, 1, root.get());
     EXPECT_TRUE(black == expected);
 }
 
-TEST_F(KeptGroups, AKeptSphereThatAnotherNowMeetsIsDrawnFromItsPictures) {
+TEST(KeptGroups, AKeptSphereThatAnotherNowMeetsIsDrawnFromItsPictures) {
+    KeptPictures keptPictures;
     const auto root = view();
     const NavigatorPictures alone = pictures();
     // The same pictures but a centre so wide that its frame reaches under its neighbours,
@@ -104,16 +101,42 @@ TEST_F(KeptGroups, AKeptSphereThatAnotherNowMeetsIsDrawnFromItsPictures) {
     QImage kept = canvas(0);
     CanvasChanges changes;
     for (int n = 0; n < 3; ++n)
-        DrawAtRest(kept, changes, alone, 1, 1, root.get());
-    DrawAtRest(kept, changes, wide, 1, 1, root.get());
+        DrawAtRest(kept, changes, keptPictures, alone, 1, 1, root.get());
+    DrawAtRest(kept, changes, keptPictures, wide, 1, 1, root.get());
     EXPECT_TRUE(kept == expectedWide);
-    DrawAtRest(kept, changes, alone, 1, 1, root.get());
+    DrawAtRest(kept, changes, keptPictures, alone, 1, 1, root.get());
     EXPECT_TRUE(kept == expectedAlone);
+}
+
+// What one owner's figures keep is its own: another owner starts from nothing and draws the
+// same, and clearing one leaves the other's.
+TEST(KeptGroups, EachOwnerKeepsWhatItsOwnFiguresDrew) {
+    const NavigatorPictures p = pictures();
+    const double scale = 1.5; // frames and masks stretched, so kept
+    const auto root = view();
+    const QImage expected = fromPictures(p, root.get(), scale);
+    KeptPictures first, second;
+    QImage a = canvas(0), b = canvas(0);
+    for (int n = 0; n < 3; ++n)
+        DrawAtRest(a, first, p, scale, scale, root.get());
+    const qint64 kept = first.stretches.bytes();
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(second.stretches.bytes(), 0);
+    for (int n = 0; n < 3; ++n) {
+        DrawAtRest(b, second, p, scale, scale, root.get());
+        EXPECT_TRUE(b == expected) << "drawing " << n;
+    }
+    second.clear();
+    EXPECT_EQ(second.stretches.bytes(), 0);
+    EXPECT_EQ(first.stretches.bytes(), kept);
+    DrawAtRest(a, first, p, scale, scale, root.get());
+    EXPECT_TRUE(a == expected);
 }
 
 // Moving on to another profile lets its views' pictures go; the navigator's frames and masks,
 // the same in every view, stay stretched and draw as before.
-TEST_F(KeptGroups, ForgettingTheViewsKeepsOnlyTheNavigatorsOwnPictures) {
+TEST(KeptGroups, ForgettingTheViewsKeepsOnlyTheNavigatorsOwnPictures) {
+    KeptPictures keptPictures;
     const NavigatorPictures p = pictures();
     const double scale = 1.5; // frames and masks stretched, so kept
     const auto first = view();
@@ -124,19 +147,19 @@ TEST_F(KeptGroups, ForgettingTheViewsKeepsOnlyTheNavigatorsOwnPictures) {
     QImage kept = canvas(0);
     CanvasChanges changes;
     for (int n = 0; n < 3; ++n)
-        DrawAtRest(kept, changes, p, scale, scale, first.get());
-    const qint64 all = keptStretchBytes();
-    forgetViewPictures(p);
-    const qint64 own = keptStretchBytes();
+        DrawAtRest(kept, changes, keptPictures, p, scale, scale, first.get());
+    const qint64 all = keptPictures.stretches.bytes();
+    keptPictures.forgetViews(p);
+    const qint64 own = keptPictures.stretches.bytes();
     EXPECT_GT(own, 0);
     EXPECT_LT(own, all);
-    DrawAtRest(kept, changes, p, scale, scale, second.get());
+    DrawAtRest(kept, changes, keptPictures, p, scale, scale, second.get());
     EXPECT_TRUE(kept == expectedSecond);
-    DrawAtRest(kept, changes, p, scale, scale, first.get());
+    DrawAtRest(kept, changes, keptPictures, p, scale, scale, first.get());
     EXPECT_TRUE(kept == expectedFirst);
     // Nothing of the views is left to forget a second time.
-    forgetViewPictures(p);
-    DrawAtRest(kept, changes, p, scale, scale, first.get());
+    keptPictures.forgetViews(p);
+    DrawAtRest(kept, changes, keptPictures, p, scale, scale, first.get());
     EXPECT_TRUE(kept == expectedFirst);
 }
 

@@ -29,7 +29,7 @@ protected:
         profile->addChild(RootObjectID, 2, QStringLiteral("Химия"));
         profile->addChild(RootObjectID, 3, QStringLiteral("Без папки"), false);
     }
-    void TearDown() override { forgetKnownFolders(); }
+    TreeCaches caches; // the open profile's, kept from one rebuild to the next
 
     // Gives the profile folder the modification time `at` (seconds since the epoch).
     void stamp(time_t at) {
@@ -41,7 +41,7 @@ protected:
     void settle(int secondsAgo = 3600) { stamp(::time(nullptr) - secondsAgo); }
     // Rebuilt around the root: which of its children are drawn, in connection order 1..3.
     std::array<bool, 3> drawnChildren() {
-        EXPECT_TRUE(RebuildTree(table, RootObjectID));
+        EXPECT_TRUE(RebuildTree(table, caches, RootObjectID));
         std::array<bool, 3> drawn{};
         for (int k = 1; k <= 3; ++k)
             drawn[size_t(k - 1)] = bool(View.RootSphere->Neighbours[size_t(k - 1)]);

@@ -53,7 +53,7 @@ protected:
     Snapshot snap() {
         return {State.CurrentObjectID,
                 QDir(currentDir()).canonicalPath(),
-                shell().ADOTable1.active() ? shell().ADOTable1.fieldText(col::ObjectID) : QString(),
+                shell().m_objects.active() ? shell().m_objects.fieldText(col::ObjectID) : QString(),
                 View.RootSphere.get(),
                 View.NeighbourIDs,
                 shell().Canvas().copy()};
@@ -71,7 +71,7 @@ protected:
     void expectPublishedAt(const QString& id) {
         EXPECT_EQ(State.CurrentObjectID, id);
         EXPECT_EQ(QDir(currentDir()).canonicalPath(), QDir(objectFolder(id)).canonicalPath());
-        EXPECT_EQ(shell().ADOTable1.fieldText(col::ObjectID), id);
+        EXPECT_EQ(shell().m_objects.fieldText(col::ObjectID), id);
         ASSERT_TRUE(View.RootSphere);
         EXPECT_EQ(View.RootSphere->Folder, objectFolder(id));
         for (int d = 0; d < 6; ++d)
@@ -79,21 +79,22 @@ protected:
                 EXPECT_NE(View.NeighbourIDs[size_t(d)], NoLink) << d;
             }
         QImage rest(shell().Canvas().size(), QImage::Format_RGB32);
-        DrawAtRest(rest, shell().Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
+        KeptPictures nothingKept; // the reference, drawn from its pictures alone
+        DrawAtRest(rest, nothingKept, shell().Pictures, View.ScaleX, View.ScaleY,
+                   View.RootSphere.get());
         EXPECT_EQ(shell().Canvas(), rest);
     }
     void moveTo(int direction) {
         const QPointF p = neighbourPosition(direction);
-        shell().FormMouseMove(roundHalfEven(p.x() * View.ScaleX),
-                              roundHalfEven(p.y() * View.ScaleY));
+        shell().onMouseMove(roundHalfEven(p.x() * View.ScaleX), roundHalfEven(p.y() * View.ScaleY));
         for (int k = 0; k < 7; ++k)
-            shell().Timer1Timer();
+            shell().onAnimationTick();
     }
     void jumpTo(const QString& id) {
         State.MarkedObjectID = id;
-        View.MenuState = 1;
-        shell().PicMenu1->Command = 36;
-        shell().PicMenu1Click(0, 0);
+        View.MenuState = ObjectMenuShown;
+        shell().m_objectMenu->Command = ObjectMenu::JumpToMarked;
+        shell().onObjectMenuClick(0, 0);
     }
     ShellFixture f;
 };
@@ -132,7 +133,7 @@ TEST_F(LoadTreeTest, DamagedPictogramIsToldOnceAndItsSphereDrawnWithoutIt) {
                 shell().CloseProfile();
                 f.open(QSize(1280, 960));
             } else {
-                if (!shell().ADOTable1.active())
+                if (!shell().m_objects.active())
                     f.open(QSize(1280, 960));
                 ASSERT_TRUE(shell().LoadTree(QStringLiteral("11")));
                 f.ui.errors.clear();
@@ -175,7 +176,7 @@ TEST_F(LoadTreeTest, RefusedOrFailedRebuildKeepsTheWholeView) {
          }},
         {"a table that has been closed",
          [&] {
-             shell().ADOTable1.close();
+             shell().m_objects.close();
              EXPECT_ANY_THROW(shell().LoadTree(RootObjectID));
          }},
     };
@@ -183,7 +184,7 @@ TEST_F(LoadTreeTest, RefusedOrFailedRebuildKeepsTheWholeView) {
         SCOPED_TRACE(c.what);
         const Snapshot before = snap();
         c.act();
-        if (!shell().ADOTable1.active()) {
+        if (!shell().m_objects.active()) {
             EXPECT_EQ(State.CurrentObjectID, before.centre);
             EXPECT_EQ(QDir(currentDir()).canonicalPath(), before.cwd);
             EXPECT_EQ(View.RootSphere.get(), before.root);
@@ -205,7 +206,7 @@ TEST_F(LoadTreeTest, TitleNamesTheProfileAndTheCentre) {
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
     EXPECT_EQ(shell().windowTitle(), QStringLiteral("Orvanta — %1: Физика").arg(profile));
     // renamed where the title cannot show it whole: one line, cut
-    DataSet& t = shell().ADOTable1;
+    DataSet& t = shell().m_objects;
     ASSERT_TRUE(locateObject(t, QStringLiteral("11")));
     t.edit();
     t.setField(col::ObjectName, QStringLiteral("Оптика\nи свет ") + QString(500, u'я'));
@@ -240,16 +241,16 @@ TEST_F(LoadTreeTest, FailedProfileChangeFromTheMenuAsksAgainAndKeepsNoStaleTree)
     std::vector<bool> treeWhileAsked;
     f.ui.onModal = [&](QDialog* d) {
         EXPECT_EQ(d, profileChooser);
-        treeWhileAsked.push_back(View.RootSphere != nullptr || shell().ADOTable1.active());
+        treeWhileAsked.push_back(View.RootSphere != nullptr || shell().m_objects.active());
         if (answers.empty())
             return int(QDialog::Rejected); // closed without a choice
         State.ProfileName = answers.front();
         answers.erase(answers.begin());
         return int(QDialog::Accepted);
     };
-    View.MenuState = 1;
-    shell().PicMenu1->Command = 4;
-    shell().PicMenu1Click(0, 0);
+    View.MenuState = ObjectMenuShown;
+    shell().m_objectMenu->Command = ObjectMenu::ChangeProfile;
+    shell().onObjectMenuClick(0, 0);
 
     EXPECT_EQ(f.ui.shown.size(), 4u) << "the dialog came back after every failed open";
     EXPECT_EQ(f.ui.errors.size(), 3);
@@ -324,7 +325,7 @@ TEST_F(LoadTreeTest, AFaultLeadingOutsideOpensOnlyOnceRepaired) {
             if (f.ui.shown.size() == 2) {
                 // Back after «Нет»: nothing of the profile is open or entered.
                 EXPECT_EQ(f.ui.questions.size(), 1);
-                EXPECT_FALSE(shell().ADOTable1.active());
+                EXPECT_FALSE(shell().m_objects.active());
                 EXPECT_EQ(View.RootSphere, nullptr);
                 EXPECT_FALSE(currentDir().startsWith(outside));
                 f.ui.confirmAnswer = true;
@@ -354,7 +355,7 @@ TEST_F(LoadTreeTest, ClosingTheChoiceAtStartUpEndsTheProgramWhateverNameWasStore
     shell().LoadProfile();
     ASSERT_EQ(f.ui.shown.size(), 1u) << "a name outside Save is not opened";
     EXPECT_FALSE(shell().isVisible());
-    EXPECT_FALSE(shell().ADOTable1.active());
+    EXPECT_FALSE(shell().m_objects.active());
 }
 
 TEST_F(LoadTreeTest, WithoutATrayTheWindowStaysReachable) {
@@ -370,10 +371,10 @@ TEST_F(LoadTreeTest, WithoutATrayTheWindowStaysReachable) {
 
     // The tray's menu is on the navigator instead: a right click away from the centre.
     const QPoint far(roundHalfEven(100 * View.ScaleX), roundHalfEven(100 * View.ScaleY));
-    shell().FormMouseDown(Qt::RightButton, far.x(), far.y());
-    EXPECT_TRUE(shell().PopupMenu1->isVisible());
-    shell().PopupMenu1->hide();
-    EXPECT_EQ(View.MenuState, 0);
+    shell().onMouseDown(Qt::RightButton, far.x(), far.y());
+    EXPECT_TRUE(shell().m_trayMenu->isVisible());
+    shell().m_trayMenu->hide();
+    EXPECT_EQ(View.MenuState, NoMenu);
 }
 
 } // namespace

@@ -35,7 +35,9 @@ const QPoint Beside(300, 230);
 // The navigator's figure as drawn at rest for the present tree.
 QImage atRest(NavigatorWindow& shell) {
     QImage img(shell.Canvas().size(), QImage::Format_RGB32);
-    orv::DrawAtRest(img, shell.Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
+    KeptPictures nothingKept; // the reference, drawn from its pictures alone
+    orv::DrawAtRest(img, nothingKept, shell.Pictures, View.ScaleX, View.ScaleY,
+                    View.RootSphere.get());
     return img;
 }
 
@@ -77,10 +79,10 @@ protected:
         };
     }
     void openMenu() {
-        View.MenuState = 1;
-        f.shell().PicMenu1->Show(640, 480, View.ScaleX, View.ScaleY, f.shell().Canvas());
+        View.MenuState = ObjectMenuShown;
+        f.shell().m_objectMenu->Show(640, 480, View.ScaleX, View.ScaleY, f.shell().Canvas());
     }
-    ObjectMenu& menu() { return *f.shell().PicMenu1; }
+    ObjectMenu& menu() { return *f.shell().m_objectMenu; }
 
     ShellFixture f;
     std::vector<bool> restAtShow;
@@ -125,7 +127,7 @@ TEST_P(FirstMenuCommandTest, Performs) {
     menu().Command = quint8(c.command);
     f.ui.cursorMoves.clear();
 
-    shell.PicMenu1Click(Beside.x(), Beside.y());
+    shell.onObjectMenuClick(Beside.x(), Beside.y());
 
     EXPECT_EQ(View.MenuState, c.menuState);
     EXPECT_EQ(menu().Page, c.page);
@@ -135,7 +137,7 @@ TEST_P(FirstMenuCommandTest, Performs) {
     ASSERT_TRUE(View.RootSphere);
     EXPECT_EQ(View.RootSphere->Folder, objectFolder(State.CurrentObjectID));
     EXPECT_EQ(View.RootSphere->Marked, State.MarkedObjectID == State.CurrentObjectID);
-    EXPECT_EQ(shell.ADOTable1.fieldText(QStringLiteral("ObjectID")), State.CurrentObjectID);
+    EXPECT_EQ(shell.m_objects.fieldText(QStringLiteral("ObjectID")), State.CurrentObjectID);
 
     if (QDialog* d = c.dialog()) {
         ASSERT_EQ(f.ui.shown.size(), 1u);
@@ -147,7 +149,7 @@ TEST_P(FirstMenuCommandTest, Performs) {
         EXPECT_TRUE(f.ui.shown.empty());
     }
     EXPECT_EQ(objectNameDialog->m_renameMode, c.command == 23);
-    // the page commands bring the cursor back to the middle of the form
+    // the page commands bring the cursor back to the middle of the window
     const bool recentres = c.command == 2 || c.command == 6 || c.command == 7;
     EXPECT_EQ(!f.ui.cursorMoves.empty(), recentres);
 
@@ -157,7 +159,7 @@ TEST_P(FirstMenuCommandTest, Performs) {
         EXPECT_NE(shell.Canvas(), atRest(shell)) << "an open menu stays on the picture";
 }
 
-#define DLG(form) [] { return static_cast<QDialog*>(form); }
+#define DLG(dialog) [] { return static_cast<QDialog*>(dialog); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FirstMenuCommandTest,
@@ -212,8 +214,8 @@ TEST_F(MenuCommandsTest, DoNothingCommandsLeaveThePictureAsItWas) {
         menu().Hover(640, 480, Beside.x(), Beside.y(), 1, 1, f.shell().Canvas());
         const QImage before = f.shell().Canvas();
         menu().Command = quint8(c);
-        f.shell().PicMenu1Click(Beside.x(), Beside.y());
-        EXPECT_EQ(View.MenuState, 1) << c;
+        f.shell().onObjectMenuClick(Beside.x(), Beside.y());
+        EXPECT_EQ(View.MenuState, ObjectMenuShown) << c;
         EXPECT_EQ(f.shell().Canvas(), before) << c;
     }
 }
@@ -238,12 +240,12 @@ TEST_F(MenuCommandsTest, PageTwoShowsItsOwnButtonsUntilBack) {
 
     const QPoint toPage2 = overButton(menu(), 1);
     menu().Hover(640, 480, toPage2.x(), toPage2.y(), 1, 1, f.shell().Canvas());
-    ASSERT_EQ(menu().Command, 2);
-    f.shell().PicMenu1Click(toPage2.x(), toPage2.y());
-    EXPECT_EQ(View.MenuState, 1);
-    EXPECT_EQ(menu().Page, 2);
+    ASSERT_EQ(menu().Command, ObjectMenu::ToEditingPage);
+    f.shell().onObjectMenuClick(toPage2.x(), toPage2.y());
+    EXPECT_EQ(View.MenuState, ObjectMenuShown);
+    EXPECT_EQ(menu().Page, ObjectMenu::EditingPage);
     // the click position now lies over page 2's first button, drawn lit
-    EXPECT_EQ(menu().Command, 22);
+    EXPECT_EQ(menu().Command, ObjectMenu::OpenTermEditor);
     EXPECT_TRUE(ownAt(settings));
 
     for (int b = 0; b < 7; ++b) {
@@ -253,8 +255,8 @@ TEST_F(MenuCommandsTest, PageTwoShowsItsOwnButtonsUntilBack) {
     }
     const QPoint back = overButton(menu(), 0);
     menu().Hover(640, 480, back.x(), back.y(), 1, 1, f.shell().Canvas());
-    f.shell().PicMenu1Click(back.x(), back.y());
-    EXPECT_EQ(View.MenuState, 1);
+    f.shell().onObjectMenuClick(back.x(), back.y());
+    EXPECT_EQ(View.MenuState, ObjectMenuShown);
     EXPECT_EQ(menu().Page, 0);
     EXPECT_EQ(menu().Command, 1); // the back button of page 0 is under the mouse
     EXPECT_FALSE(ownAt(settings));
@@ -268,9 +270,9 @@ TEST_F(MenuCommandsTest, UnmarkingRebuildsTheFigureUnmarked) {
     openMenu();
     const QPoint mark = overButton(menu(), 4);
     menu().Hover(640, 480, mark.x(), mark.y(), 1, 1, f.shell().Canvas());
-    ASSERT_EQ(menu().Command, 5);
-    f.shell().PicMenu1Click(mark.x(), mark.y());
-    EXPECT_EQ(View.MenuState, 0);
+    ASSERT_EQ(menu().Command, ObjectMenu::ToggleMark);
+    f.shell().onObjectMenuClick(mark.x(), mark.y());
+    EXPECT_EQ(View.MenuState, NoMenu);
     EXPECT_TRUE(State.MarkedObjectID.isEmpty());
     EXPECT_FALSE(View.RootSphere->Marked);
     EXPECT_EQ(f.shell().Canvas(), atRest(f.shell()));
@@ -299,15 +301,15 @@ TEST_P(SecondMenuCommandTest, SetsTheSlotAndShowsItsDialog) {
         renameAtShow = objectNameDialog->m_renameMode;
         return int(QDialog::Rejected);
     };
-    View.MenuState = 2;
-    f.shell().PicMenu2->Direction = 4;
-    f.shell().PicMenu2->Show(427, 203, 1, 1, f.shell().Canvas());
-    f.shell().PicMenu2->Command = quint8(c.command);
+    View.MenuState = PlaceMenuShown;
+    f.shell().m_placeMenu->Direction = 4;
+    f.shell().m_placeMenu->Show(427, 203, 1, 1, f.shell().Canvas());
+    f.shell().m_placeMenu->Command = quint8(c.command);
     f.ui.cursorMoves.clear();
 
-    f.shell().PicMenu2Click(427, 203);
+    f.shell().onPlaceMenuClick(427, 203);
 
-    EXPECT_EQ(View.MenuState, 2);
+    EXPECT_EQ(View.MenuState, PlaceMenuShown);
     if (!c.dialog) {
         EXPECT_TRUE(f.ui.shown.empty());
         EXPECT_TRUE(f.ui.cursorMoves.empty());

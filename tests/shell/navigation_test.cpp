@@ -156,13 +156,14 @@ std::unique_ptr<PSphere> smallTree() {
 
 TEST(MoveFrame, FirstFrameIsTheViewAtRestAndLastHasTheTargetMagnified) {
     const NavigatorPictures p = solidPictures();
+    KeptPictures keptPictures;
     const auto root = smallTree();
     QImage rest = solid(1280, 960, 0), frame = solid(1280, 960, 0xffffff);
-    DrawAtRest(rest, p, 1, 1, root.get());
-    DrawMoveFrame(frame, p, 1, 1, 0, 3, root.get());
+    DrawAtRest(rest, keptPictures, p, 1, 1, root.get());
+    DrawMoveFrame(frame, keptPictures, p, 1, 1, 0, 3, root.get());
     EXPECT_EQ(frame, rest);
 
-    DrawMoveFrame(frame, p, 1, 1, 5, 3, root.get());
+    DrawMoveFrame(frame, keptPictures, p, 1, 1, 5, 3, root.get());
     const struct {
         const char* what;
         int x, y;
@@ -200,15 +201,17 @@ protected:
     }
     void moveTo(QPointF design) {
         const QPoint p = pixel(design);
-        shell().FormMouseMove(p.x(), p.y());
+        shell().onMouseMove(p.x(), p.y());
     }
     void ticks(int n) {
         for (int k = 0; k < n; ++k)
-            shell().Timer1Timer();
+            shell().onAnimationTick();
     }
     QImage atRest() {
         QImage img(shell().Canvas().size(), QImage::Format_RGB32);
-        DrawAtRest(img, shell().Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
+        KeptPictures nothingKept; // the reference, drawn from its pictures alone
+        DrawAtRest(img, nothingKept, shell().Pictures, View.ScaleX, View.ScaleY,
+                   View.RootSphere.get());
         return img;
     }
     QPoint middle() {
@@ -228,17 +231,17 @@ TEST_F(Navigation, PointingAtANeighbourSlidesThereAndSwitchesOnTheSeventhTick) {
         f.open(size);
         ASSERT_EQ(View.NeighbourIDs[0], QStringLiteral("11"));
         moveTo(neighbourPosition(0));
-        EXPECT_TRUE(shell().Timer1->isActive());
+        EXPECT_TRUE(shell().m_moveTimer->isActive());
         EXPECT_EQ(View.ReturnDirection, 3);
         EXPECT_TRUE(cursorWentToMiddle());
 
         ticks(6); // frames 0..5
         EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
-        EXPECT_TRUE(shell().Timer1->isActive());
+        EXPECT_TRUE(shell().m_moveTimer->isActive());
         EXPECT_NE(shell().Canvas(), atRest()) << "the last frame is not the view at rest";
 
         ticks(1);
-        EXPECT_FALSE(shell().Timer1->isActive());
+        EXPECT_FALSE(shell().m_moveTimer->isActive());
         EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
         EXPECT_EQ(QDir(currentDir()).canonicalPath(),
                   QDir(objectFolder(QStringLiteral("11"))).canonicalPath());
@@ -251,13 +254,13 @@ TEST_F(Navigation, PointingAtANeighbourSlidesThereAndSwitchesOnTheSeventhTick) {
 TEST_F(Navigation, InputDuringTheAnimationIsDropped) {
     f.open();
     moveTo(neighbourPosition(0));
-    ASSERT_TRUE(shell().Timer1->isActive());
+    ASSERT_TRUE(shell().m_moveTimer->isActive());
     ticks(2);
     const QImage frame = shell().Canvas().copy();
     moveTo(neighbourPosition(3)); // a free place: would open the second menu
     const QPoint centre = pixel({640, 480});
-    shell().FormMouseDown(Qt::RightButton, centre.x(), centre.y());
-    EXPECT_EQ(View.MenuState, 0);
+    shell().onMouseDown(Qt::RightButton, centre.x(), centre.y());
+    EXPECT_EQ(View.MenuState, NoMenu);
     EXPECT_TRUE(View.ShellReady);
     EXPECT_EQ(View.AnimationStep, 2);
     EXPECT_EQ(shell().Canvas(), frame);
@@ -268,16 +271,16 @@ TEST_F(Navigation, InputDuringTheAnimationIsDropped) {
 TEST_F(Navigation, FreePlaceOpensTheSecondMenuUntilThePointerLeavesIt) {
     f.open();
     moveTo(neighbourPosition(4));
-    EXPECT_EQ(View.MenuState, 2);
-    EXPECT_EQ(shell().PicMenu2->Direction, 4);
-    EXPECT_FALSE(shell().Timer1->isActive());
+    EXPECT_EQ(View.MenuState, PlaceMenuShown);
+    EXPECT_EQ(shell().m_placeMenu->Direction, 4);
+    EXPECT_FALSE(shell().m_moveTimer->isActive());
 
     moveTo(neighbourPosition(4) + QPointF(2, 1)); // still on the place
-    EXPECT_EQ(View.MenuState, 2);
+    EXPECT_EQ(View.MenuState, PlaceMenuShown);
 
     shell().Canvas().fill(Qt::white);
     moveTo({640, 480});
-    EXPECT_EQ(View.MenuState, 0);
+    EXPECT_EQ(View.MenuState, NoMenu);
     EXPECT_EQ(shell().Canvas(), atRest());
 }
 
@@ -285,9 +288,9 @@ TEST_F(Navigation, CursorShowsWhetherThePointerIsOverTheCentre) {
     f.open();
     const auto expected = [](const AnimatedCursor& c) { return c.isNull() ? nullptr : &c; };
     moveTo({640, 480});
-    EXPECT_EQ(shell().Cursors->playing(), expected(shell().CustomCursor1));
+    EXPECT_EQ(shell().m_cursorPlayer->playing(), expected(shell().m_centreCursor));
     moveTo({100, 100});
-    EXPECT_EQ(shell().Cursors->playing(), expected(shell().CustomCursor2));
+    EXPECT_EQ(shell().m_cursorPlayer->playing(), expected(shell().m_navigatorCursor));
 }
 
 TEST_F(Navigation, LearningModeRunsTheTestBeforeLeaving) {
@@ -309,12 +312,12 @@ TEST_F(Navigation, LearningModeRunsTheTestBeforeLeaving) {
     EXPECT_TRUE(View.ShellReady);
     EXPECT_EQ(testRunDialog->m_titleLabel->text(), QStringLiteral("Корень"));
     EXPECT_TRUE(cursorWentToMiddle());
-    EXPECT_FALSE(shell().Timer1->isActive()) << "an unfinished test keeps the view";
+    EXPECT_FALSE(shell().m_moveTimer->isActive()) << "an unfinished test keeps the view";
 
     finish = true;
     moveTo(neighbourPosition(0));
     EXPECT_EQ(f.ui.shown.size(), 2u);
-    EXPECT_TRUE(shell().Timer1->isActive());
+    EXPECT_TRUE(shell().m_moveTimer->isActive());
 }
 
 TEST_F(Navigation, LearningModeWithoutQuestionsOnlyRecentresTheCursor) {
@@ -323,7 +326,7 @@ TEST_F(Navigation, LearningModeWithoutQuestionsOnlyRecentresTheCursor) {
     moveTo(neighbourPosition(3)); // free
     EXPECT_TRUE(f.ui.shown.empty());
     EXPECT_TRUE(cursorWentToMiddle());
-    EXPECT_EQ(View.MenuState, 2);
+    EXPECT_EQ(View.MenuState, PlaceMenuShown);
 
     moveTo({640, 480});
     f.ui.cursorMoves.clear();
@@ -341,19 +344,19 @@ TEST_F(Navigation, RightClickOnTheCentreShapeOpensTheFirstMenu) {
     const QPointF corner(640 - mask.width() / 2.0 + 2, 480 - mask.height() / 2.0 + 2);
     ASSERT_FALSE(HitCentre(mask, corner.x(), corner.y()));
     const QPoint c = pixel(corner);
-    shell().FormMouseDown(Qt::RightButton, c.x(), c.y());
-    EXPECT_EQ(View.MenuState, 0);
+    shell().onMouseDown(Qt::RightButton, c.x(), c.y());
+    EXPECT_EQ(View.MenuState, NoMenu);
 
     const QPoint centre = pixel({640, 480});
-    shell().FormMouseDown(Qt::RightButton, centre.x(), centre.y());
-    EXPECT_EQ(View.MenuState, 1);
+    shell().onMouseDown(Qt::RightButton, centre.x(), centre.y());
+    EXPECT_EQ(View.MenuState, ObjectMenuShown);
     EXPECT_TRUE(View.ShellReady);
-    shell().FormMouseDown(Qt::RightButton, centre.x(), centre.y());
-    EXPECT_EQ(View.MenuState, 1);
+    shell().onMouseDown(Qt::RightButton, centre.x(), centre.y());
+    EXPECT_EQ(View.MenuState, ObjectMenuShown);
     // While the first menu is shown, pointing at a place neither moves nor opens menu 2.
     moveTo(neighbourPosition(0));
-    EXPECT_FALSE(shell().Timer1->isActive());
-    EXPECT_EQ(View.MenuState, 1);
+    EXPECT_FALSE(shell().m_moveTimer->isActive());
+    EXPECT_EQ(View.MenuState, ObjectMenuShown);
 }
 
 TEST_F(Navigation, MalformedAndDanglingLinksAreFreePlaces) {
@@ -363,11 +366,11 @@ TEST_F(Navigation, MalformedAndDanglingLinksAreFreePlaces) {
     f.open();
     for (int i = 1; i <= 3; ++i) {
         moveTo(neighbourPosition(i));
-        EXPECT_EQ(View.MenuState, 2) << i;
-        EXPECT_EQ(shell().PicMenu2->Direction, i);
-        EXPECT_FALSE(shell().Timer1->isActive()) << i;
+        EXPECT_EQ(View.MenuState, PlaceMenuShown) << i;
+        EXPECT_EQ(shell().m_placeMenu->Direction, i);
+        EXPECT_FALSE(shell().m_moveTimer->isActive()) << i;
         moveTo({640, 480});
-        EXPECT_EQ(View.MenuState, 0);
+        EXPECT_EQ(View.MenuState, NoMenu);
     }
 }
 
@@ -376,7 +379,7 @@ TEST_F(Navigation, TargetThatVanishedDuringTheAnimationLeavesTheOldViewAtRest) {
     moveTo(neighbourPosition(0));
     QDir(objectFolder(QStringLiteral("11"))).removeRecursively();
     ticks(7);
-    EXPECT_FALSE(shell().Timer1->isActive());
+    EXPECT_FALSE(shell().m_moveTimer->isActive());
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
     EXPECT_EQ(shell().Canvas(), atRest());
 }

@@ -48,20 +48,22 @@ protected:
     // The view drawn on a canvas of its own.
     QImage expected(double scale) {
         QImage img = solid(640, 480, 0);
-        orv::DrawAtRest(img, pictures, scale, scale, root.get());
+        KeptPictures nothingKept;
+        orv::DrawAtRest(img, nothingKept, pictures, scale, scale, root.get());
         return img;
     }
     NavigatorPictures pictures;
+    KeptPictures keptPictures; // the canvas's, as its window keeps them
     std::unique_ptr<PSphere> root;
     NavigatorCanvas picture;
 };
 
 TEST_F(NavigatorPictureTest, TheScreenShowsTheCanvasAndIsPaintedOnlyWhereItChanged) {
-    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
     paint();
     EXPECT_EQ(screen(), picture.Canvas) << "the first figure";
 
-    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
     picture.LastPainted = QRegion();
     paint();
     EXPECT_FALSE(picture.LastPainted.isEmpty());
@@ -79,7 +81,7 @@ TEST_F(NavigatorPictureTest, TheScreenShowsTheCanvasAndIsPaintedOnlyWhereItChang
     EXPECT_TRUE(picture.LastPainted.contains(menu));
     EXPECT_LT(area(picture.LastPainted), 4.0 * menu.width() * menu.height());
     EXPECT_EQ(screen(), picture.Canvas);
-    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
     paint();
     EXPECT_EQ(screen().pixel(30, 30), 0xff000000u);
     EXPECT_EQ(screen(), picture.Canvas);
@@ -96,12 +98,12 @@ TEST_F(NavigatorPictureTest, TheScreenShowsTheCanvasAndIsPaintedOnlyWhereItChang
 using WindowPictureTest = NavigatorPictureTest;
 
 TEST_F(WindowPictureTest, AfterTheFirstPaintTheFigureIsDrawnStraightIntoTheWindow) {
-    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
     paint();
     ASSERT_TRUE(picture.SharesWindowPicture());
     EXPECT_EQ(picture.Canvas.constBits(), window().constBits());
 
-    picture.DrawAtRest(pictures, 0.4, 0.4, root.get());
+    picture.DrawAtRest(keptPictures, pictures, 0.4, 0.4, root.get());
     EXPECT_EQ(screen(), expected(0.4)) << "in the window before any paint";
     paint();
     EXPECT_FALSE(picture.LastPainted.isEmpty());
@@ -110,7 +112,7 @@ TEST_F(WindowPictureTest, AfterTheFirstPaintTheFigureIsDrawnStraightIntoTheWindo
 }
 
 TEST_F(WindowPictureTest, ANewSizeKeepsThePictureAndSharesTheNewWindowPicture) {
-    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
     paint();
     ASSERT_TRUE(picture.SharesWindowPicture());
     picture.resize(700, 520);
@@ -123,12 +125,12 @@ TEST_F(WindowPictureTest, ANewSizeKeepsThePictureAndSharesTheNewWindowPicture) {
 }
 
 TEST_F(WindowPictureTest, AWindowPictureReplacedBehindTheCanvasLeavesItBlack) {
-    picture.DrawAtRest(pictures, 0.5, 0.5, root.get());
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
     paint();
     ASSERT_TRUE(picture.SharesWindowPicture());
     // As a change of scale would: the window gets a new picture without a resize event.
     picture.backingStore()->resize(QSize(800, 600));
-    picture.DrawAtRest(pictures, 0.4, 0.4, root.get());
+    picture.DrawAtRest(keptPictures, pictures, 0.4, 0.4, root.get());
     EXPECT_FALSE(picture.SharesWindowPicture());
     EXPECT_EQ(picture.Canvas, expected(0.4)) << "drawn afresh on black";
     paint();

@@ -4,8 +4,8 @@
 #include "profiles/profilechooser.h"
 #include "session/programstate.h"
 #include "shell/aboutdialog.h"
-#include "shell/formcreation.h"
 #include "shell/view.h"
+#include "shell/windowcreation.h"
 #include "store/layout.h"
 #include "tests/support/shellfixture.h"
 
@@ -45,7 +45,7 @@ TEST(StartUp, LoadProfileOpensTheAutorunProfileWithoutAsking) {
     EXPECT_TRUE(profileChooser->m_autorunBox->isChecked());
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("1"));
     EXPECT_EQ(View.NeighbourIDs[0], QStringLiteral("11"));
-    EXPECT_TRUE(f.shell().ADOTable1.active());
+    EXPECT_TRUE(f.shell().m_objects.active());
     EXPECT_TRUE(f.shell().MouseAttached);
     EXPECT_TRUE(View.ShellReady);
     EXPECT_EQ(QDir(currentDir()).canonicalPath(),
@@ -80,7 +80,7 @@ TEST(StartUp, NoProfileChosenClosesTheNavigator) {
     f.ui.onModal = choose(QString());
     f.shell().LoadProfile();
     EXPECT_FALSE(f.shell().isVisible());
-    EXPECT_FALSE(f.shell().ADOTable1.active());
+    EXPECT_FALSE(f.shell().m_objects.active());
 }
 
 // The profile dialog answered by a list of choices, one per show; "" is "Выход".
@@ -131,10 +131,10 @@ TEST(StartUp, TrayClickWhileADialogIsOpenBringsTheProgramAndTheDialogBack) {
     aboutDialog->setWindowState(Qt::WindowMinimized);
     ASSERT_TRUE(aboutDialog->isMinimized());
     View.ShellReady = false;
-    f.shell().TrayIconMessage(516);
-    EXPECT_FALSE(f.shell().PopupMenu1->isVisible());
+    f.shell().onTrayClick(TrayClick::Right);
+    EXPECT_FALSE(f.shell().m_trayMenu->isVisible());
     EXPECT_FALSE(f.shell().isVisible());
-    f.shell().TrayIconMessage(513);
+    f.shell().onTrayClick(TrayClick::Left);
     EXPECT_TRUE(f.shell().isVisible());
     EXPECT_TRUE(aboutDialog->isVisible());
     EXPECT_FALSE(aboutDialog->isMinimized());
@@ -142,7 +142,7 @@ TEST(StartUp, TrayClickWhileADialogIsOpenBringsTheProgramAndTheDialogBack) {
     aboutDialog->setWindowModality(Qt::NonModal);
     View.ShellReady = true;
     f.shell().hide();
-    f.shell().TrayIconMessage(513);
+    f.shell().onTrayClick(TrayClick::Left);
     EXPECT_TRUE(f.shell().isVisible());
 }
 
@@ -154,7 +154,7 @@ TEST(StartUp, AboutBoxBlocksTheTrayWhileOpen) {
         EXPECT_EQ(d, aboutDialog);
         return 0;
     };
-    f.shell().mnuAboutProgramClick();
+    f.shell().showAbout();
     EXPECT_FALSE(readyInside);
     EXPECT_TRUE(View.ShellReady);
 }
@@ -162,16 +162,16 @@ TEST(StartUp, AboutBoxBlocksTheTrayWhileOpen) {
 TEST(StartUp, TrayAutorunItemSwitchesTheRunValueOnAndOff) {
     ShellFixture f;
     deleteAutostartEntry(AutostartEntryName);
-    f.shell().mnuAutClick();
+    f.shell().toggleAutostart();
     EXPECT_TRUE(autostartEntryExists(AutostartEntryName));
-    f.shell().TrayIconMessage(516);
-    EXPECT_EQ(f.shell().mnuAut->text(), QStringLiteral("Автозапуск отменить"));
-    f.shell().PopupMenu1->hide();
-    f.shell().mnuAutClick();
+    f.shell().onTrayClick(TrayClick::Right);
+    EXPECT_EQ(f.shell().m_autostartAction->text(), QStringLiteral("Автозапуск отменить"));
+    f.shell().m_trayMenu->hide();
+    f.shell().toggleAutostart();
     EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
-    f.shell().TrayIconMessage(516);
-    EXPECT_EQ(f.shell().mnuAut->text(), QStringLiteral("Автозапуск включить"));
-    f.shell().PopupMenu1->hide();
+    f.shell().onTrayClick(TrayClick::Right);
+    EXPECT_EQ(f.shell().m_autostartAction->text(), QStringLiteral("Автозапуск включить"));
+    f.shell().m_trayMenu->hide();
 }
 
 // From the package the session starts the launcher, which finds the user's program folder
@@ -180,11 +180,11 @@ TEST(StartUp, FromThePackageTheAutostartEntryStartsTheLauncher) {
     ShellFixture f;
     deleteAutostartEntry(AutostartEntryName);
     State.Launcher = QStringLiteral("/usr/bin/orvanta");
-    f.shell().mnuAutClick();
+    f.shell().toggleAutostart();
     EXPECT_TRUE(readFile(autostartEntryFile(AutostartEntryName))
                     .split('\n')
                     .contains(QByteArray(R"(Exec="/usr/bin/orvanta" --autostart)")));
-    f.shell().mnuAutClick();
+    f.shell().toggleAutostart();
     EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
 }
 
@@ -192,22 +192,22 @@ TEST(StartUp, MissingPictureIsNamedAndTheProgramGoesOn) {
     TempProgramFolder program;
     QFile::remove(dataFile(QStringLiteral("frame12.jpg")));
     UiRecorder ui;
-    createForms(program.path());
+    createWindows(program.path());
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("frame12.jpg")));
     // Drawing and hit tests cope with what did load.
     navigatorWindow->resize(1280, 960);
     navigatorWindow->ApplySize();
     navigatorWindow->DrawAtRest();
-    destroyForms();
+    destroyWindows();
 }
 
 TEST(StartUp, EscapeClosesTheNavigator) {
     ShellFixture f;
     f.shell().show();
-    f.shell().FormKeyDown(Qt::Key_Space);
+    f.shell().onKeyDown(Qt::Key_Space);
     EXPECT_TRUE(f.shell().isVisible());
-    f.shell().FormKeyDown(Qt::Key_Escape);
+    f.shell().onKeyDown(Qt::Key_Escape);
     EXPECT_FALSE(f.shell().isVisible());
 }
 

@@ -10,6 +10,7 @@
 #include "store/journal.h"
 #include "store/layout.h"
 #include "store/objects.h"
+#include "store/repair.h"
 #include "tests/support/fixture.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ public:
 
 TEST_F(CheckTest, SoundProfileHasNoProblems) {
     EXPECT_TRUE(CheckProfile(open(), profileFolder()).empty())
-        << CheckProfile(table, profileFolder()).describe().toStdString();
+        << describeProblems(CheckProfile(table, profileFolder())).toStdString();
 }
 
 TEST_F(CheckTest, SetAsideEntriesAreFoundApartAndAreNoFault) {
@@ -88,7 +89,7 @@ TEST_F(CheckTest, SetAsideEntriesAreFoundApartAndAreNoFault) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     const ProfileProblems p = CheckProfile(open(), profileFolder());
-    EXPECT_TRUE(p.empty()) << p.describe().toStdString();
+    EXPECT_TRUE(p.empty()) << describeProblems(p).toStdString();
     QStringList found = p.setAside;
     found.sort();
     EXPECT_EQ(found, QStringList({aside, aside + QStringLiteral("2"), file.fileName()}));
@@ -139,7 +140,8 @@ TEST_F(CheckTest, SetAsideFolderThatCannotBeRemovedIsToldOnceAndKept) {
     const QString kept = joinPath(profileFolder(), QStringLiteral("124 (не удалено)"));
     const Undeletable lock(picture.fileName(), kept + QStringLiteral("/Рисунки/a.jpg"));
     if (!lock.locked())
-        GTEST_SKIP() << "this file system lets every file be deleted";
+        GTEST_SKIP() << "this file system lets root delete every file: test_store.AsNobody "
+                        "runs this case";
     UiRecorder ui;
     EXPECT_EQ(CheckAndOfferRepair(open(), profileFolder()), CheckResult::Sound);
     ASSERT_EQ(ui.messages.size(), 1);
@@ -309,11 +311,11 @@ TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
         const int terms = count(QStringLiteral("SELECT COUNT(*) FROM AlphabeticalaIndex"));
         const int questions = count(QStringLiteral("SELECT COUNT(*) FROM Questions"));
         const ProfileProblems found = CheckProfile(open(), profileFolder());
-        EXPECT_TRUE(c.found(found)) << found.describe().toStdString();
+        EXPECT_TRUE(c.found(found)) << describeProblems(found).toStdString();
         ASSERT_TRUE(found.repairable());
         RepairProfile(table, profileFolder(), found);
         const ProfileProblems left = CheckProfile(table, profileFolder());
-        EXPECT_TRUE(left.empty()) << left.describe().toStdString();
+        EXPECT_TRUE(left.empty()) << describeProblems(left).toStdString();
         EXPECT_GE(count(QStringLiteral("SELECT COUNT(*) FROM Main")), rows);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AlphabeticalaIndex")), terms);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Questions")), questions);

@@ -220,7 +220,8 @@ TEST_P(KilledTest, LeavesAWholeProfileAfterTheNextOpen) {
         main.setConnection(connectionString());
         main.openTable();
         const ProfileProblems problems = CheckProfile(main, profileFolder());
-        ASSERT_TRUE(problems.empty()) << "run " << run << ": " << problems.describe().toStdString();
+        ASSERT_TRUE(problems.empty())
+            << "run " << run << ": " << describeProblems(problems).toStdString();
         main.close();
         main.setConnection(QString());
         // Every tenth run compares the whole content, which costs more than the check.
@@ -364,7 +365,7 @@ TEST_P(InterruptedUndoTest, TheNextOpenFinishesTheUndoAndTheProfileIsWhole) {
     main.setConnection(connectionString());
     main.openTable();
     const ProfileProblems problems = CheckProfile(main, profileFolder());
-    EXPECT_TRUE(problems.empty()) << problems.describe().toStdString();
+    EXPECT_TRUE(problems.empty()) << describeProblems(problems).toStdString();
     main.close();
     main.setConnection(QString());
     EXPECT_EQ(contentOf(profileFolder()), before);

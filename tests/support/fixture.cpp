@@ -5,7 +5,6 @@
 #include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "session/programstate.h"
-#include "shell/view.h"
 #include "store/database.h"
 #include "store/identifiers.h"
 #include "store/layout.h"
@@ -49,6 +48,11 @@ QString generatedDataFolder() {
     return dir.path() + QStringLiteral("/Data");
 }
 
+static void resetNavigatorIfLinked() {
+    if (resetNavigatorState)
+        resetNavigatorState();
+}
+
 static QString memoryFolder() {
     const QString shm = QStringLiteral("/dev/shm");
     return QFileInfo(shm).isDir() && QFileInfo(shm).isWritable()
@@ -68,15 +72,14 @@ void TempProgramFolder::prepare() {
     copyTree(generatedDataFolder(), data());
     QDir().mkpath(save());
     resetProgramState();
-    resetShellState();
-    clearPictureCache();
+    resetNavigatorIfLinked();
     State.ProgramFolder = path();
 }
 
 TempProgramFolder::~TempProgramFolder() {
     setCurrentDir(m_savedCwd);
     resetProgramState();
-    resetShellState();
+    resetNavigatorIfLinked();
 }
 
 QString TempProgramFolder::data() const {

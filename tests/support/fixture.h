@@ -17,8 +17,13 @@
 
 namespace orv::test {
 
+// Puts the navigator's state back. The shell part of the support (shellfixture.cpp) defines
+// it; the tests below the shell do not link the navigator, so there it is null.
+[[gnu::weak]] void resetNavigatorState();
+
 // <tmp>/Data (a copy of one generated Data folder) and <tmp>/Save; sets ProgramFolder and
-// resets the program state. Restores the current directory when it goes.
+// resets the program state, and the navigator's where it is linked. Restores the current
+// directory when it goes.
 class TempProgramFolder {
 public:
     TempProgramFolder();

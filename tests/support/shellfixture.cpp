@@ -1,16 +1,21 @@
 #include "tests/support/shellfixture.h"
 
 #include "session/programstate.h"
-#include "shell/formcreation.h"
+#include "shell/view.h"
+#include "shell/windowcreation.h"
 
 namespace orv::test {
 
+void resetNavigatorState() {
+    resetShellState();
+}
+
 ShellFixture::ShellFixture() {
-    createForms(program.path());
+    createWindows(program.path());
 }
 
 ShellFixture::~ShellFixture() {
-    destroyForms();
+    destroyWindows();
     m_profile.reset();
 }
 

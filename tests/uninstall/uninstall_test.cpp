@@ -33,7 +33,7 @@ public:
     UiRecorder ui;
     QString install;
     QStringList scriptsStarted;
-    std::unique_ptr<UninstallerWindow> form;
+    std::unique_ptr<UninstallerWindow> uninstaller;
     QDateTime clock = QDateTime::fromSecsSinceEpoch(1700000000);
 
     void SetUp() override {
@@ -54,14 +54,14 @@ public:
         desktopHooks().now = [this] { return clock = clock.addSecs(1); };
         uninstallHooks().programFolder = [this] { return install; };
         uninstallHooks().startRemovalScript = [this](const QString& f) { scriptsStarted << f; };
-        form = std::make_unique<UninstallerWindow>();
-        uninstallerWindow = form.get();
-        form->show();
+        uninstaller = std::make_unique<UninstallerWindow>();
+        uninstallerWindow = uninstaller.get();
+        uninstaller->show();
     }
 
     void TearDown() override {
         uninstallerWindow = nullptr;
-        form.reset();
+        uninstaller.reset();
         uninstallHooks() = UninstallHooks{};
         QDir(menuFolder()).removeRecursively();
         deleteAutostartEntry(AutostartEntryName);
@@ -69,18 +69,19 @@ public:
 
     // "Отмена" is pressed as the title names the file being deleted.
     void cancelAt(const QString& title) {
-        QObject::connect(form.get(), &QWidget::windowTitleChanged, form.get(),
+        QObject::connect(uninstaller.get(), &QWidget::windowTitleChanged, uninstaller.get(),
                          [this, title](const QString& t) {
                              if (t == title)
-                                 QMetaObject::invokeMethod(form->Button2, &QPushButton::click,
+                                 QMetaObject::invokeMethod(uninstaller->m_cancelButton,
+                                                           &QPushButton::click,
                                                            Qt::QueuedConnection);
                          });
     }
 };
 
 TEST_F(Uninstaller, RemovesProgramDataMenuAndAutostartKeepsSaveAndTheFolder) {
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Удаление"));
-    form->Button1Click();
+    EXPECT_EQ(uninstaller->windowTitle(), QStringLiteral("Удаление"));
+    uninstaller->removeProgram();
 
     EXPECT_FALSE(entryExists(install + "/Orvanta"));
     EXPECT_FALSE(entryExists(install + "/Data"));
@@ -92,11 +93,11 @@ TEST_F(Uninstaller, RemovesProgramDataMenuAndAutostartKeepsSaveAndTheFolder) {
     EXPECT_TRUE(fileExists(install + "/UnInstall"));
     EXPECT_EQ(readFile(install + "/del_prg.sh"), removalScript());
     EXPECT_EQ(scriptsStarted, QStringList{install});
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Удаляю UnInstall..."));
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(uninstaller->windowTitle(), QStringLiteral("Удаляю UnInstall..."));
+    EXPECT_FALSE(uninstaller->isVisible());
     // The total counted the uninstaller too, so the bar stops short of its end.
-    EXPECT_LT(form->ProgressBar1->value(), form->ProgressBar1->maximum());
-    EXPECT_GT(form->ProgressBar1->value(), form->ProgressBar1->maximum() / 2);
+    EXPECT_LT(uninstaller->m_progressBar->value(), uninstaller->m_progressBar->maximum());
+    EXPECT_GT(uninstaller->m_progressBar->value(), uninstaller->m_progressBar->maximum() / 2);
 }
 
 // ---- "Save" at every depth ---------------------------------------------------------------
@@ -127,7 +128,7 @@ TEST_P(SaveRule, IsNeverEnteredNorIsWhatHoldsIt) {
     // The bar's total leaves every "Save" out, whatever it holds.
     EXPECT_EQ(folderSize(install, SaveFolderName), 1000 + 300 + 19 + 200 + 400 + (inMenu ? 0 : 4));
 
-    form->Button1Click();
+    uninstaller->removeProgram();
     EXPECT_EQ(readFile(kept), QByteArray(5000, 's'));
     EXPECT_FALSE(entryExists(place(QString::fromUtf8(c.sibling))));
     // Every folder that holds it stays, up to the installation or the menu folder.
@@ -147,9 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- "Отмена" ------------------------------------------------------------------------------
 
 TEST_F(Uninstaller, CancelBeforeRemoveChangesNothing) {
-    form->Button2Click();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->KeepDeleting);
+    uninstaller->cancel();
+    EXPECT_FALSE(uninstaller->isVisible());
+    EXPECT_FALSE(uninstaller->m_keepDeleting);
     for (const char* kept :
          {"/Orvanta", "/UnInstall", "/Data/Help.htm", "/Data/Menu1/mnubt11b.jpg"})
         EXPECT_TRUE(fileExists(install + QString::fromUtf8(kept))) << kept;
@@ -162,7 +163,7 @@ TEST_F(Uninstaller, CancelBeforeRemoveChangesNothing) {
 TEST_F(Uninstaller, CancelDuringRemovalStopsDeletingButEmptiesNoMore) {
     QDir().mkpath(install + "/Data/Empty");
     cancelAt(QStringLiteral("Удаляю Help.htm..."));
-    form->Button1Click();
+    uninstaller->removeProgram();
 
     EXPECT_FALSE(entryExists(install + "/Orvanta"));
     EXPECT_FALSE(entryExists(install + "/Data/Help.htm")); // the file being deleted goes
@@ -171,13 +172,13 @@ TEST_F(Uninstaller, CancelDuringRemovalStopsDeletingButEmptiesNoMore) {
     EXPECT_TRUE(fileExists(menuFolder() + "/Orvanta.desktop"));
     EXPECT_TRUE(autostartEntryExists(AutostartEntryName));
     EXPECT_TRUE(scriptsStarted.isEmpty());
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(uninstaller->isVisible());
 }
 
 TEST_F(Uninstaller, TitleBarCloseIsCancel) {
-    form->close();
-    EXPECT_FALSE(form->KeepDeleting);
-    EXPECT_FALSE(form->isVisible());
+    uninstaller->close();
+    EXPECT_FALSE(uninstaller->m_keepDeleting);
+    EXPECT_FALSE(uninstaller->isVisible());
     EXPECT_TRUE(fileExists(install + "/Orvanta"));
 }
 
@@ -188,7 +189,7 @@ TEST_F(Uninstaller, LinksAreRemovedNeverFollowed) {
     writeFile(outside + "/precious.txt", "not ours");
     ASSERT_TRUE(QFile::link(outside, install + "/Data/folderlink"));
     ASSERT_TRUE(QFile::link(outside + "/precious.txt", install + "/Data/filelink"));
-    form->Button1Click();
+    uninstaller->removeProgram();
     EXPECT_EQ(readFile(outside + "/precious.txt"), "not ours");
     EXPECT_FALSE(entryExists(install + "/Data"));
 
@@ -198,8 +199,8 @@ TEST_F(Uninstaller, LinksAreRemovedNeverFollowed) {
     QDir(menuFolder()).removeRecursively();
     ASSERT_TRUE(QFile::link(outside, install + "/Data"));
     ASSERT_TRUE(QFile::link(outside, menuFolder()));
-    form->show();
-    form->Button1Click();
+    uninstaller->show();
+    uninstaller->removeProgram();
     EXPECT_EQ(readFile(outside + "/precious.txt"), "not ours");
     EXPECT_TRUE(entryExists(install + "/Data"));
     QFile::remove(menuFolder());
@@ -228,14 +229,14 @@ TEST_F(Uninstaller, OutsideAnInstallationRefusesWithAMessage) {
         SCOPED_TRACE(c.what);
         ui.messages.clear();
         uninstallHooks().programFolder = [&c] { return c.folder; };
-        form->show();
-        form->Button1Click();
+        uninstaller->show();
+        uninstaller->removeProgram();
         ASSERT_EQ(ui.messages.size(), 1);
         EXPECT_TRUE(ui.messages[0].startsWith(QStringLiteral("Удаление невозможно: папка «") +
                                               c.folder + QStringLiteral("»")))
             << ui.messages[0];
         EXPECT_TRUE(ui.messages[0].contains(QString::fromUtf8(c.missing))) << ui.messages[0];
-        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(uninstaller->isVisible());
         EXPECT_TRUE(fileExists(menuFolder() + "/Orvanta.desktop"));
         EXPECT_TRUE(autostartEntryExists(AutostartEntryName));
         EXPECT_TRUE(scriptsStarted.isEmpty());
@@ -250,7 +251,7 @@ TEST_F(Uninstaller, OutsideAnInstallationRefusesWithAMessage) {
 TEST_F(Uninstaller, AnInterruptedRemovalCanBeFinished) {
     QFile::remove(install + "/Orvanta");
     QDir(install + "/Data").removeRecursively();
-    form->Button1Click();
+    uninstaller->removeProgram();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(u'|');
     EXPECT_FALSE(entryExists(menuFolder()));
     EXPECT_FALSE(autostartEntryExists(AutostartEntryName));
@@ -261,10 +262,10 @@ TEST_F(Uninstaller, AnInterruptedRemovalCanBeFinished) {
 TEST_F(Uninstaller, UnwritableScriptIsReportedAndTheWindowStays) {
     writeFile(install + "/del_prg.sh/blocked", "a folder where the script goes");
     // A click runs through the guard, as the user's would.
-    form->Button1->click();
+    uninstaller->m_removeButton->click();
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("del_prg.sh"))) << ui.errors[0].toStdString();
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(uninstaller->isVisible());
     EXPECT_TRUE(scriptsStarted.isEmpty());
     EXPECT_TRUE(fileExists(install + "/UnInstall"));
 }

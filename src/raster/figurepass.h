@@ -2,30 +2,20 @@
 // Pictures stretched and combined onto the navigator's canvas by the raster operations, in
 // plain loops over 32-bit pixels. Every pixel is chosen exactly as Qt's raster engine
 // chooses it for QPainter::drawImage(target, picture) without smoothing, so the figure is
-// the one the painter drew, only faster. Stretched pictures drawn at rest are kept.
+// the one the painter drew, only faster. Stretched pictures drawn at rest are kept in the
+// store the pass is given.
+
+#include "raster/keptstore.h"
+#include "raster/rasterop.h"
+#include "raster/rowruns.h"
+#include "raster/steprows.h"
 
 #include <QImage>
 #include <QRect>
-#include <QSize>
 #include <memory>
 #include <vector>
 
 namespace orv {
-
-enum class RasterOp { Or, And, Xor };
-
-// Whether a stretched picture is kept for later figures that draw it at the same size: not,
-// while the views at rest use it, or lasting (pictures every view and every move draw).
-enum class Keep : quint8 { No, WhileUsed, Lasting };
-
-struct KeptRuns;
-struct GroupKey;
-struct SourceRuns;
-
-// For every visible column and row of target (visible = target on the canvas), the picture
-// column and row that the painter reads.
-void sourceMap(const QRect& target, const QRect& visible, QSize picture, std::vector<int>& cols,
-               std::vector<int>& rows);
 
 // The drawing of one figure: clears and pictures are recorded in the order given, then
 // carried out band by band of rows, so that a band of the canvas stays in the cache while
@@ -37,7 +27,7 @@ void sourceMap(const QRect& target, const QRect& visible, QSize picture, std::ve
 // whole in place of its pictures, and what they cover needs no clearing first.
 class FigurePass {
 public:
-    explicit FigurePass(QImage& canvas); // a 32-bit canvas
+    FigurePass(QImage& canvas, KeptStore& kept); // a 32-bit canvas
     FigurePass(const FigurePass&) = delete;
     FigurePass& operator=(const FigurePass&) = delete;
 
@@ -77,28 +67,38 @@ private:
         bool alone = true;     // no other group's pictures meet it
         bool capture = false;  // to be kept once drawn
     };
+    // A picture not drawn at its own size: kept, or mapped for this pass.
+    void stretchStep(Step& step, const QImage& picture, const QRect& target, Keep keep);
     bool groupKey(const Group& g, GroupKey& key) const;
+    // The steps of kept groups and of groups written whole, in place of their pictures.
     void useKeptGroups();
+    // How many steps the clears take, or -1 where a clear follows a picture.
+    qsizetype leadingClears() const;
+    // Each group's bounds, whether all its pictures are known by ident and whether it is
+    // alone; clears: the steps before the first picture.
+    void markGroups(size_t clears);
+    // The kept pixels of each lone group (found) and the bounds of those written whole.
+    void findWholeGroups(std::vector<const quint32*>& found, std::vector<QRect>& written);
+    // The clears with what a group writes whole cut out of them.
+    void cutClears(size_t clears, const std::vector<QRect>& written,
+                   std::vector<Step>& steps) const;
+    // The steps after the clears, a kept group's copied in place of its pictures.
+    void placeGroups(size_t clears, const std::vector<const quint32*>& found,
+                     std::vector<Step>& steps);
     void captureGroups();
-    void runRows(const Step& step, int top, int bottom, quint32* bits, qsizetype stride);
+    void drawBands();
+    void runRows(const Step& step, const CanvasRows& canvas, int top, int bottom,
+                 std::vector<quint32>& stretched);
 
     QImage& m_canvas;
+    KeptStore& m_kept;
     QRect m_bounds;
     std::vector<Step> m_steps;
     std::vector<int> m_maps;
     std::vector<Group> m_groups;
+    std::vector<int> m_cols, m_rows, m_first; // the maps of the picture being recorded
     bool m_inGroup = false;
     bool m_overBlack = false;
 };
-
-// Kept pictures live from one view at rest to the next: each figure at rest starts a
-// generation, and what it did not use is dropped when it ends.
-quint64 keptGeneration();
-void beginKeptGeneration();
-void dropUnusedStretches();
-void clearKeptStretches();
-// Forgets every kept picture but those made only of the given ones (by cache key).
-void forgetKeptExcept(const std::vector<qint64>& own);
-qint64 keptStretchBytes();
 
 } // namespace orv

@@ -1,4 +1,4 @@
-#include "shell/formcreation.h"
+#include "shell/windowcreation.h"
 
 #include "editing/activationtargetdialog.h"
 #include "editing/deletebranchdialog.h"
@@ -23,7 +23,7 @@
 
 namespace orv {
 
-void createForms(const QString& programFolder) {
+void createWindows(const QString& programFolder) {
     if (!programFolder.isEmpty())
         State.ProgramFolder = programFolder;
     navigatorWindow = new NavigatorWindow();
@@ -48,12 +48,12 @@ void createForms(const QString& programFolder) {
     aboutDialog = new AboutDialog(owner);
 }
 
-template <class T> static void destroy(T*& form) {
-    delete form;
-    form = nullptr;
+template <class T> static void destroy(T*& window) {
+    delete window;
+    window = nullptr;
 }
 
-void destroyForms() {
+void destroyWindows() {
     destroy(aboutDialog);
     destroy(integrationDialog);
     destroy(moveBranchDialog);

@@ -7,7 +7,7 @@
 namespace orv {
 
 // programFolder: where Data and Save are; empty means the executable's folder.
-void createForms(const QString& programFolder = QString());
-void destroyForms();
+void createWindows(const QString& programFolder = QString());
+void destroyWindows();
 
 } // namespace orv

@@ -2,7 +2,7 @@
 // the pixels that leave the canvas as it is (black under OR and XOR, white under AND) and of
 // black under AND, drawn again and again, combine as the painter combines them.
 
-#include "shell/rasterblit.h"
+#include "raster/figurepass.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@ TEST(KeptStretch, RunsOfEveryLengthCombineAsThePainterDoes) {
     const QPainter::CompositionMode modes[3] = {QPainter::RasterOp_SourceOrDestination,
                                                 QPainter::RasterOp_SourceAndDestination,
                                                 QPainter::RasterOp_SourceXorDestination};
+    KeptStore kept;
     int mismatches = 0;
     for (int n = 0; n < 60; ++n) {
         // Stretches of black, white and colour whose lengths cross the blocks of the runs.
@@ -52,7 +53,7 @@ TEST(KeptStretch, RunsOfEveryLengthCombineAsThePainterDoes) {
                 p.setCompositionMode(modes[n % 3]);
                 p.drawImage(drawing.target, picture);
             }
-            FigurePass pass(ours);
+            FigurePass pass(ours, kept);
             pass.blit(op, picture, drawing.target, drawing.keep ? Keep::WhileUsed : Keep::No);
             pass.run();
             if (ours != painted && ++mismatches <= 5)
@@ -62,7 +63,6 @@ TEST(KeptStretch, RunsOfEveryLengthCombineAsThePainterDoes) {
         }
     }
     EXPECT_EQ(mismatches, 0);
-    clearKeptStretches();
 }
 
 } // namespace

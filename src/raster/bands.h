@@ -1,0 +1,38 @@
+#pragma once
+// Rectangles listed by the bands of rows they meet, and rectangles cut out of others.
+
+#include <QRect>
+#include <vector>
+
+namespace orv {
+
+// Rows of the canvas that stay in the cache while the pictures over them are combined.
+constexpr int BandRows = 32;
+
+// Rectangles listed by the bands of BandRows rows they meet, the bands counted from `top`:
+// the indices of those meeting band b, in their own order, are order[first[b] ... first[b+1]).
+struct ByBands {
+    int top = 0;
+    std::vector<int> first, order;
+    int bandOf(int y) const { return (y - top) / BandRows; }
+    int count() const { return int(first.size()) - 1; }
+
+    template <class RectOf> ByBands(int top_, int bottom, int n, RectOf&& rectOf) : top(top_) {
+        first.assign(size_t(bandOf(bottom)) + 2, 0);
+        for (int i = 0; i < n; ++i)
+            for (int b = bandOf(rectOf(i).top()); b <= bandOf(rectOf(i).bottom()); ++b)
+                ++first[size_t(b) + 1];
+        for (int b = 0; b < count(); ++b)
+            first[size_t(b) + 1] += first[size_t(b)];
+        order.resize(size_t(first.back()));
+        std::vector<int> filled(first.begin(), first.end() - 1);
+        for (int i = 0; i < n; ++i)
+            for (int b = bandOf(rectOf(i).top()); b <= bandOf(rectOf(i).bottom()); ++b)
+                order[size_t(filled[size_t(b)]++)] = i;
+    }
+};
+
+// What of `from` lies outside `cut`, in up to four rectangles added to out.
+void subtractInto(const QRect& from, const QRect& cut, std::vector<QRect>& out);
+
+} // namespace orv

@@ -1,0 +1,91 @@
+#include "store/textorder.h"
+
+#include "platform/errors.h"
+
+#include <cstring>
+#include <unicode/ucol.h>
+#include <utility>
+
+namespace orv {
+
+namespace {
+
+const UChar* utf16(const QString& text) {
+    return reinterpret_cast<const UChar*>(text.utf16());
+}
+
+} // namespace
+
+// Russian, letter case not counted, accents counted, text normalised, digits compared as text
+// and punctuation as characters.
+TextOrder::TextOrder() {
+    UErrorCode status = U_ZERO_ERROR;
+    m_collator = ucol_open("ru_RU", &status);
+    if (U_FAILURE(status)) {
+        ucol_close(m_collator);
+        throw DatabaseError(QStringLiteral("Не удаётся загрузить правила русского алфавита."));
+    }
+    ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(m_collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+    ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(m_collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+}
+
+TextOrder::TextOrder(TextOrder&& other) noexcept
+    : m_collator(std::exchange(other.m_collator, nullptr)) {}
+
+TextOrder::~TextOrder() {
+    ucol_close(m_collator);
+}
+
+int TextOrder::compare(const QString& a, const QString& b) const {
+    return ucol_strcoll(m_collator, utf16(a), int32_t(a.size()), utf16(b), int32_t(b.size()));
+}
+
+int TextOrder::compareUtf8(const char* a, int aSize, const char* b, int bSize) const {
+    return compare(QString::fromUtf8(a, aSize), QString::fromUtf8(b, bSize));
+}
+
+void TextSortKeys::reserve(size_t texts) {
+    m_start.reserve(texts);
+    m_bytes.reserve(texts * 24);
+}
+
+void TextSortKeys::append(const QString& text) {
+    const size_t at = m_bytes.size();
+    m_start.push_back(at);
+    // Russian keys take about two bytes a letter; a longer one is asked for again.
+    size_t room = 16 + size_t(text.size()) * 3;
+    for (;;) {
+        m_bytes.resize(at + room);
+        const int32_t size = ucol_getSortKey(m_order.m_collator, utf16(text), int32_t(text.size()),
+                                             m_bytes.data() + at, int32_t(room));
+        if (size_t(size) <= room) {
+            m_bytes.resize(at + size_t(size));
+            return;
+        }
+        room = size_t(size);
+    }
+}
+
+int TextSortKeys::compare(size_t i, size_t j) const {
+    return std::strcmp(reinterpret_cast<const char*>(m_bytes.data() + m_start[i]),
+                       reinterpret_cast<const char*>(m_bytes.data() + m_start[j]));
+}
+
+quint64 TextSortKeys::head(size_t i) const {
+    const size_t end = i + 1 < m_start.size() ? m_start[i + 1] : m_bytes.size();
+    quint64 head = 0;
+    for (size_t b = m_start[i]; b < m_start[i] + 8; ++b)
+        head = (head << 8) | (b < end ? m_bytes[b] : 0);
+    return head;
+}
+
+QString foldCase(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
+            return text.toCaseFolded();
+    return text; // plain digits and lower-case ASCII need no copy
+}
+
+} // namespace orv

@@ -10,13 +10,8 @@
 #include "store/layout.h"
 #include "store/results.h"
 #include "tests/support/fixture.h"
-#include "tests/support/isolation.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <deque>
@@ -36,11 +31,9 @@ struct ProgressProfile {
     ProgressProfile() {
         State.ProfileName = QStringLiteral("Bench");
         State.DatabasePath = databasePathOf(State.ProfileName);
-        QDir().mkpath(objectFolder(RootObjectID));
-        QFile::copy(dataFile(QStringLiteral("New.bas")), connectionString());
+        test::ProfileBuilder(State.ProfileName).release();
         auto db = Database::open(connectionString());
         Transaction t(*db);
-        db->exec(QStringLiteral("DELETE FROM Main"));
         Statement object(*db, QStringLiteral("INSERT INTO Main (ObjectID, ObjectName) "
                                              "VALUES (?1, ?2)"));
         Statement question(*db, QStringLiteral("INSERT INTO Questions (ObjectID, "
@@ -54,10 +47,12 @@ struct ProgressProfile {
             queue.pop_front();
             for (int k = id == RootObjectID ? 1 : 2; k <= 6; ++k)
                 queue.push_back(id + QString::number(k));
-            object.bind(1, id);
-            object.bind(2, QStringLiteral("Объект номер %1").arg(id));
-            object.step();
-            object.reset();
+            if (id != RootObjectID) { // the builder made the root
+                object.bind(1, id);
+                object.bind(2, QStringLiteral("Объект номер %1").arg(id));
+                object.step();
+                object.reset();
+            }
             question.bind(1, id);
             question.step();
             question.reset();
@@ -144,16 +139,3 @@ void BM_ReadReviewStates(benchmark::State& state) {
 BENCHMARK(BM_ReadProgress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadReviewStates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgressOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The dialog is a real widget: on the offscreen platform unless a display is chosen.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    test::pointUserFoldersInto(home.path());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

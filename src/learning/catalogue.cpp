@@ -73,15 +73,11 @@ CatalogueDialog::CatalogueDialog(QWidget* parent) : DialogBase(parent) {
                             {QStringLiteral("ObjectName"), width - termWidth, true, NameColour}});
     m_termGrid->setSource(&m_rows);
 
-    m_okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                                 QStringLiteral("OK"), this);
-    m_cancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                     QStringLiteral("Отмена"), this);
-    for (QPushButton* b : {m_okButton, m_cancelButton})
-        b->setFont(boldFont(b->font(), 19));
+    const ChoiceButtons buttons = choiceButtons(this);
+    m_okButton = buttons.ok;
+    m_cancelButton = buttons.cancel;
     m_okButton->setGeometry(69, 378, 177, 33);
     m_cancelButton->setGeometry(267, 378, 177, 33);
-    m_okButton->setDefault(true);
 
     whileShown([this] { m_profileData.setConnection(connectionString()); },
                [this] {

@@ -179,15 +179,11 @@ ProgressDialog::ProgressDialog(QWidget* parent) : DialogBase(parent) {
     m_objectTable->setColumnWidth(ProgressRows::Path, rest);
     m_objectTable->installEventFilter(this);
 
-    m_okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                                 QStringLiteral("OK"), this);
-    m_cancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                     QStringLiteral("Отмена"), this);
-    for (QPushButton* b : {m_okButton, m_cancelButton})
-        b->setFont(boldFont(b->font(), 19));
+    const ChoiceButtons buttons = choiceButtons(this);
+    m_okButton = buttons.ok;
+    m_cancelButton = buttons.cancel;
     m_okButton->setGeometry(Width / 2 - 177 - 10, Height - 44, 177, 33);
     m_cancelButton->setGeometry(Width / 2 + 10, Height - 44, 177, 33);
-    m_okButton->setDefault(true);
 
     whileShown([this] { m_profileData.setConnection(connectionString()); },
                [this] {

@@ -160,10 +160,10 @@ const std::vector<MenuCommand>& firstMenuCommands() {
         {ObjectMenu::OpenPictogramEditor, "pictogram editor", show(pictogramEditor), true, true},
         {ObjectMenu::OpenTestEditor, "test editor", show(testEditorDialog), true},
         {ObjectMenu::BackFromBranches, "back to the first page", backToFirstPage()},
+        {ObjectMenu::OpenProgress, "progress of the tests", show(progressDialog), true},
         {ObjectMenu::ExchangeWithMarked,
          "exchange the contents of the centre and the marked object", ChangePlaces, false, true},
         {ObjectMenu::SwapBranches, "exchange two branches", show(swapBranchesDialog), false, true},
-        {ObjectMenu::OpenProgress, "progress of the tests", show(progressDialog), true},
         {ObjectMenu::JumpToMarked, "jump to the marked object", jumpToMarked, false, true},
         {ObjectMenu::DeleteBranch, "delete a branch", show(deleteBranchDialog), true, true},
     };

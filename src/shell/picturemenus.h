@@ -22,7 +22,7 @@ public:
     // The pages; a page's buttons report page * 10 + their place (0..6) + 1.
     enum PageNumber : quint8 { FirstPage = 0, ActivationPage = 1, EditingPage = 2, BranchPage = 3 };
     // What a lit button reports. Place 0 of a page leads back to the first page (on the
-    // first page it closes the menu); 12 and 32 have no command.
+    // first page it closes the menu); 12 and 35 have no command.
     enum Code : quint8 {
         NoButton = 0,
         CloseMenu = 1,
@@ -46,9 +46,9 @@ public:
         OpenPictogramEditor = 26,
         OpenTestEditor = 27,
         BackFromBranches = 31,
+        OpenProgress = 32,
         ExchangeWithMarked = 33,
         SwapBranches = 34,
-        OpenProgress = 35,
         JumpToMarked = 36,
         DeleteBranch = 37,
     };

@@ -190,12 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
         Command1Case{26, "1", "", 0, 2, "", "1", DLG(pictogramEditor), Before::Rest},
         Command1Case{27, "1", "", 0, 2, "", "1", DLG(testEditorDialog), Before::Rest},
         Command1Case{31, "1", "", 1, 0, "", "1", none, Before::Any},
-        Command1Case{32, "1", "11", 1, 3, "11", "1", none, Before::Any},
+        Command1Case{32, "1", "11", 0, 3, "11", "1", DLG(progressDialog), Before::Rest},
         // the contents change places and the mark goes with the marked contents
         Command1Case{33, "1", "11", 0, 3, "1", "1", none, Before::Any},
         // the branch exchange opens over the menu; the rebuild after it removes the menu
         Command1Case{34, "1", "11", 0, 3, "11", "1", DLG(swapBranchesDialog), Before::Menu},
-        Command1Case{35, "1", "11", 0, 3, "11", "1", DLG(progressDialog), Before::Rest},
+        Command1Case{35, "1", "11", 1, 3, "11", "1", none, Before::Any},
         // jump to the marked object
         Command1Case{36, "1", "11", 0, 3, "11", "11", none, Before::Any},
         Command1Case{36, "11", "", 0, 3, "", "11", none, Before::Any},
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 TEST_F(MenuCommandsTest, DoNothingCommandsLeaveThePictureAsItWas) {
-    for (int c : {0, 12, 32}) {
+    for (int c : {0, 12, 35}) {
         openMenu();
         menu().Page = quint8(c / 10);
         menu().Hover(640, 480, Beside.x(), Beside.y(), 1, 1, f.shell().Canvas());

@@ -1,6 +1,7 @@
 // The navigator's drawing as the user waits for it, at 1920 x 1080 and 3840 x 2160: the
 // view at rest and the frames of a move, each with its copy to the screen (the paint of
-// the changed part into the window and its flush), beside a plain fill of the canvas.
+// the changed part into the window and its flush; on the X server until the server has
+// done it), beside a plain fill of the canvas and the server's copy of a whole frame.
 
 #include "bench/common.h"
 #include "shell/fractal.h"
@@ -90,8 +91,7 @@ void BM_FrameAtRest(benchmark::State& state) {
     const QSize size(int(state.range(0)), int(state.range(1)));
     showFullView(size, state.range(2) == 1);
     Split split;
-    timeAgainstFloor(state, "fill", fillFloorMs(size),
-                     [&] { split([] { navigatorWindow->DrawAtRest(); }); });
+    timeAgainstFrameFloors(state, size, [&] { split([] { navigatorWindow->DrawAtRest(); }); });
     split.report(state);
     if (navigatorWindow->m_canvas->LastPainted.isEmpty())
         state.SkipWithError("nothing was painted");
@@ -106,7 +106,7 @@ void BM_MoveFrame(benchmark::State& state) {
     showFullView(size, true);
     int step = 0, direction = 0;
     Split split;
-    timeAgainstFloor(state, "fill", fillFloorMs(size), [&] {
+    timeAgainstFrameFloors(state, size, [&] {
         split([&] {
             View.AnimationStep = step;
             View.ReturnDirection = direction;

@@ -1,5 +1,6 @@
 #include "shell/fractal.h"
 
+#include "raster/bands.h"
 #include "raster/steprows.h"
 #include "store/identifiers.h"
 
@@ -261,9 +262,9 @@ QRegion CanvasChanges::takeScreenChanges(const QImage& canvas) {
         const int tx = (m_size.width() + TileWidth - 1) / TileWidth;
         const int ty = (m_size.height() + TileHeight - 1) / TileHeight;
         std::vector<QRect> rects;
-        size_t bandStart = 0, bandCount = 0;
+        RowsOfBands rows(rects);
         for (int y = 0; y < ty; ++y) {
-            const size_t start = rects.size();
+            rows.beginRow();
             const int top = y * TileHeight, height = std::min(TileHeight, m_size.height() - top);
             for (int x = 0; x < tx;) {
                 if (!m_tiles[size_t(y) * size_t(tx) + size_t(x)]) {
@@ -278,19 +279,7 @@ QRegion CanvasChanges::takeScreenChanges(const QImage& canvas) {
                                    height);
                 x = end;
             }
-            const size_t count = rects.size() - start;
-            bool same = count > 0 && count == bandCount && rects[bandStart].bottom() + 1 == top;
-            for (size_t i = 0; same && i < count; ++i)
-                same = rects[start + i].left() == rects[bandStart + i].left() &&
-                       rects[start + i].width() == rects[bandStart + i].width();
-            if (same) {
-                for (size_t i = 0; i < count; ++i)
-                    rects[bandStart + i].setBottom(rects[start + i].bottom());
-                rects.resize(start);
-            } else {
-                bandStart = start;
-                bandCount = count;
-            }
+            rows.endRow();
         }
         if (!rects.empty())
             region.setRects(rects.data(), int(rects.size()));

@@ -4,6 +4,7 @@
 // done it), beside a plain fill of the canvas and the server's copy of a whole frame.
 
 #include "bench/common.h"
+#include "settings/settingsdialog.h"
 #include "shell/fractal.h"
 
 #include <QPainter>
@@ -127,6 +128,37 @@ void BM_MoveFrame(benchmark::State& state) {
     navigatorWindow->DrawAtRest();
 }
 
+// The names over the pictograms of the full view at rest, beside the same frame without
+// them as the floor: they may cost a tenth of it. The last argument: 1 a view new in every
+// frame, as after a move (what was kept of the views is forgotten first, names and all);
+// 0 the same view again, its spheres kept with their names.
+void BM_NamesAtRest(benchmark::State& state) {
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const bool anew = state.range(2) == 1;
+    showFullView(size, true);
+    QCheckBox* box = settingsDialog->m_namesOverPictogramsBox;
+    const bool before = box->isChecked();
+    const auto frame = [anew] {
+        if (anew)
+            navigatorWindow->KeptDrawing.forgetViews(navigatorWindow->Pictures);
+        navigatorWindow->DrawAtRest();
+        RunningProgram::paint();
+    };
+    // The floor as the figure is timed: the mean of a run of frames.
+    box->setChecked(false);
+    frame();
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int FloorFrames = 200;
+    for (int i = 0; i < FloorFrames; ++i)
+        frame();
+    const double without = clock.nsecsElapsed() / 1e6 / FloorFrames;
+    box->setChecked(true);
+    frame();
+    timeAgainstFloor(state, "without_names", without, frame);
+    box->setChecked(before);
+}
+
 void sizes(benchmark::internal::Benchmark* b, bool withKind) {
     for (const QSize& s : Sizes)
         if (withKind) {
@@ -142,5 +174,6 @@ BENCHMARK(BM_Fill)->Apply([](auto* b) { sizes(b, false); });
 // The last argument: 1 every sphere with a pictogram, 0 every sphere lettered with its name.
 BENCHMARK(BM_FrameAtRest)->Apply([](auto* b) { sizes(b, true); });
 BENCHMARK(BM_MoveFrame)->Apply([](auto* b) { sizes(b, false); });
+BENCHMARK(BM_NamesAtRest)->Apply([](auto* b) { sizes(b, true); });
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "learning/catalogue.h"
 
-#include "learning/chosenobject.h"
+#include "learning/foundobject.h"
 #include "store/layout.h"
 #include "store/names.h"
 #include "widgets/desktop.h"
@@ -73,11 +73,9 @@ CatalogueDialog::CatalogueDialog(QWidget* parent) : DialogBase(parent) {
                             {QStringLiteral("ObjectName"), width - termWidth, true, NameColour}});
     m_termGrid->setSource(&m_rows);
 
-    const ChoiceButtons buttons = choiceButtons(this);
+    const FinderButtons buttons = finderButtons(this, 69, 267, 378);
     m_okButton = buttons.ok;
     m_cancelButton = buttons.cancel;
-    m_okButton->setGeometry(69, 378, 177, 33);
-    m_cancelButton->setGeometry(267, 378, 177, 33);
 
     whileShown([this] { m_profileData.setConnection(connectionString()); },
                [this] {
@@ -114,26 +112,15 @@ void CatalogueDialog::onKeywordChanged() {
 }
 
 void CatalogueDialog::openChosenObject() {
-    std::optional<QString> chosen;
-    if (m_rows.rowCount() > 0)
-        chosen = m_rows.objectIdAt(m_termGrid->currentRow());
-    if (makeChosenObjectCentre(chosen))
+    if (CentreFoundObject(m_rows.rowCount() == 0
+                              ? std::nullopt
+                              : std::optional(m_rows.objectIdAt(m_termGrid->currentRow()))))
         accept();
 }
 
 bool CatalogueDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_keywordEdit && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QApplication::sendEvent(m_termGrid, event);
-            return true;
-        default:
-            break;
-        }
-    }
+    if (watched == m_keywordEdit && passListKey(event, m_termGrid))
+        return true;
     return DialogBase::eventFilter(watched, event);
 }
 

@@ -1,6 +1,6 @@
 #include "learning/progressdialog.h"
 
-#include "learning/chosenobject.h"
+#include "learning/foundobject.h"
 #include "store/layout.h"
 #include "widgets/desktop.h"
 #include "widgets/guard.h"
@@ -179,11 +179,10 @@ ProgressDialog::ProgressDialog(QWidget* parent) : DialogBase(parent) {
     m_objectTable->setColumnWidth(ProgressRows::Path, rest);
     m_objectTable->installEventFilter(this);
 
-    const ChoiceButtons buttons = choiceButtons(this);
+    const FinderButtons buttons =
+        finderButtons(this, Width / 2 - 177 - 10, Width / 2 + 10, Height - 44);
     m_okButton = buttons.ok;
     m_cancelButton = buttons.cancel;
-    m_okButton->setGeometry(Width / 2 - 177 - 10, Height - 44, 177, 33);
-    m_cancelButton->setGeometry(Width / 2 + 10, Height - 44, 177, 33);
 
     whileShown([this] { m_profileData.setConnection(connectionString()); },
                [this] {
@@ -238,7 +237,7 @@ void ProgressDialog::openChosenObject() {
     const QModelIndex current = m_objectTable->currentIndex();
     if (m_rows.rowCount() > 0)
         chosen = m_rows.at(current.isValid() ? current.row() : 0).objectId;
-    if (makeChosenObjectCentre(chosen))
+    if (CentreFoundObject(chosen))
         accept();
 }
 

@@ -58,6 +58,9 @@ public:
             took |= blit(RasterOp::And, mask, place(mask, cx, cy, k), own);
             took |= blit(RasterOp::Xor, sphere->Pictogram, place(sphere->Pictogram, cx, cy, k),
                          theView);
+            if (m_pictures.NamesOverPictograms && namesShownAt(level) && !sphere->Name.isEmpty() &&
+                !frameRect.isEmpty())
+                took |= band(sphere->Name, level, frame.size(), frameRect, atRest);
         } else if (m_pictures.LetterNames && namesShownAt(level) && !sphere->Name.isEmpty() &&
                    !frameRect.isEmpty()) {
             took |= letter(sphere->Name, level, frame.size(), frameRect, atRest);
@@ -104,6 +107,24 @@ private:
         const Keep k = keep ? Keep::WhileUsed : Keep::No;
         const QRect outline = blit(RasterOp::And, lettering->mask, target, k);
         return outline | blit(RasterOp::Or, lettering->text, target, k);
+    }
+
+    // The name on its band over the pictogram, lettered and kept like the name above.
+    QRect band(const QString& name, int level, QSize frame, const QRect& frameRect, bool keep) {
+        const QRect target = nameBandRect(frameRect, level);
+        if (target.isEmpty())
+            return QRect();
+        const QImage* picture = keep ? nullptr : m_kept.letterings.anyBanded(name, level);
+        if (!picture) {
+            const QSize atRest = keep
+                                     ? target.size()
+                                     : nameBandRect(QRect(0, 0, roundHalfEven(frame.width() * m_sx),
+                                                          roundHalfEven(frame.height() * m_sy)),
+                                                    level)
+                                           .size();
+            picture = &m_kept.letterings.banded(name, level, atRest, m_kept.stretches.generation());
+        }
+        return blit(RasterOp::Over, *picture, target, keep ? Keep::WhileUsed : Keep::No);
     }
 
     FigurePass& m_pass;

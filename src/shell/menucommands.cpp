@@ -15,6 +15,7 @@
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
 #include "learning/progressdialog.h"
+#include "learning/searchdialog.h"
 #include "learning/termeditor.h"
 #include "learning/testeditor.h"
 #include "platform/paths.h"
@@ -134,13 +135,15 @@ const std::vector<MenuCommand>& firstMenuCommands() {
     static const std::vector<MenuCommand> rows = {
         {ObjectMenu::CloseMenu, "close the menu", [](NavigatorWindow&) { closeMenu(); }, true},
         {ObjectMenu::ToEditingPage, "page of editing tools", page(ObjectMenu::EditingPage)},
-        {ObjectMenu::OpenSettings, "settings", show(settingsDialog), true},
+        // Rebuilt after: a changed box shows at once (the names over the pictograms).
+        {ObjectMenu::OpenSettings, "settings", show(settingsDialog), true, true},
         {ObjectMenu::ChangeProfile, "change the profile", changeProfile, true},
         {ObjectMenu::ToggleMark, "mark or unmark the centre", toggleMark, false, true},
         {ObjectMenu::ToActivationPage, "page of activation tools",
          page(ObjectMenu::ActivationPage)},
         {ObjectMenu::ToBranchPage, "page of branch tools", page(ObjectMenu::BranchPage)},
         {ObjectMenu::BackFromActivation, "back to the first page", backToFirstPage()},
+        {ObjectMenu::OpenSearch, "search by any word", show(searchDialog), true},
         {ObjectMenu::OpenSecondDocument, "open the second document",
          activate(ActivationMode::FromDocument2), true},
         {ObjectMenu::OpenFirstDocument, "open the first document",
@@ -204,15 +207,19 @@ const MenuCommand* commandOf(const std::vector<MenuCommand>& rows, quint8 code) 
 
 } // namespace
 
-void NavigatorWindow::onObjectMenuClick(int X, int Y) {
-    ObjectMenu& menu = *m_objectMenu;
-    const MenuCommand* c = commandOf(firstMenuCommands(), menu.Command);
+void NavigatorWindow::runObjectMenuCommand() {
+    const MenuCommand* c = commandOf(firstMenuCommands(), m_objectMenu->Command);
     if (c && c->redrawFirst)
         DrawAtRest();
     if (c)
         c->run(*this);
     if (c && c->rebuildAfter)
         LoadTree(State.CurrentObjectID);
+}
+
+void NavigatorWindow::onObjectMenuClick(int X, int Y) {
+    ObjectMenu& menu = *m_objectMenu;
+    runObjectMenuCommand();
     if (View.MenuState == ObjectMenuShown) {
         menu.Hover(m_canvas->width() / 2, m_canvas->height() / 2, X, Y, View.ScaleX, View.ScaleY,
                    Canvas());

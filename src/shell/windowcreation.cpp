@@ -10,6 +10,7 @@
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
 #include "learning/progressdialog.h"
+#include "learning/searchdialog.h"
 #include "learning/termeditor.h"
 #include "learning/testeditor.h"
 #include "learning/testrun.h"
@@ -39,6 +40,7 @@ void createWindows(const QString& programFolder) {
     termEditorDialog = new TermEditorDialog(owner);
     catalogueDialog = new CatalogueDialog(owner);
     progressDialog = new ProgressDialog(owner);
+    searchDialog = new SearchDialog(owner);
     activationTargetDialog = new ActivationTargetDialog(owner);
     documentsDialog = new DocumentsDialog(owner);
     deleteBranchDialog = new DeleteBranchDialog(owner);
@@ -62,6 +64,7 @@ void destroyWindows() {
     destroy(documentsDialog);
     destroy(activationTargetDialog);
     destroy(progressDialog);
+    destroy(searchDialog);
     destroy(catalogueDialog);
     destroy(termEditorDialog);
     destroy(editProfileDialog);

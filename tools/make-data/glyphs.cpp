@@ -220,6 +220,13 @@ void paintGlyph(QPainter& p, Glyph g, const QRectF& box, const QColor& ink) {
         text(p, QRectF(0.04, 0.16, 0.92, 0.68), QStringLiteral("А–Я"), 0.4, ink);
         break;
     }
+    case Glyph::Search: // a magnifying glass
+        p.setPen(line(ink));
+        p.setBrush(faint(ink, 50));
+        p.drawEllipse(QPointF(0.42, 0.42), 0.26, 0.26);
+        p.setPen(line(ink, Stroke * 1.6));
+        p.drawLine(QPointF(0.62, 0.62), QPointF(0.88, 0.88));
+        break;
     case Glyph::Terms:
         p.setPen(Qt::NoPen);
         p.setBrush(ink);

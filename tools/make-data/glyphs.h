@@ -36,6 +36,7 @@ enum class Glyph {
     MoveHere,
     AttachProfile,
     Progress,
+    Search,
 };
 
 // Draws glyph g centred in box (a square gives the intended proportions) in colour ink.

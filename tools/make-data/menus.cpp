@@ -83,6 +83,7 @@ const ButtonFace Menu1Faces[] = {
     {0, 4, Glyph::Star, u"Метка"},
     {0, 5, Glyph::Open, u"Открыть"},
     {0, 6, Glyph::Branches, u"Ветви"},
+    {1, 1, Glyph::Search, u"Поиск"},
     {1, 2, Glyph::Document2, u"Документ 2"},
     {1, 3, Glyph::Document1, u"Документ 1"},
     {1, 4, Glyph::Folder, u"Папка"},

@@ -15,6 +15,7 @@
 #include "editing/swapbranchesdialog.h"
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
+#include "learning/progressdialog.h"
 #include "learning/searchdialog.h"
 #include "learning/termeditor.h"
 #include "learning/testeditor.h"
@@ -163,6 +164,7 @@ const std::vector<MenuCommand>& firstMenuCommands() {
         {ObjectMenu::OpenPictogramEditor, "pictogram editor", show(pictogramEditor), true, true},
         {ObjectMenu::OpenTestEditor, "test editor", show(testEditorDialog), true},
         {ObjectMenu::BackFromBranches, "back to the first page", backToFirstPage()},
+        {ObjectMenu::OpenProgress, "progress of the tests", show(progressDialog), true},
         {ObjectMenu::ExchangeWithMarked,
          "exchange the contents of the centre and the marked object", ChangePlaces, false, true},
         {ObjectMenu::SwapBranches, "exchange two branches", show(swapBranchesDialog), false, true},

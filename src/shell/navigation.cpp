@@ -171,7 +171,7 @@ bool NavigatorWindow::passLearningGate(bool runTest) {
             bool was;
             ~Ready() { View.ShellReady = was; }
         } ready{wasReady};
-        showModal(testRunDialog);
+        testRunDialog->testBeforeLeaving(settingsDialog->onlyWhenDue());
     }
     CursorToMiddle();
     // An unfinished test keeps the user on this object.

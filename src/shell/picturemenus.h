@@ -22,7 +22,7 @@ public:
     // The pages; a page's buttons report page * 10 + their place (0..6) + 1.
     enum PageNumber : quint8 { FirstPage = 0, ActivationPage = 1, EditingPage = 2, BranchPage = 3 };
     // What a lit button reports. Place 0 of a page leads back to the first page (on the
-    // first page it closes the menu); 32 has no command.
+    // first page it closes the menu); every other place has a command.
     enum Code : quint8 {
         NoButton = 0,
         CloseMenu = 1,
@@ -47,6 +47,7 @@ public:
         OpenPictogramEditor = 26,
         OpenTestEditor = 27,
         BackFromBranches = 31,
+        OpenProgress = 32,
         ExchangeWithMarked = 33,
         SwapBranches = 34,
         OpenRecycleBin = 35,

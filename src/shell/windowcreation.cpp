@@ -10,6 +10,7 @@
 #include "editing/swapbranchesdialog.h"
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
+#include "learning/progressdialog.h"
 #include "learning/searchdialog.h"
 #include "learning/termeditor.h"
 #include "learning/testeditor.h"
@@ -39,6 +40,7 @@ void createWindows(const QString& programFolder) {
     editProfileDialog = new EditProfileDialog(owner);
     termEditorDialog = new TermEditorDialog(owner);
     catalogueDialog = new CatalogueDialog(owner);
+    progressDialog = new ProgressDialog(owner);
     searchDialog = new SearchDialog(owner);
     activationTargetDialog = new ActivationTargetDialog(owner);
     documentsDialog = new DocumentsDialog(owner);
@@ -64,6 +66,7 @@ void destroyWindows() {
     destroy(deleteBranchDialog);
     destroy(documentsDialog);
     destroy(activationTargetDialog);
+    destroy(progressDialog);
     destroy(searchDialog);
     destroy(catalogueDialog);
     destroy(termEditorDialog);

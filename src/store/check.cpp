@@ -8,6 +8,7 @@
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
+#include "store/results.h"
 
 #include <QFile>
 #include <array>
@@ -41,14 +42,16 @@ bool ProfileProblems::empty() const {
     return danglingLinks.empty() && oneSided.empty() && unanswerable.empty() &&
            missingFolders.isEmpty() && linkedFolders.isEmpty() && blockedFolders.isEmpty() &&
            badIds.empty() && foldersWithoutRows.isEmpty() && emptyFoldersWithoutRows.isEmpty() &&
-           strayTermObjects.isEmpty() && strayQuestionObjects.isEmpty();
+           strayTermObjects.isEmpty() && strayQuestionObjects.isEmpty() &&
+           strayResultObjects.isEmpty();
 }
 
 bool ProfileProblems::repairable() const {
     return !danglingLinks.empty() || !oneSided.empty() || !missingFolders.isEmpty() ||
            !linkedFolders.isEmpty() || !blockedFolders.isEmpty() || !badIds.empty() ||
            !foldersWithoutRows.isEmpty() || !emptyFoldersWithoutRows.isEmpty() ||
-           !strayTermObjects.isEmpty() || !strayQuestionObjects.isEmpty();
+           !strayTermObjects.isEmpty() || !strayQuestionObjects.isEmpty() ||
+           !strayResultObjects.isEmpty();
 }
 
 bool ProfileProblems::leadsOutside() const {
@@ -61,6 +64,9 @@ ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder) {
 }
 
 ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
+    // A profile of a version that kept no results gets their table at its open, which always
+    // checks it; the older version reads the profile as before.
+    addResultsTableIfMissing(main.database());
     // The whole table is read as the stored bytes, without a string per cell: the check runs
     // at every open, also of a profile of a hundred thousand objects.
     const int count = main.recordCount();
@@ -157,6 +163,9 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     for (const QString& id : objectsOf(main.database(), tables::Questions))
         if (!byId.contains(view(id.toUtf8())))
             p.strayQuestionObjects << id;
+    for (const QString& id : objectsOf(main.database(), tables::Results))
+        if (!byId.contains(view(id.toUtf8())))
+            p.strayResultObjects << id;
 
     FolderListing::Result& listed = listing.wait();
     const std::vector<std::string>& folders = listed.folders;

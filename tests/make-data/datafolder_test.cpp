@@ -187,7 +187,7 @@ TEST(DataFolder, ButtonMasksAreDarkInsideAndLightAround) {
 // The program falls back to the default pair unless both pictures of a button exist;
 // buttons whose command does nothing show the default.
 TEST(DataFolder, EveryButtonWithACommandHasBothOfItsPictures) {
-    const QList<int> idle = {32};
+    const QList<int> idle = {};
     for (int page = 0; page <= 3; ++page)
         for (int button = 1; button <= 6; ++button) {
             const int command = page * 10 + button + 1;

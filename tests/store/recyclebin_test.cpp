@@ -198,13 +198,14 @@ TEST_F(RecycleBinTest, RestoreOfAParentThatIsGoneIsAnError) {
 // keeping their types.
 TEST_F(RecycleBinTest, AnyTableOwnedByObjectsGoesAndComesBack) {
     Database& db = table.database();
-    db.exec(QStringLiteral("CREATE TABLE Results (ObjectID TEXT, Score INTEGER, Note TEXT)"));
-    db.exec(QStringLiteral("INSERT INTO Results VALUES ('125', 80, 'первый'), ('1253', 100, "
+    db.exec(QStringLiteral("CREATE TABLE Highlights (ObjectID TEXT, Score INTEGER, Note TEXT)"));
+    db.exec(QStringLiteral("INSERT INTO Highlights VALUES ('125', 80, 'первый'), ('1253', 100, "
                            "NULL), ('13', 50, 'другой')"));
     bin(QStringLiteral("125"));
     const auto results = [&] {
-        Statement st(db, QStringLiteral("SELECT ObjectID, typeof(Score), Score, "
-                                        "coalesce(Note, '<null>') FROM Results ORDER BY ObjectID"));
+        Statement st(db,
+                     QStringLiteral("SELECT ObjectID, typeof(Score), Score, "
+                                    "coalesce(Note, '<null>') FROM Highlights ORDER BY ObjectID"));
         QStringList rows;
         while (st.step())
             rows << QStringList{st.text(0), st.text(1), st.text(2), st.text(3)}.join(u'|');
@@ -218,17 +219,17 @@ TEST_F(RecycleBinTest, AnyTableOwnedByObjectsGoesAndComesBack) {
 
 TEST_F(RecycleBinTest, RestoreRefusedWhenATableOfTheBranchIsGone) {
     Database& db = table.database();
-    db.exec(QStringLiteral("CREATE TABLE Results (ObjectID TEXT, Score INTEGER)"));
-    db.exec(QStringLiteral("INSERT INTO Results VALUES ('125', 80)"));
+    db.exec(QStringLiteral("CREATE TABLE Highlights (ObjectID TEXT, Score INTEGER)"));
+    db.exec(QStringLiteral("INSERT INTO Highlights VALUES ('125', 80)"));
     bin(QStringLiteral("125"));
-    db.exec(QStringLiteral("DROP TABLE Results"));
+    db.exec(QStringLiteral("DROP TABLE Highlights"));
     const ProfileContent before = contentOf(profileFolder());
     try {
         execute(
             PlanRestoreBranch(table, profileFolder(), entries().at(0), QStringLiteral("12"), 5));
         ADD_FAILURE() << "the restore went through";
     } catch (const DatabaseError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("«Results»"))) << e.message();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("«Highlights»"))) << e.message();
     }
     EXPECT_EQ(contentOf(profileFolder()), before);
 }

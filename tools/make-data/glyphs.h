@@ -36,6 +36,7 @@ enum class Glyph {
     Plus,
     MoveHere,
     AttachProfile,
+    Progress,
     Search,
 };
 

@@ -95,6 +95,7 @@ const ButtonFace Menu1Faces[] = {
     {2, 4, Glyph::Program, u"Программа"},
     {2, 5, Glyph::Palette, u"Рисунок"},
     {2, 6, Glyph::Tests, u"Тесты"},
+    {3, 1, Glyph::Progress, u"Прогресс"},
     {3, 2, Glyph::Swap, u"Обмен"},
     {3, 3, Glyph::SwapBranches, u"Обмен ветвей"},
     {3, 4, Glyph::RecycleBin, u"Корзина"},

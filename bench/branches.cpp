@@ -15,6 +15,7 @@
 #include "tests/support/shellfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -88,8 +89,9 @@ double renameFloorMs(const QString& profileFolder) {
     if (d)
         ::closedir(d);
     const auto path = [&](const std::string& name) { return folder.toStdString() + '/' + name; };
+    // An even number of runs, so the folders end where they began.
     bool away = false;
-    return medianMs(5, [&] {
+    return medianMs(6, [&] {
         for (const std::string& name : names) {
             const std::string there = path(name), aside = path(".floor" + name);
             if (away)
@@ -111,12 +113,18 @@ struct BranchBench {
         f.open();
     }
     // Presses the dialog's action button with that centre and mark; false after a message.
+    // The dialog is shown first, untimed: the user reads its question before pressing.
     bool press(BranchQuestion* dialog, const QString& centre, const QString& marked,
                benchmark::State& state) {
+        state.PauseTiming();
         State.MarkedObjectID = marked;
         f.shell().LoadTree(centre);
         dialog->show();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
         dialog->m_actionButton->click();
+        pressedMs += t.nsecsElapsed() / 1e6;
         if (f.ui.messages.isEmpty() && f.ui.errors.isEmpty() && !dialog->isVisible())
             return true;
         state.SkipWithError((f.ui.messages + f.ui.errors).join(u' ').toStdString().c_str());
@@ -126,12 +134,19 @@ struct BranchBench {
         growBranch(f.profile().database(), f.profile().folder(), size);
         f.shell().m_objects.reopen();
     }
-    // Times the loop's body beside the floor, measured before the first run (where the
-    // folders are those of branch 12).
+    // Runs the loop's body and prints the time of its presses beside the floor, measured
+    // before the first run (where the folders are those of branch 12).
     template <class Body> void time(benchmark::State& state, Body&& body) {
-        orv::bench::timeAgainstFloor(state, "rename", renameFloorMs(f.profile().folder()), body);
+        const double floorMs = renameFloorMs(f.profile().folder());
+        for (auto _ : state)
+            body();
+        const double ms = pressedMs / double(state.iterations());
+        state.counters["rename_ms"] = floorMs;
+        state.counters["x_rename"] = ms / floorMs;
+        state.counters["pressed_ms"] = ms;
         state.counters["objects"] = size;
     }
+    double pressedMs = 0;
 };
 
 void BM_MoveBranch(benchmark::State& state) {

@@ -7,7 +7,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libsqlite3-dev libjpeg-dev \
             libicu-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
-            qt6-translations-l10n qt6-svg-dev dpkg-dev file clang-format
+            qt6-translations-l10n qt6-svg-dev dpkg-dev file clang-format xvfb libxcb1-dev
 # The ecosystem's checks of the Debian package.
 DEB_CHECK_PACKAGES := lintian desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -53,8 +53,23 @@ format-check: deps
 	find src tests bench fuzz tools packaging \( -name '*.cpp' -o -name '*.h' \) -print0 | \
 	  xargs -0 clang-format --dry-run -Werror
 
+# Every benchmark program (build/bench_<name>; the folders beside them are not run) offscreen,
+# and the drawing and rebuild benchmarks first on an X server of their own (Xvfb through Qt's
+# xcb platform). Confined to two cores, BENCH_CPUS (the X server with them), where the machine
+# has them; BENCH_ARGS go to every program (--benchmark_filter=..., repetitions).
+BENCH_ON_X := draw loadtree
+BENCH_CPUS ?= $(shell [ "$$(nproc)" -ge 5 ] && echo 3,4)
+BENCH_ARGS ?=
 bench: build
-	for b in $(BUILD)/bench_*; do $$b; done
+	@set -e; pin="$(if $(BENCH_CPUS),taskset -c $(BENCH_CPUS))"; \
+	for b in $(BUILD)/bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  name=$${b##*/bench_}; \
+	  case " $(BENCH_ON_X) " in *" $$name "*) \
+	    echo "== bench_$$name on the X server"; $$pin $$b --x-server $(BENCH_ARGS);; \
+	  esac; \
+	  echo "== bench_$$name offscreen"; QT_QPA_PLATFORM=offscreen $$pin $$b $(BENCH_ARGS); \
+	done
 
 # build/orvanta-1.0-linux-<arch>.tar.gz: Setup and its Data folder in orvanta-1.0/.
 package: build

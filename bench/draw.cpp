@@ -1,8 +1,10 @@
 // The navigator's drawing as the user waits for it, at 1920 x 1080 and 3840 x 2160: the
 // view at rest and the frames of a move, each with its copy to the screen (the paint of
-// the changed part into the window and its flush), beside a plain fill of the canvas.
+// the changed part into the window and its flush; on the X server until the server has
+// done it), beside a plain fill of the canvas and the server's copy of a whole frame.
 
 #include "bench/common.h"
+#include "settings/settingsdialog.h"
 #include "shell/fractal.h"
 
 #include <QPainter>
@@ -90,8 +92,7 @@ void BM_FrameAtRest(benchmark::State& state) {
     const QSize size(int(state.range(0)), int(state.range(1)));
     showFullView(size, state.range(2) == 1);
     Split split;
-    timeAgainstFloor(state, "fill", fillFloorMs(size),
-                     [&] { split([] { navigatorWindow->DrawAtRest(); }); });
+    timeAgainstFrameFloors(state, size, [&] { split([] { navigatorWindow->DrawAtRest(); }); });
     split.report(state);
     if (navigatorWindow->m_canvas->LastPainted.isEmpty())
         state.SkipWithError("nothing was painted");
@@ -106,7 +107,7 @@ void BM_MoveFrame(benchmark::State& state) {
     showFullView(size, true);
     int step = 0, direction = 0;
     Split split;
-    timeAgainstFloor(state, "fill", fillFloorMs(size), [&] {
+    timeAgainstFrameFloors(state, size, [&] {
         split([&] {
             View.AnimationStep = step;
             View.ReturnDirection = direction;
@@ -127,6 +128,37 @@ void BM_MoveFrame(benchmark::State& state) {
     navigatorWindow->DrawAtRest();
 }
 
+// The names over the pictograms of the full view at rest, beside the same frame without
+// them as the floor: they may cost a tenth of it. The last argument: 1 a view new in every
+// frame, as after a move (what was kept of the views is forgotten first, names and all);
+// 0 the same view again, its spheres kept with their names.
+void BM_NamesAtRest(benchmark::State& state) {
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const bool anew = state.range(2) == 1;
+    showFullView(size, true);
+    QCheckBox* box = settingsDialog->m_namesOverPictogramsBox;
+    const bool before = box->isChecked();
+    const auto frame = [anew] {
+        if (anew)
+            navigatorWindow->KeptDrawing.forgetViews(navigatorWindow->Pictures);
+        navigatorWindow->DrawAtRest();
+        RunningProgram::paint();
+    };
+    // The floor as the figure is timed: the mean of a run of frames.
+    box->setChecked(false);
+    frame();
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int FloorFrames = 200;
+    for (int i = 0; i < FloorFrames; ++i)
+        frame();
+    const double without = clock.nsecsElapsed() / 1e6 / FloorFrames;
+    box->setChecked(true);
+    frame();
+    timeAgainstFloor(state, "without_names", without, frame);
+    box->setChecked(before);
+}
+
 void sizes(benchmark::internal::Benchmark* b, bool withKind) {
     for (const QSize& s : Sizes)
         if (withKind) {
@@ -142,5 +174,6 @@ BENCHMARK(BM_Fill)->Apply([](auto* b) { sizes(b, false); });
 // The last argument: 1 every sphere with a pictogram, 0 every sphere lettered with its name.
 BENCHMARK(BM_FrameAtRest)->Apply([](auto* b) { sizes(b, true); });
 BENCHMARK(BM_MoveFrame)->Apply([](auto* b) { sizes(b, false); });
+BENCHMARK(BM_NamesAtRest)->Apply([](auto* b) { sizes(b, true); });
 
 } // namespace

@@ -32,6 +32,19 @@ struct ByBands {
     }
 };
 
+// Rectangles appended to `rects` one row of bands at a time, each row's rectangles as tall as
+// the row: a row with the same stretches as the row right above it only makes that row taller.
+class RowsOfBands {
+public:
+    explicit RowsOfBands(std::vector<QRect>& rects) : m_rects(rects) {}
+    void beginRow() { m_start = m_rects.size(); }
+    void endRow();
+
+private:
+    std::vector<QRect>& m_rects;
+    size_t m_start = 0, m_lastStart = 0, m_lastCount = 0;
+};
+
 // What of `from` lies outside `cut`, in up to four rectangles added to out.
 void subtractInto(const QRect& from, const QRect& cut, std::vector<QRect>& out);
 

@@ -36,7 +36,8 @@ struct KeptRuns {
 
 // The pictures of a group as they lie in its bounds: what its kept pixels stand for.
 struct GroupKey {
-    static constexpr int Most = 3; // frame, mask and pictogram, or frame and lettering
+    // Frame, mask, pictogram and a name's band, or frame and lettering.
+    static constexpr int Most = 4;
     std::array<quint64, Most> ids{};
     std::array<QRect, Most> rects{}; // in the group's bounds
     std::array<RasterOp, Most> ops{};

@@ -9,14 +9,25 @@ namespace orv {
 
 constexpr quint32 Opaque = 0xff000000u;
 
+// x * a / 255 per channel, rounded as the painter rounds it.
+inline quint32 byteMul(quint32 x, quint32 a) {
+    quint32 t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
+
 // The raster operations as the painter applies them to 32-bit pixels.
 template <RasterOp op> inline quint32 apply(quint32 d, quint32 s) {
     if constexpr (op == RasterOp::Or)
         return d | s;
     else if constexpr (op == RasterOp::And)
         return (d & s) | Opaque;
-    else
+    else if constexpr (op == RasterOp::Xor)
         return (d ^ s) | Opaque;
+    else
+        return (s + byteMul(d, 255 - (s >> 24))) | Opaque;
 }
 
 // Blocks of eight with a fixed count are what the compiler vectorises at -O2.

@@ -5,7 +5,9 @@
 
 namespace orv {
 
-enum class RasterOp { Or, And, Xor };
+// Or, And and Xor as the painter's raster operations; Over lays a premultiplied picture over
+// the canvas as the painter's SourceOver does (a translucent band under a name).
+enum class RasterOp { Or, And, Xor, Over };
 
 // Whether a stretched picture is kept for later figures that draw it at the same size: not,
 // while the views at rest use it, or lasting (pictures every view and every move draw).

@@ -13,18 +13,20 @@ namespace orv {
 namespace {
 
 // The pixels of a row that a run starts at, 64 to a word: those combined with the canvas
-// (pixels) and, under AND, the black ones that simply make it black (fills).
+// (pixels) and, under AND, the black ones that simply make it black (fills). Under Over
+// only a wholly transparent pixel leaves the canvas as it is: its alpha counts.
 void rowMasks(const quint32* row, int w, RasterOp op, std::vector<quint64>& pixels,
               std::vector<quint64>& fills) {
     const size_t words = size_t(w + 63) / 64;
     pixels.assign(words, 0);
     fills.assign(words, 0);
     const quint32 leave = op == RasterOp::And ? 0xffffffu : 0u;
+    const quint32 counted = op == RasterOp::Over ? 0xffffffffu : 0xffffffu;
     const bool and_ = op == RasterOp::And;
     int x = 0;
 #if defined(__SSE2__)
     // Four pixels a step, which every x86-64 processor can do.
-    const __m128i rgb = _mm_set1_epi32(0xffffff), leaves = _mm_set1_epi32(int(leave));
+    const __m128i rgb = _mm_set1_epi32(int(counted)), leaves = _mm_set1_epi32(int(leave));
     const __m128i zero = _mm_setzero_si128();
     for (; x + 4 <= w; x += 4) {
         const __m128i c =
@@ -36,7 +38,7 @@ void rowMasks(const quint32* row, int w, RasterOp op, std::vector<quint64>& pixe
     }
 #endif
     for (; x < w; ++x) {
-        const quint32 c = row[x] & 0xffffffu;
+        const quint32 c = row[x] & counted;
         const quint64 bit = quint64(1) << (x & 63);
         const bool fill = and_ && c == 0;
         pixels[size_t(x) >> 6] |= (c != leave && !fill) ? bit : 0;

@@ -21,6 +21,9 @@ template <class Draw> void withOp(RasterOp op, Draw&& draw) {
     case RasterOp::Xor:
         draw(std::integral_constant<RasterOp, RasterOp::Xor>());
         break;
+    case RasterOp::Over:
+        draw(std::integral_constant<RasterOp, RasterOp::Over>());
+        break;
     }
 }
 

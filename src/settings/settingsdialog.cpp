@@ -17,8 +17,9 @@ QString settingsFile() {
     return dataFile(QStringLiteral("Setting.dat"));
 }
 
-// Bit of each box in the settings byte, learning mode first; bit 0 is unused.
+// Bit of each box in the settings byte, learning mode first; bit 0 is the names'.
 constexpr quint8 BoxBits[7] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02};
+constexpr quint8 NamesHiddenBit = 0x01;
 
 constexpr int Margin = 10;
 constexpr int Top = 8;
@@ -26,6 +27,14 @@ constexpr int Indent = 24;
 constexpr int RowHeight = 22;
 
 } // namespace
+
+bool namesOverPictogramsIn(quint8 bits) {
+    return !(bits & NamesHiddenBit);
+}
+
+quint8 namesOverPictogramsBit(bool shown) {
+    return shown ? 0 : NamesHiddenBit;
+}
 
 SettingsDialog::SettingsDialog(QWidget* parent) : DialogBase(parent) {
     setWindowTitle(QStringLiteral("Настройки"));
@@ -56,7 +65,14 @@ SettingsDialog::SettingsDialog(QWidget* parent) : DialogBase(parent) {
         // Wider captions than the usual client area widen the window, never get cut.
         width = qMax(width, left + w + Margin);
     }
-    const int height = qMax(209, Top + 7 * RowHeight + 12 + 25 + Margin);
+    m_namesOverPictogramsBox =
+        new QCheckBox(QStringLiteral("Показывать имена на пиктограммах"), this);
+    m_namesOverPictogramsBox->setFont(font);
+    m_namesOverPictogramsBox->setChecked(true);
+    const int namesWidth = m_namesOverPictogramsBox->sizeHint().width();
+    m_namesOverPictogramsBox->setGeometry(Margin, Top + 7 * RowHeight, namesWidth, RowHeight);
+    width = qMax(width, Margin + namesWidth + Margin);
+    const int height = qMax(209, Top + 8 * RowHeight + 12 + 25 + Margin);
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setGeometry((width - 105) / 2, height - Margin - 25, 105, 25);
     m_okButton->setDefault(true);
@@ -93,6 +109,7 @@ void SettingsDialog::loadSettings() {
     enableLearningOptions(m_learningModeBox->isChecked());
     for (int i = 1; i < 7; ++i)
         boxes[size_t(i)]->setChecked(bits & BoxBits[i]);
+    m_namesOverPictogramsBox->setChecked(namesOverPictogramsIn(bits));
 }
 
 void SettingsDialog::onLearningModeClicked() {
@@ -105,6 +122,7 @@ void SettingsDialog::saveAndClose() {
     for (int i = 0; i < 7; ++i)
         if (boxes[size_t(i)]->isChecked())
             bits |= BoxBits[i];
+    bits |= namesOverPictogramsBit(m_namesOverPictogramsBox->isChecked());
     // Bound: the Data folder; a link at the file's name is replaced.
     writeFileInside(dataFolder(), settingsFile(), QByteArray(1, char(bits)));
     accept();

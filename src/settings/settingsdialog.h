@@ -21,7 +21,8 @@ public:
     QCheckBox* m_openDocument1Box = nullptr; // activation may open document 1
     QCheckBox* m_openDocument2Box = nullptr; // activation may open document 2
     QCheckBox* m_openFolderBox = nullptr;    // activation may open the object's folder
-    QPushButton* m_okButton = nullptr;       // "OK"
+    QCheckBox* m_namesOverPictogramsBox = nullptr; // names drawn over pictograms too
+    QPushButton* m_okButton = nullptr;             // "OK"
 
     // The settings as the rest of the program asks for them.
     bool learningMode() const { return m_learningModeBox->isChecked(); }
@@ -31,6 +32,7 @@ public:
     bool mayOpenDocument1() const { return m_openDocument1Box->isChecked(); }
     bool mayOpenDocument2() const { return m_openDocument2Box->isChecked(); }
     bool mayOpenFolder() const { return m_openFolderBox->isChecked(); }
+    bool namesOverPictograms() const { return m_namesOverPictogramsBox->isChecked(); }
 
     void enableLearningOptions(bool enabled);
     void loadSettings(); // from "Setting.dat", at creation
@@ -43,5 +45,10 @@ private:
 };
 
 extern SettingsDialog* settingsDialog;
+
+// The names setting in the first byte of "Setting.dat": bit 0, which older versions write
+// as 0, is set when the names are hidden, so their files read as names shown.
+bool namesOverPictogramsIn(quint8 bits);
+quint8 namesOverPictogramsBit(bool shown);
 
 } // namespace orv

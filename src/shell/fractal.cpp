@@ -1,5 +1,6 @@
 #include "shell/fractal.h"
 
+#include "raster/bands.h"
 #include "raster/steprows.h"
 #include "store/identifiers.h"
 
@@ -57,6 +58,9 @@ public:
             took |= blit(RasterOp::And, mask, place(mask, cx, cy, k), own);
             took |= blit(RasterOp::Xor, sphere->Pictogram, place(sphere->Pictogram, cx, cy, k),
                          theView);
+            if (m_pictures.NamesOverPictograms && namesShownAt(level) && !sphere->Name.isEmpty() &&
+                !frameRect.isEmpty())
+                took |= band(sphere->Name, level, frame.size(), frameRect, atRest);
         } else if (m_pictures.LetterNames && namesShownAt(level) && !sphere->Name.isEmpty() &&
                    !frameRect.isEmpty()) {
             took |= letter(sphere->Name, level, frame.size(), frameRect, atRest);
@@ -103,6 +107,24 @@ private:
         const Keep k = keep ? Keep::WhileUsed : Keep::No;
         const QRect outline = blit(RasterOp::And, lettering->mask, target, k);
         return outline | blit(RasterOp::Or, lettering->text, target, k);
+    }
+
+    // The name on its band over the pictogram, lettered and kept like the name above.
+    QRect band(const QString& name, int level, QSize frame, const QRect& frameRect, bool keep) {
+        const QRect target = nameBandRect(frameRect, level);
+        if (target.isEmpty())
+            return QRect();
+        const QImage* picture = keep ? nullptr : m_kept.letterings.anyBanded(name, level);
+        if (!picture) {
+            const QSize atRest = keep
+                                     ? target.size()
+                                     : nameBandRect(QRect(0, 0, roundHalfEven(frame.width() * m_sx),
+                                                          roundHalfEven(frame.height() * m_sy)),
+                                                    level)
+                                           .size();
+            picture = &m_kept.letterings.banded(name, level, atRest, m_kept.stretches.generation());
+        }
+        return blit(RasterOp::Over, *picture, target, keep ? Keep::WhileUsed : Keep::No);
     }
 
     FigurePass& m_pass;
@@ -261,9 +283,9 @@ QRegion CanvasChanges::takeScreenChanges(const QImage& canvas) {
         const int tx = (m_size.width() + TileWidth - 1) / TileWidth;
         const int ty = (m_size.height() + TileHeight - 1) / TileHeight;
         std::vector<QRect> rects;
-        size_t bandStart = 0, bandCount = 0;
+        RowsOfBands rows(rects);
         for (int y = 0; y < ty; ++y) {
-            const size_t start = rects.size();
+            rows.beginRow();
             const int top = y * TileHeight, height = std::min(TileHeight, m_size.height() - top);
             for (int x = 0; x < tx;) {
                 if (!m_tiles[size_t(y) * size_t(tx) + size_t(x)]) {
@@ -278,19 +300,7 @@ QRegion CanvasChanges::takeScreenChanges(const QImage& canvas) {
                                    height);
                 x = end;
             }
-            const size_t count = rects.size() - start;
-            bool same = count > 0 && count == bandCount && rects[bandStart].bottom() + 1 == top;
-            for (size_t i = 0; same && i < count; ++i)
-                same = rects[start + i].left() == rects[bandStart + i].left() &&
-                       rects[start + i].width() == rects[bandStart + i].width();
-            if (same) {
-                for (size_t i = 0; i < count; ++i)
-                    rects[bandStart + i].setBottom(rects[start + i].bottom());
-                rects.resize(start);
-            } else {
-                bandStart = start;
-                bandCount = count;
-            }
+            rows.endRow();
         }
         if (!rects.empty())
             region.setRects(rects.data(), int(rects.size()));

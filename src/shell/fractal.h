@@ -21,6 +21,8 @@ struct NavigatorPictures {
     QImage MaskImages[4];     // [level], 1..3 used
     // A sphere without a pictogram shows its object's name where the name can be read.
     bool LetterNames = true;
+    // So does a sphere with one, on a band over its pictogram: the user's setting.
+    bool NamesOverPictograms = false;
 };
 
 // What is kept of the drawn pictures from one figure to the next: stretched pictures, whole

@@ -133,7 +133,8 @@ const std::vector<MenuCommand>& firstMenuCommands() {
     static const std::vector<MenuCommand> rows = {
         {ObjectMenu::CloseMenu, "close the menu", [](NavigatorWindow&) { closeMenu(); }, true},
         {ObjectMenu::ToEditingPage, "page of editing tools", page(ObjectMenu::EditingPage)},
-        {ObjectMenu::OpenSettings, "settings", show(settingsDialog), true},
+        // Rebuilt after: a changed box shows at once (the names over the pictograms).
+        {ObjectMenu::OpenSettings, "settings", show(settingsDialog), true, true},
         {ObjectMenu::ChangeProfile, "change the profile", changeProfile, true},
         {ObjectMenu::ToggleMark, "mark or unmark the centre", toggleMark, false, true},
         {ObjectMenu::ToActivationPage, "page of activation tools",

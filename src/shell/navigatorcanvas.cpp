@@ -1,5 +1,7 @@
 #include "shell/navigatorcanvas.h"
 
+#include "raster/bands.h"
+
 #include "shell/navigation.h"
 #include "shell/navigatorwindow.h"
 #include "widgets/guard.h"
@@ -10,6 +12,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -54,10 +57,58 @@ void NavigatorCanvas::ShowChanges() {
     keepCanvas();
     const QRegion changed = m_changes.takeScreenChanges(Canvas);
     if (!changed.isEmpty())
-        update(changed);
+        update(inFlushBands(changed));
+}
+
+QRegion inFlushBands(const QRegion& changed) {
+    if (changed.rectCount() <= 1)
+        return changed;
+    const QRect bounds = changed.boundingRect();
+    const int top = bounds.top() / FlushBandRows * FlushBandRows;
+    std::vector<QRect> rects;
+    RowsOfBands rows(rects);
+    std::vector<std::pair<int, int>> spans; // left and right of the changes in one band
+    for (int y = top; y <= bounds.bottom(); y += FlushBandRows) {
+        const QRect band(bounds.left(), y, bounds.width(), FlushBandRows);
+        spans.clear();
+        int bandTop = band.bottom(), bandBottom = band.top();
+        for (const QRect& r : changed) {
+            if (r.top() > band.bottom())
+                break; // the region's rectangles come by rows
+            const QRect part = r & band;
+            if (part.isEmpty())
+                continue;
+            spans.emplace_back(part.left(), part.right());
+            bandTop = std::min(bandTop, part.top());
+            bandBottom = std::max(bandBottom, part.bottom());
+        }
+        if (spans.empty())
+            continue;
+        std::sort(spans.begin(), spans.end());
+        rows.beginRow();
+        const size_t start = rects.size();
+        for (const auto& [left, right] : spans) {
+            if (rects.size() > start && left - rects.back().right() <= FlushGap + 1)
+                rects.back().setRight(std::max(rects.back().right(), right));
+            else
+                rects.emplace_back(QPoint(left, bandTop), QPoint(right, bandBottom));
+        }
+        rows.endRow();
+    }
+    QRegion merged;
+    merged.setRects(rects.data(), int(rects.size()));
+    return merged;
 }
 
 namespace {
+
+// An opaque RGB32 pixel is the same four bytes as that pixel in premultiplied ARGB32, the
+// format the xcb back end paints opaque windows in: a canvas of the one can live in or be
+// copied byte for byte into a window picture of the other. Every drawing here is opaque.
+bool holdsCanvasBytes(QImage::Format window, QImage::Format canvas) {
+    return window == canvas ||
+           (canvas == QImage::Format_RGB32 && window == QImage::Format_ARGB32_Premultiplied);
+}
 
 // The window's own picture when the painter writes plain pixels into it at an offset of
 // whole pixels; null otherwise (another kind of device, scaling, another pixel format).
@@ -71,7 +122,7 @@ QImage* plainTarget(QPainter& p, const QImage& canvas, QPoint& offset) {
     auto* image = static_cast<QImage*>(device);
     const QTransform t = p.deviceTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != int(t.dx()) || t.dy() != int(t.dy()) ||
-        image->format() != canvas.format() || image->devicePixelRatio() != 1 ||
+        !holdsCanvasBytes(image->format(), canvas.format()) || image->devicePixelRatio() != 1 ||
         !image->isDetached())
         return nullptr;
     offset = QPoint(int(t.dx()), int(t.dy()));
@@ -82,9 +133,8 @@ QImage* plainTarget(QPainter& p, const QImage& canvas, QPoint& offset) {
 // when the window changes size or scale (inside a paint, before any widget is painted) or
 // is destroyed; Wayland's, for one, takes turns between pictures the compositor may hold.
 bool keepsOnePicture() {
-    static const bool one = QGuiApplication::platformName() == QLatin1String("xcb") ||
-                            QGuiApplication::platformName() == QLatin1String("offscreen");
-    return one;
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
 }
 
 // Which picture the window keeps: the serial part of its key, which a new picture changes
@@ -105,7 +155,7 @@ const QImage* NavigatorCanvas::windowPicture(QPoint& at) const {
         return nullptr;
     const auto* image = static_cast<const QImage*>(device);
     at = mapTo(top, QPoint(0, 0));
-    if (image->format() != Canvas.format() || image->devicePixelRatio() != 1 ||
+    if (!holdsCanvasBytes(image->format(), Canvas.format()) || image->devicePixelRatio() != 1 ||
         !image->isDetached() || !image->rect().contains(QRect(at, Canvas.size())))
         return nullptr;
     return image;
@@ -217,6 +267,7 @@ bool NavigatorCanvas::eventFilter(QObject* watched, QEvent* e) {
 
 void NavigatorCanvas::paintEvent(QPaintEvent* e) {
     keepCanvas();
+    LastCopied = QRegion();
     {
         QPainter p(this);
         QPoint offset;
@@ -226,6 +277,7 @@ void NavigatorCanvas::paintEvent(QPaintEvent* e) {
             if (picture == target && at == offset && !paintedOver()) {
                 // From now on the drawing goes straight into the window's picture.
                 share(*picture, at);
+                LastCopied = QRegion(Canvas.rect());
             } else if (!SharesWindowPicture()) {
                 // Copied row by row: the painter would go through its clipping to the region
                 // for every rectangle, which costs as much again as the copy.
@@ -237,11 +289,13 @@ void NavigatorCanvas::paintEvent(QPaintEvent* e) {
                         std::memcpy(out + (y + offset.y()) * outBpl + (r.left() + offset.x()) * 4,
                                     Canvas.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
                 }
+                LastCopied = e->region();
             }
         } else {
             p.setCompositionMode(QPainter::CompositionMode_Source);
             for (const QRect& r : e->region())
                 p.drawImage(r.topLeft(), Canvas, r);
+            LastCopied = e->region();
         }
     }
     LastPainted = e->region();

@@ -13,6 +13,14 @@ namespace orv {
 
 class NavigatorWindow;
 
+// The changed part of the screen as few rectangles, each flushed to the X server as one
+// request: the changes of each band of FlushBandRows rows become one rectangle per stretch
+// of them, stretches closer than FlushGap pixels joined, and a band like the one above only
+// makes that one taller. A few more pixels cost the server less than a request more.
+constexpr int FlushBandRows = 32;
+constexpr int FlushGap = 32;
+QRegion inFlushBands(const QRegion& changed);
+
 class NavigatorCanvas : public QWidget {
 public:
     explicit NavigatorCanvas(NavigatorWindow* shell);
@@ -45,7 +53,8 @@ public:
     // Asks for the part of the screen that no longer shows the canvas to be painted.
     void ShowChanges();
 
-    QRegion LastPainted; // what the last paint copied from the canvas
+    QRegion LastPainted; // what the last paint showed of the canvas
+    QRegion LastCopied;  // and copied into the window: nothing while the canvas is its picture
 
 protected:
     void paintEvent(QPaintEvent* e) override;

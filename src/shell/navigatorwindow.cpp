@@ -10,6 +10,7 @@
 #include "profiles/profilechooser.h"
 #include "session/programstate.h"
 #include "settings/autorunfile.h"
+#include "settings/settingsdialog.h"
 #include "shell/aboutdialog.h"
 #include "shell/spheretree.h"
 #include "shell/view.h"
@@ -282,6 +283,7 @@ bool NavigatorWindow::LoadTree(const QString& objectId) {
 void NavigatorWindow::ShowTitle() {
     if (State.ProfileName.isEmpty() || !View.RootSphere) {
         setWindowTitle(QStringLiteral("Orvanta"));
+        setAccessibleName(QString());
         return;
     }
     // A task switcher shows one short line.
@@ -296,9 +298,13 @@ void NavigatorWindow::ShowTitle() {
     };
     setWindowTitle(QStringLiteral("Orvanta — %1: %2")
                        .arg(shortLine(State.ProfileName), shortLine(View.RootSphere->Name)));
+    // A screen reader says where the user is: the centre object.
+    setAccessibleName(shortLine(View.RootSphere->Name));
 }
 
 void NavigatorWindow::DrawAtRest() {
+    // The moves that follow stretch what this figure lettered.
+    Pictures.NamesOverPictograms = settingsDialog && settingsDialog->namesOverPictograms();
     m_canvas->DrawAtRest(KeptDrawing, Pictures, View.ScaleX, View.ScaleY, View.RootSphere.get());
     Repaint();
 }

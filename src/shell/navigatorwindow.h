@@ -99,7 +99,8 @@ public:
     DataSet& query1() override { return m_firstBranchQuery; }
     DataSet& query2() override { return m_secondBranchQuery; }
     void DrawAtRest();
-    // "Orvanta — <profile>: <centre's name>" while a profile is open, "Orvanta" otherwise.
+    // "Orvanta — <profile>: <centre's name>" while a profile is open, "Orvanta" otherwise;
+    // the accessible name is the centre's name.
     void ShowTitle();
     QImage& Canvas() { return m_canvas->Canvas; }
     void Repaint();

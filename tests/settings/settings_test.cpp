@@ -45,6 +45,7 @@ struct LoadCase {
     std::array<bool, 7> ticked;
     bool subOptionsEnabled;
     bool errorShown;
+    bool namesOverPictograms = true;
 };
 void PrintTo(const LoadCase& c, std::ostream* os) {
     *os << c.name;
@@ -64,6 +65,7 @@ TEST_P(SettingsLoad, BoxesFollowTheStoredByte) {
     EXPECT_EQ(d.m_activateOnMoveBox->isEnabled(), c.subOptionsEnabled);
     EXPECT_EQ(d.m_testOnMoveBox->isEnabled(), c.subOptionsEnabled);
     EXPECT_EQ(ui.errors.size(), c.errorShown ? 1 : 0) << ui.errors.join(u'|');
+    EXPECT_EQ(d.namesOverPictograms(), c.namesOverPictograms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,11 +87,22 @@ INSTANTIATE_TEST_SUITE_P(
                                {false, false, false, true, true, true, true},
                                false,
                                false},
-                      LoadCase{"UnusedBitIgnored",
+                      LoadCase{"NamesHiddenBitLeavesTheOtherBoxes",
                                QByteArray(1, char(0x01)),
                                {false, false, false, false, false, false, false},
                                false,
+                               false,
                                false},
+                      LoadCase{"OlderFileOfNoOptionsShowsNames",
+                               QByteArray(1, char(0x00)),
+                               {false, false, false, false, false, false, false},
+                               false,
+                               false,
+                               true},
+                      LoadCase{"NamesHiddenWithEveryOtherOption", QByteArray(1, char(0xFF)), AllOn,
+                               true, false, false},
+                      LoadCase{"LongerFileNamesBitOfTheFirstByte", QByteArray("\xFE\x01", 2), AllOn,
+                               true, false, true},
                       LoadCase{"ZeroBytes", QByteArray(), AllOn, true, true},
                       LoadCase{"LongerFileFirstByteCounts",
                                QByteArray("\x80\xFF\xFF", 3),
@@ -143,7 +156,7 @@ TEST(SettingsDialog, TickingLearningModeEnablesTheTickedSubOptions) {
 struct StoreCase {
     const char* name;
     QByteArray stored;
-    std::vector<int> clicked; // boxes 1..7 the user clicks before "OK"
+    std::vector<int> clicked; // boxes 1..8 the user clicks before "OK" (8: the names)
     quint8 expected;
 };
 void PrintTo(const StoreCase& c, std::ostream* os) {
@@ -158,9 +171,9 @@ TEST_P(SettingsStore, OkWritesOneByteAndCloses) {
     UiRecorder ui;
     writeAll(settingsFile(), c.stored);
     SettingsDialog d;
-    QCheckBox* boxes[7] = {d.m_learningModeBox, d.m_activateOnMoveBox, d.m_testOnMoveBox,
-                           d.m_startProgramBox, d.m_openDocument1Box,  d.m_openDocument2Box,
-                           d.m_openFolderBox};
+    QCheckBox* boxes[8] = {d.m_learningModeBox, d.m_activateOnMoveBox,     d.m_testOnMoveBox,
+                           d.m_startProgramBox, d.m_openDocument1Box,      d.m_openDocument2Box,
+                           d.m_openFolderBox,   d.m_namesOverPictogramsBox};
     d.show();
     for (int b : c.clicked)
         boxes[b - 1]->click();
@@ -176,9 +189,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StoreCase{"LearningOffKeepsSubOptionBits", QByteArray(1, char(0xFE)), {1}, 0x7E},
         StoreCase{"DisabledSubOptionsRoundTrip", QByteArray(1, char(0x60)), {}, 0x60},
-        StoreCase{"UnusedBitWrittenAsZero", QByteArray(1, char(0xFF)), {}, 0xFE},
-        StoreCase{"SomeActivationsOff", QByteArray(1, char(0xFE)), {4, 6}, 0xEA}),
+        StoreCase{"NamesHiddenBitRoundTrips", QByteArray(1, char(0xFF)), {}, 0xFF},
+        StoreCase{"SomeActivationsOff", QByteArray(1, char(0xFE)), {4, 6}, 0xEA},
+        StoreCase{"HidingNamesSetsBitZeroOnly", QByteArray(1, char(0xFE)), {8}, 0xFF},
+        StoreCase{"ShowingNamesClearsBitZeroOnly", QByteArray(1, char(0x01)), {8}, 0x00},
+        StoreCase{"OlderFileWrittenWithNamesShown", QByteArray(1, char(0x60)), {}, 0x60}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every bit of the byte alone, and every bit cleared from all of them: OK writes back what
+// was read, so no box takes another's bit and none is lost.
+TEST(SettingsStoreBits, EveryBitAloneAndMissingRoundTrips) {
+    for (int bit = 0; bit < 8; ++bit)
+        for (const quint8 stored : {quint8(1u << bit), quint8(0xFFu ^ (1u << bit))}) {
+            TempProgramFolder program;
+            UiRecorder ui;
+            writeAll(settingsFile(), QByteArray(1, char(stored)));
+            SettingsDialog d;
+            EXPECT_EQ(d.namesOverPictograms(), !(stored & 0x01)) << int(stored);
+            d.show();
+            d.m_okButton->click();
+            EXPECT_EQ(readFile(settingsFile()), QByteArray(1, char(stored))) << int(stored);
+        }
+}
 
 TEST(SettingsDialog, OkThatCannotWriteShowsTheErrorAndStaysOpen) {
     TempProgramFolder program;

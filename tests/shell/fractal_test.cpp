@@ -7,6 +7,7 @@
 #include "shell/view.h"
 #include "store/identifiers.h"
 #include "tests/support/fixture.h"
+#include "tests/support/painterdraw.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -189,10 +190,12 @@ TEST(Fractal, WideScreenStretchesTheFigureWithEdgesRoundedHalfToEven) {
 
 // The figure as QPainter drew it with the raster operations as composition modes, in bands
 // of 64 rows: the drawing the navigator had before it combined pictures in loops of its own.
+// With bands given, the names over pictograms at rest are laid over by SourceOver.
 class PainterFigure {
 public:
-    PainterFigure(QImage& canvas, const NavigatorPictures& p, double sx, double sy)
-        : m_painter(&canvas), m_pictures(p), m_sx(sx), m_sy(sy) {
+    PainterFigure(QImage& canvas, const NavigatorPictures& p, double sx, double sy,
+                  KeptPictures* bands = nullptr)
+        : m_painter(&canvas), m_pictures(p), m_sx(sx), m_sy(sy), m_bands(bands) {
         m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     }
     void draw(int level, int back, double cx, double cy, double rx, double ry, double k,
@@ -206,6 +209,8 @@ public:
             const QImage& mask = m_pictures.MaskImages[level];
             stretch(QPainter::RasterOp_SourceAndDestination, mask, mask, cx, cy, k);
             stretch(QPainter::RasterOp_SourceXorDestination, s->Pictogram, s->Pictogram, cx, cy, k);
+            if (m_bands && level >= 2)
+                band(s->Name, level, frame, cx, cy, k);
         }
         if (level == 0)
             return;
@@ -233,14 +238,24 @@ private:
         }
         m_painter.setClipping(false);
     }
+    void band(const QString& name, int level, const QImage& frame, double cx, double cy, double k) {
+        const double hw = frame.width() / k, hh = frame.height() / k;
+        const QRect t =
+            nameBandRect(designRect(cx - hw, cy - hh, cx + hw, cy + hh, m_sx, m_sy), level);
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter.drawImage(
+            t, m_bands->letterings.banded(name, level, t.size(), m_bands->stretches.generation()));
+    }
     QPainter m_painter;
     const NavigatorPictures& m_pictures;
     double m_sx, m_sy;
+    KeptPictures* m_bands;
 };
 
-QImage painterAtRest(QSize size, const NavigatorPictures& p, const PSphere* root) {
+QImage painterAtRest(QSize size, const NavigatorPictures& p, const PSphere* root,
+                     KeptPictures* bands = nullptr) {
     QImage img = blackCanvas(size.width(), size.height());
-    PainterFigure(img, p, size.width() / 1280.0, size.height() / 960.0)
+    PainterFigure(img, p, size.width() / 1280.0, size.height() / 960.0, bands)
         .draw(3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root);
     return img;
 }
@@ -341,39 +356,40 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PainterIdentity,
                          });
 
 // Pictures of every size drawn into rectangles of every size, also reaching beyond the
-// canvas, with each of the three operations on a canvas that is not black.
+// canvas, with each of the operations on a canvas that is not black: the three raster
+// operations, and a translucent picture laid over as the painter's SourceOver lays it.
 TEST(PainterIdentity, AnyPictureIntoAnyRectangle) {
     std::mt19937 random(11);
     QImage base(700, 500, QImage::Format_RGB32);
     for (int y = 0; y < base.height(); ++y)
         for (int x = 0; x < base.width(); ++x)
             base.setPixel(x, y, 0xff000000u | ((x * 7) << 16) | ((y * 5) << 8) | (x ^ y));
-    const QPainter::CompositionMode modes[3] = {QPainter::RasterOp_SourceOrDestination,
-                                                QPainter::RasterOp_SourceAndDestination,
-                                                QPainter::RasterOp_SourceXorDestination};
+    const QPainter::CompositionMode modes[4] = {
+        QPainter::RasterOp_SourceOrDestination, QPainter::RasterOp_SourceAndDestination,
+        QPainter::RasterOp_SourceXorDestination, QPainter::CompositionMode_SourceOver};
     KeptStore kept;
     int mismatches = 0;
-    for (int n = 0; n < 300; ++n) {
-        QImage picture(1 + int(random() % 300), 1 + int(random() % 200), QImage::Format_RGB32);
+    for (int n = 0; n < 400; ++n) {
+        const bool over = n % 4 == 3;
+        QImage picture(1 + int(random() % 300), 1 + int(random() % 200),
+                       over ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, 0xff000000u | (random() & 0xffffff));
+                picture.setPixel(x, y,
+                                 over ? qPremultiply(QRgb(random()))
+                                      : 0xff000000u | (random() & 0xffffff));
         const QRect target(int(random() % 800) - 150, int(random() % 600) - 150,
                            1 + int(random() % 900), 1 + int(random() % 700));
-        const RasterOp op = RasterOp(n % 3);
+        const RasterOp op = RasterOp(n % 4);
         QImage painted = base.copy(), ours = base.copy();
-        {
-            QPainter p(&painted);
-            p.setCompositionMode(modes[n % 3]);
-            p.drawImage(target, picture);
-        }
+        test::painterDraw(painted, modes[n % 4], picture, target);
         FigurePass pass(ours, kept);
         pass.blit(op, picture, target, n % 2 == 0 ? Keep::WhileUsed : Keep::No);
         pass.run();
         if (ours != painted && ++mismatches <= 5)
             ADD_FAILURE() << "picture " << picture.width() << "x" << picture.height() << " into "
                           << target.x() << "," << target.y() << " " << target.width() << "x"
-                          << target.height() << ", operation " << n % 3;
+                          << target.height() << ", operation " << n % 4;
     }
     EXPECT_EQ(mismatches, 0);
 }
@@ -508,12 +524,19 @@ int lightPixels(const QImage& img, const QRect& r) {
     return n;
 }
 
-TEST(Lettering, NamesShowOnTheCentreAndItsNeighboursWithoutPictogramsOnly) {
-    KeptPictures keptPictures;
+// The solid pictures with the frames at the sizes of the generated ones, large enough for
+// names.
+NavigatorPictures framesOfDataSizes() {
     NavigatorPictures p = pictures();
     p.FrameImages[0][3] = solid(400, 306, Frame3);
     p.FrameImages[0][2] = solid(133, 102, Frame2);
     p.FrameImages[0][1] = solid(44, 34, Frame1);
+    return p;
+}
+
+TEST(Lettering, NamesShowOnTheCentreAndItsNeighboursWithoutPictogramsOnly) {
+    KeptPictures keptPictures;
+    NavigatorPictures p = framesOfDataSizes();
     auto named = [](const char* name, bool pictogram, int level) {
         auto s = sphere(pictogram, level);
         s->Name = QString::fromUtf8(name);
@@ -573,12 +596,143 @@ TEST(Lettering, NameOfMegabytesIsLetteredAtOnceAsItsBeginningIs) {
             QElapsedTimer clock;
             clock.start();
             const LetteredName huge = letterings.lettered(c.name, level, size, 1);
+            letterings.banded(c.name, level, nameBandRect(QRect(QPoint(0, 0), size), level).size(),
+                              1);
             EXPECT_LT(clock.elapsed(), 1000) << "level " << level;
             ASSERT_NE(letterings.anyLettered(c.name, level), nullptr);
             const LetteredName start = letterings.lettered(c.name.left(2000), level, size, 1);
             EXPECT_EQ(huge.text, start.text) << "level " << level;
             EXPECT_EQ(huge.mask, start.mask) << "level " << level;
             EXPECT_GT(lightPixels(huge.text, huge.text.rect()), 50) << "something is lettered";
+            const QSize band = nameBandRect(QRect(QPoint(0, 0), size), level).size();
+            const QImage hugeBand = letterings.banded(c.name, level, band, 1);
+            EXPECT_EQ(hugeBand, letterings.banded(c.name.left(2000), level, band, 1))
+                << "level " << level;
+            EXPECT_GT(lightPixels(hugeBand, hugeBand.rect()), 50) << "a band is lettered";
+        }
+    }
+}
+
+// A name is lettered alike in every figure, whatever was lettered before it: the bands of
+// every size of letters between two letterings of the same names change nothing.
+TEST(Lettering, NamesAreLetteredAlikeWhateverWasLetteredBefore) {
+    const QString names[] = {QStringLiteral("Корень"), QStringLiteral("Физика твёрдого тела"),
+                             QStringLiteral("Механика")};
+    const auto letterAll = [&] {
+        Letterings letterings;
+        std::vector<QImage> out;
+        for (const QString& name : names)
+            for (const auto& [level, size] :
+                 {std::pair{3, QSize(400, 306)}, {2, QSize(133, 102)}, {3, QSize(600, 344)}})
+                out.push_back(letterings.lettered(name, level, size, 1).text);
+        return out;
+    };
+    const std::vector<QImage> before = letterAll();
+    Letterings bands;
+    for (int height = 60; height <= 400; height += 4)
+        for (const QString& name : names)
+            for (int level : {2, 3})
+                bands.banded(name, level,
+                             nameBandRect(QRect(0, 0, height * 4 / 3, height), level).size(), 1);
+    EXPECT_EQ(letterAll(), before);
+}
+
+// ---- Names over pictograms, by the user's setting ----------------------------------------
+
+// Every pixel of r within the given light (at least) or dark (at most) in all channels.
+int pixelsWhere(const QImage& img, const QRect& r, bool light, int level) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+            const int hi = std::max({qRed(c), qGreen(c), qBlue(c)});
+            n += light ? lo >= level : hi <= level;
+        }
+    return n;
+}
+
+TEST(NamesOverPictograms, BandOnTheCentreAndNeighboursLegibleOverAnyPictureOnlyWhenSet) {
+    KeptPictures keptPictures;
+    NavigatorPictures p = framesOfDataSizes();
+    p.MaskImages[3] = solid(391, 299, 0);
+    p.MaskImages[2] = solid(130, 100, 0);
+    auto named = [](const char* name, QRgb pictogram, QSize size) {
+        auto s = std::make_unique<PSphere>();
+        s->Name = QString::fromUtf8(name);
+        if (!size.isEmpty())
+            s->Pictogram = solid(size.width(), size.height(), pictogram);
+        return s;
+    };
+    // The lightest picture and the darkest one: the name must stand out of both.
+    auto root = named("Естественные науки", 0xffffff, QSize(391, 299));
+    root->Neighbours[0] = named("Физика", 0x000000, QSize(130, 100));
+    root->Neighbours[1] = named("Химия", 0xffffff, QSize(130, 100));
+    root->Neighbours[2] = named("Биология", 0, QSize()); // today's lettering
+    root->Neighbours[0]->Neighbours[0] = named("Оптика", 0xffffff, QSize(43, 33));
+    QImage plain = blackCanvas();
+    DrawAtRest(plain, keptPictures, p, 1, 1, root.get());
+    p.NamesOverPictograms = true;
+    QImage named_ = blackCanvas();
+    DrawAtRest(named_, keptPictures, p, 1, 1, root.get());
+
+    const struct {
+        const char* what;
+        QRect frame;
+        int level;
+    } bands[] = {{"the centre over white", QRect(440, 327, 400, 306), 3},
+                 {"a neighbour over black", QRect(1000, 429, 133, 102), 2},
+                 {"a neighbour over white", QRect(787, 706, 133, 102), 2}};
+    QImage rest = named_.copy(), plainRest = plain.copy();
+    for (const auto& b : bands) {
+        const QRect band = nameBandRect(b.frame, b.level);
+        EXPECT_GT(pixelsWhere(named_, band, true, 215), band.width() * band.height() / 40)
+            << b.what << ": light letters";
+        EXPECT_GT(pixelsWhere(named_, band, false, 110), band.width() * band.height() / 3)
+            << b.what << ": a dark band under them";
+        EXPECT_NE(named_.copy(band), plain.copy(band)) << b.what;
+        for (QImage* img : {&rest, &plainRest})
+            QPainter(img).fillRect(band, Qt::black);
+    }
+    // Nothing else changes: not the frames around the bands, not level 1, not the sphere
+    // without a pictogram, whose lettering is today's.
+    EXPECT_EQ(rest, plainRest);
+    EXPECT_GT(lightPixels(plain, QRect(360, 706, 133, 102)), 0) << "today's lettering";
+
+    // Kept: the same figure again is the same picture; a move stretches the bands along.
+    QImage again = blackCanvas();
+    DrawAtRest(again, keptPictures, p, 1, 1, root.get());
+    EXPECT_EQ(again, named_);
+    QImage moving = blackCanvas(), movingPlain = blackCanvas();
+    DrawMoveFrame(moving, keptPictures, p, 1, 1, 2, 3, root.get());
+    p.NamesOverPictograms = false;
+    DrawMoveFrame(movingPlain, keptPictures, p, 1, 1, 2, 3, root.get());
+    EXPECT_NE(moving, movingPlain);
+}
+
+// The full view with names over its pictograms: at rest each band is laid over as the
+// painter lays a translucent picture, at both screen sizes, also from the kept spheres; and
+// in moves a kept canvas equals a fresh one.
+TEST(NamesOverPictograms, FullViewMatchesThePainterAndTheKeptCanvas) {
+    const FullView& v = fullView();
+    NavigatorPictures p = v.pictures;
+    p.NamesOverPictograms = true;
+    for (const QSize size : {QSize(1280, 960), QSize(1920, 1080)}) {
+        KeptPictures keptPictures;
+        const double sx = size.width() / 1280.0, sy = size.height() / 960.0;
+        QImage rest = blackCanvas(size.width(), size.height());
+        CanvasChanges changes;
+        for (const char* when : {"first", "kept"}) {
+            DrawAtRest(rest, changes, keptPictures, p, sx, sy, v.root.get());
+            EXPECT_TRUE(rest == painterAtRest(size, p, v.root.get(), &keptPictures))
+                << when << " " << size.width();
+        }
+        EXPECT_FALSE(rest == painterAtRest(size, v.pictures, v.root.get())) << "bands drawn";
+        for (int step = 0; step <= AnimationSteps; ++step) {
+            DrawMoveFrame(rest, changes, keptPictures, p, sx, sy, step, 1, v.root.get());
+            QImage fresh(size, QImage::Format_RGB32);
+            DrawMoveFrame(fresh, keptPictures, p, sx, sy, step, 1, v.root.get());
+            EXPECT_TRUE(rest == fresh) << "frame " << step << " " << size.width();
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "session/programstate.h"
 #include "settings/settingsdialog.h"
 #include "shell/fractal.h"
+#include "shell/lettering.h"
 #include "shell/navigation.h"
 #include "shell/view.h"
 #include "store/identifiers.h"
@@ -13,10 +14,12 @@
 #include "store/objects.h"
 #include "tests/support/shellfixture.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -223,6 +226,61 @@ TEST_F(LoadTreeTest, TitleNamesTheProfileAndTheCentre) {
     EXPECT_EQ(shell().windowTitle(), title);
     shell().CloseProfile();
     EXPECT_EQ(shell().windowTitle(), QStringLiteral("Orvanta"));
+}
+
+// A screen reader says where the user is: the navigator's accessible name is the centre's
+// name after every rebuild, and a refused one keeps it.
+TEST_F(LoadTreeTest, AccessibleNameIsTheCentreAfterEveryRebuild) {
+    const auto spoken = [&] {
+        return QAccessible::queryAccessibleInterface(&shell())->text(QAccessible::Name);
+    };
+    f.open(QSize(1280, 960));
+    EXPECT_EQ(spoken(), QStringLiteral("Корень"));
+    moveTo(0);
+    EXPECT_EQ(spoken(), QStringLiteral("Физика"));
+    ASSERT_TRUE(shell().LoadTree(QStringLiteral("112")));
+    EXPECT_EQ(spoken(), QStringLiteral("Механика"));
+    EXPECT_FALSE(shell().LoadTree(QStringLiteral("19")));
+    EXPECT_EQ(spoken(), QStringLiteral("Механика"));
+    shell().CloseProfile();
+    EXPECT_NE(spoken(), QStringLiteral("Механика"));
+}
+
+// The settings' box decides, at the next drawing, whether the names stand over the
+// pictograms; the centre "Корень" has one.
+TEST_F(LoadTreeTest, NamesOverPictogramsFollowTheSettingsBox) {
+    f.open(QSize(1280, 960));
+    QCheckBox* box = settingsDialog->m_namesOverPictogramsBox;
+    // The centre and its neighbour "Физика" in direction 0 have pictograms.
+    const QRect bands[2] = {nameBandRect(QRect(440, 327, 400, 306), 3),
+                            nameBandRect(QRect(1000, 429, 133, 102), 2)};
+    box->setChecked(false);
+    shell().DrawAtRest();
+    const QImage plain = shell().Canvas().copy();
+    box->setChecked(true);
+    shell().DrawAtRest();
+    const QImage named = shell().Canvas().copy();
+    QImage outside = named.copy(), plainOutside = plain.copy();
+    for (const QRect& band : bands) {
+        EXPECT_NE(named.copy(band), plain.copy(band));
+        for (QImage* img : {&outside, &plainOutside})
+            QPainter(img).fillRect(band, Qt::black);
+    }
+    EXPECT_EQ(outside, plainOutside) << "only the band changes";
+    box->setChecked(false);
+    shell().DrawAtRest();
+    EXPECT_EQ(shell().Canvas(), plain);
+
+    // Ticked in the dialog of the first picture menu: the picture shows it once it closes.
+    f.ui.onModal = [box](QDialog*) {
+        box->setChecked(true);
+        return int(QDialog::Rejected);
+    };
+    View.MenuState = ObjectMenuShown;
+    shell().m_objectMenu->Show(640, 480, View.ScaleX, View.ScaleY, shell().Canvas());
+    shell().m_objectMenu->Command = ObjectMenu::OpenSettings;
+    shell().onObjectMenuClick(300, 230);
+    EXPECT_EQ(shell().Canvas(), named);
 }
 
 TEST_F(LoadTreeTest, FailedProfileChangeFromTheMenuAsksAgainAndKeepsNoStaleTree) {

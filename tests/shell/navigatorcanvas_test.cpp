@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace orv;
 
@@ -137,5 +138,57 @@ TEST_F(WindowPictureTest, AWindowPictureReplacedBehindTheCanvasLeavesItBlack) {
     EXPECT_TRUE(picture.SharesWindowPicture());
     EXPECT_EQ(screen(), expected(0.4));
 }
+
+// The changed part of the screen flushed in few rectangles, rows of bands.
+struct FlushCase {
+    const char* name;
+    std::vector<QRect> changed;
+    std::vector<QRect> flushed;
+};
+
+void PrintTo(const FlushCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FlushBandsTest : public ::testing::TestWithParam<FlushCase> {};
+
+TEST_P(FlushBandsTest, CoversTheChangesInTheRectanglesOfTheirBands) {
+    QRegion changed;
+    for (const QRect& r : GetParam().changed)
+        changed += r;
+    QRegion flushed;
+    for (const QRect& r : GetParam().flushed)
+        flushed += r;
+    const QRegion merged = inFlushBands(changed);
+    EXPECT_TRUE((changed - merged).isEmpty()) << "every change is flushed";
+    EXPECT_EQ(merged, flushed);
+    EXPECT_EQ(merged.rectCount(), int(GetParam().flushed.size()));
+}
+
+const int Gap = FlushGap, Band = FlushBandRows;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlushBandsTest,
+    ::testing::Values(FlushCase{"OneRectangleStaysAsItIs", {{10, 10, 30, 30}}, {{10, 10, 30, 30}}},
+                      FlushCase{"StretchesOfABandCloserThanTheGapJoin",
+                                {{0, 0, 16, 8}, {16 + Gap, 8, 16, 8}},
+                                {{0, 0, 32 + Gap, 16}}},
+                      FlushCase{"StretchesFurtherApartStayApart",
+                                {{0, 0, 16, 8}, {17 + Gap, 0, 16, 8}},
+                                {{0, 0, 16, 8}, {17 + Gap, 0, 16, 8}}},
+                      FlushCase{"ABandTakesTheRowsItsChangesMeet",
+                                {{0, 4, 16, 8}, {40, 20, 16, 8}},
+                                {{0, 4, 56, 24}}},
+                      FlushCase{"TheSameStretchInTheBandsBelowMakesOneTallerRectangle",
+                                {{0, 0, 16, 8}, {0, Band - 4, 16, 2 * Band}},
+                                {{0, 0, 16, 3 * Band - 4}}},
+                      FlushCase{"ANewStretchBelowStartsARowOfItsOwn",
+                                {{0, 0, 16, Band}, {0, Band, 16 + Gap / 2, 8}},
+                                {{0, 0, 16, Band}, {0, Band, 16 + Gap / 2, 8}}},
+                      FlushCase{"AnUntouchedBandLeavesAHole",
+                                {{0, 0, 16, 8}, {0, 2 * Band, 16, 8}},
+                                {{0, 0, 16, 8}, {0, 2 * Band, 16, 8}}},
+                      FlushCase{"NothingChangedFlushesNothing", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

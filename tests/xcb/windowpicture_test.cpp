@@ -1,0 +1,86 @@
+#include "shell/navigatorcanvas.h"
+#include "tests/support/fixture.h"
+
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+// The navigator's picture on its own, in a window of the X server.
+class XWindowPictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        pictures.FrameImages[0][3] = test::solidPicture(200, 150, QColor(0x2a4c8e));
+        pictures.FrameImages[0][2] = test::solidPicture(60, 50, QColor(0x208040));
+        pictures.FrameImages[0][1] = test::solidPicture(20, 16, QColor(0x802040));
+        pictures.FrameImages[0][0] = test::solidPicture(8, 6, QColor(0x404040));
+        root = std::make_unique<PSphere>();
+        for (int i = 0; i < 6; ++i)
+            root->Neighbours[size_t(i)] = std::make_unique<PSphere>();
+        picture.resize(640, 480);
+        picture.resizeCanvas(picture.size());
+        picture.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picture));
+        paint();
+    }
+    void paint() {
+        picture.ShowChanges();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+    }
+    const QImage& window() { return *static_cast<QImage*>(picture.backingStore()->paintDevice()); }
+    // What the X server shows in the window, read back from it.
+    QImage onServer() {
+        return picture.screen()
+            ->grabWindow(picture.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage expected(double scale) {
+        QImage img = test::solidPicture(640, 480, Qt::black);
+        KeptPictures nothingKept;
+        orv::DrawAtRest(img, nothingKept, pictures, scale, scale, root.get());
+        return img;
+    }
+    NavigatorPictures pictures;
+    KeptPictures keptPictures;
+    std::unique_ptr<PSphere> root;
+    NavigatorCanvas picture;
+};
+
+TEST_F(XWindowPictureTest, APaintCopiesNoPictureAndTheServerShowsTheFigure) {
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    paint();
+    ASSERT_TRUE(picture.SharesWindowPicture())
+        << "window picture format " << int(window().format());
+    EXPECT_GE(picture.Canvas.constBits(), window().constBits());
+    EXPECT_LT(picture.Canvas.constBits(), window().constBits() + window().sizeInBytes());
+
+    picture.DrawAtRest(keptPictures, pictures, 0.4, 0.4, root.get());
+    picture.LastPainted = QRegion();
+    paint();
+    EXPECT_FALSE(picture.LastPainted.isEmpty()) << "the changed part was painted";
+    EXPECT_TRUE(picture.LastCopied.isEmpty()) << "but nothing was copied into the window";
+    EXPECT_EQ(picture.Canvas, expected(0.4));
+    EXPECT_EQ(onServer(), expected(0.4)) << "the flush brought the figure to the server";
+}
+
+TEST_F(XWindowPictureTest, TheChangesReachTheServerInFewRectangles) {
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    paint();
+    picture.DrawAtRest(keptPictures, pictures, 0.45, 0.45, root.get());
+    paint();
+    EXPECT_FALSE(picture.LastPainted.isEmpty());
+    EXPECT_LE(picture.LastPainted.rectCount(), 480 / FlushBandRows + 1)
+        << "about one rectangle per band of rows";
+    EXPECT_EQ(onServer(), expected(0.45));
+}
+
+} // namespace

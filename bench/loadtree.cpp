@@ -76,16 +76,7 @@ void BM_OpenProfile(benchmark::State& state) {
     state.counters["kept_MB"] = navigatorWindow->KeptDrawing.stretches.bytes() / 1048576.0;
 }
 
-// The peak resident memory since the last reset, which starts it again from the present.
-double residentPeakMB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
+// Starts the peak of the resident memory again from the present.
 void resetResidentPeak() {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
@@ -103,7 +94,7 @@ void BM_OpenLargestProfile(benchmark::State& state) {
         resetResidentPeak();
         navigatorWindow->OpenChosenProfile();
         RunningProgram::paint();
-        peakMB = std::max(peakMB, residentPeakMB());
+        peakMB = std::max(peakMB, residentMB("VmHWM:"));
     });
     const double resident = residentMB();
     state.counters["resident_MB"] = resident;

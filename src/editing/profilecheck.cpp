@@ -98,6 +98,9 @@ QString describeProblems(const ProfileProblems& p) {
     if (!p.strayQuestionObjects.isEmpty())
         lines << QStringLiteral("Вопросы несуществующих объектов: %1.")
                      .arg(ownerList(p.strayQuestionObjects));
+    if (!p.strayResultObjects.isEmpty())
+        lines << QStringLiteral("Результаты тестов несуществующих объектов: %1.")
+                     .arg(ownerList(p.strayResultObjects));
     if (!p.foldersWithoutRows.isEmpty())
         lines << QStringLiteral("Папки без объектов: %1.").arg(some(p.foldersWithoutRows));
     if (!p.emptyFoldersWithoutRows.isEmpty())
@@ -118,9 +121,9 @@ QString repairPlanOf(const ProfileProblems& p) {
     if (!p.emptyFoldersWithoutRows.isEmpty())
         steps << QStringLiteral("пустые папки без объектов удалены");
     if (!p.badIds.empty() || !p.foldersWithoutRows.isEmpty() || !p.strayTermObjects.isEmpty() ||
-        !p.strayQuestionObjects.isEmpty())
-        steps << QStringLiteral("объекты с неверным идентификатором, папки без объектов, термины и "
-                                "вопросы без объектов перенесены в объект «%1»")
+        !p.strayQuestionObjects.isEmpty() || !p.strayResultObjects.isEmpty())
+        steps << QStringLiteral("объекты с неверным идентификатором, папки без объектов, термины, "
+                                "вопросы и результаты тестов без объектов перенесены в объект «%1»")
                      .arg(lostAndFoundName());
     QString plan = steps.join(QStringLiteral(", "));
     if (!plan.isEmpty())

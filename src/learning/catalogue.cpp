@@ -1,6 +1,6 @@
 #include "learning/catalogue.h"
 
-#include "session/navigator.h"
+#include "learning/foundobject.h"
 #include "store/layout.h"
 #include "store/names.h"
 #include "widgets/desktop.h"
@@ -73,15 +73,9 @@ CatalogueDialog::CatalogueDialog(QWidget* parent) : DialogBase(parent) {
                             {QStringLiteral("ObjectName"), width - termWidth, true, NameColour}});
     m_termGrid->setSource(&m_rows);
 
-    m_okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                                 QStringLiteral("OK"), this);
-    m_cancelButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                                     QStringLiteral("Отмена"), this);
-    for (QPushButton* b : {m_okButton, m_cancelButton})
-        b->setFont(boldFont(b->font(), 19));
-    m_okButton->setGeometry(69, 378, 177, 33);
-    m_cancelButton->setGeometry(267, 378, 177, 33);
-    m_okButton->setDefault(true);
+    const FinderButtons buttons = finderButtons(this, 69, 267, 378);
+    m_okButton = buttons.ok;
+    m_cancelButton = buttons.cancel;
 
     whileShown([this] { m_profileData.setConnection(connectionString()); },
                [this] {
@@ -118,31 +112,15 @@ void CatalogueDialog::onKeywordChanged() {
 }
 
 void CatalogueDialog::openChosenObject() {
-    if (m_rows.rowCount() == 0) {
-        messageBox(QStringLiteral("Ничего не найдено"));
-        return;
-    }
-    // The rebuild refuses an object without row or folder and then changes nothing.
-    if (!navigator().LoadTree(m_rows.objectIdAt(m_termGrid->currentRow()))) {
-        messageBox(QStringLiteral("Объект не найден!"));
-        return;
-    }
-    accept();
+    if (CentreFoundObject(m_rows.rowCount() == 0
+                              ? std::nullopt
+                              : std::optional(m_rows.objectIdAt(m_termGrid->currentRow()))))
+        accept();
 }
 
 bool CatalogueDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_keywordEdit && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QApplication::sendEvent(m_termGrid, event);
-            return true;
-        default:
-            break;
-        }
-    }
+    if (watched == m_keywordEdit && passListKey(event, m_termGrid))
+        return true;
     return DialogBase::eventFilter(watched, event);
 }
 

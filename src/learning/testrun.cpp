@@ -9,6 +9,7 @@
 #include "store/names.h"
 #include "store/objects.h"
 #include "store/questions.h"
+#include "store/results.h"
 #include "widgets/desktop.h"
 #include "widgets/guard.h"
 #include "widgets/windowhelpers.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTextLayout>
+#include <algorithm>
 #include <limits>
 
 namespace orv {
@@ -140,8 +142,12 @@ QString questionPage(const QString& question, const std::array<QString, 4>& answ
     return page;
 }
 
+double testScore(double rightCount, double wrongCount) {
+    return rightCount / (rightCount + wrongCount) * 100;
+}
+
 QString scoreCaption(double rightCount, double wrongCount) {
-    const double score = rightCount / (rightCount + wrongCount) * 100;
+    const double score = testScore(rightCount, wrongCount);
     return QStringLiteral("Оценка ") + QString::number(score, 'f', 2) + QLatin1Char('%');
 }
 
@@ -247,6 +253,17 @@ void TestRunDialog::awaitNext() {
     m_nextButton->setEnabled(true);
 }
 
+void TestRunDialog::testBeforeLeaving(bool onlyWhenDue) {
+    if (onlyWhenDue) {
+        auto db = Database::open(connectionString());
+        if (!readReviewState(*db, State.CurrentObjectID).dueOn(now().date())) {
+            m_finished = true;
+            return;
+        }
+    }
+    showModal(this);
+}
+
 void TestRunDialog::onShown() {
     m_finished = false;
     // Until a run stands, only "X" leaves: a show that fails midway offers nothing else.
@@ -309,6 +326,17 @@ std::optional<std::pair<qsizetype, int>> TestRunDialog::nextPresentation() const
     return std::nullopt;
 }
 
+void TestRunDialog::storeResult() {
+    TestResult result;
+    result.objectId = State.CurrentObjectID;
+    result.time = now();
+    result.score = testScore(m_rightCount, m_wrongCount);
+    result.questions = int(std::count_if(m_askedWordings.begin(), m_askedWordings.end(),
+                                         [](const auto& asked) { return asked.second != 0; }));
+    result.wrongClicks = int(m_wrongCount);
+    storeTestResult(m_questions.database(), result);
+}
+
 void TestRunDialog::presentQuestion(qsizetype position, int wording) {
     std::array<int, 4> answerOrder{1, 2, 3, 4};
     swapWithDrawn(answerOrder, m_random);
@@ -358,6 +386,7 @@ void TestRunDialog::showNext() {
     }
     const auto next = nextPresentation();
     if (!next) {
+        storeResult();
         m_finished = true;
         awaitNext();
         setNextCaption(scoreCaption(m_rightCount, m_wrongCount), Blue);

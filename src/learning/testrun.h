@@ -48,6 +48,8 @@ template <class T> void swapWithDrawn(T& entries, TestRandom& random) {
 
 // The page of one question: the texts are shown as they were typed, never as markup.
 QString questionPage(const QString& question, const std::array<QString, 4>& answers);
+// The per cent of the clicks that were right.
+double testScore(double rightCount, double wrongCount);
 // "Оценка 66.67%" for two right clicks and one wrong.
 QString scoreCaption(double rightCount, double wrongCount);
 
@@ -79,6 +81,10 @@ public:
     // tooltip.
     void setObjectTitle(const QString& name);
 
+    // The hover's test of the centre before the user leaves it. With onlyWhenDue an object
+    // whose review is not due yet lets the move go without one.
+    void testBeforeLeaving(bool onlyWhenDue);
+
     void onShown() override;
     void awaitAnswer(); // the answer buttons on, the next button off
     void awaitNext();   // the answer buttons off, the next button on
@@ -98,6 +104,9 @@ private:
     int firstWording(qsizetype position) const;
     // The entry and wording asked after the current one; none after the last.
     std::optional<std::pair<qsizetype, int>> nextPresentation() const;
+    // The run's row of Results: stored before the run counts as finished, so a run whose
+    // result could not be stored is not passed.
+    void storeResult();
 };
 
 extern TestRunDialog* testRunDialog;

@@ -17,6 +17,10 @@ public:
     // New centre, new tree, drawn at rest. False, with nothing changed, when the object has
     // no row or no folder; an error leaves the previous view as it was.
     virtual bool LoadTree(const QString& objectId) = 0;
+    // Asked before any jump away from the centre: in learning mode with test questions on,
+    // the centre's test runs first, as when the user points at a neighbour. False when the
+    // test was left unfinished and the user stays where they are.
+    virtual bool mayLeaveCentre() = 0;
 
 protected:
     ~Navigator() = default;

@@ -22,6 +22,7 @@ public:
     QCheckBox* m_openDocument2Box = nullptr; // activation may open document 2
     QCheckBox* m_openFolderBox = nullptr;    // activation may open the object's folder
     QCheckBox* m_namesOverPictogramsBox = nullptr; // names drawn over pictograms too
+    QCheckBox* m_onlyWhenDueBox = nullptr;         // in learning mode, no test before it is due
     QPushButton* m_okButton = nullptr;             // "OK"
 
     // The settings as the rest of the program asks for them.
@@ -33,6 +34,7 @@ public:
     bool mayOpenDocument2() const { return m_openDocument2Box->isChecked(); }
     bool mayOpenFolder() const { return m_openFolderBox->isChecked(); }
     bool namesOverPictograms() const { return m_namesOverPictogramsBox->isChecked(); }
+    bool onlyWhenDue() const { return m_onlyWhenDueBox->isChecked(); }
 
     void enableLearningOptions(bool enabled);
     void loadSettings(); // from "Setting.dat", at creation
@@ -42,6 +44,11 @@ public:
 private:
     // The boxes in the order of their bits in "Setting.dat", learning mode first.
     std::array<QCheckBox*, 7> boxes() const;
+    // The second byte of "Setting.dat" holds the options added later; the first keeps its
+    // meaning, so a reader of the first byte alone is unaffected. A file of one byte has
+    // them off.
+    void loadSecondByte(const QByteArray& bytes);
+    char secondByte() const;
 };
 
 extern SettingsDialog* settingsDialog;

@@ -14,6 +14,8 @@
 #include "editing/swapbranchesdialog.h"
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
+#include "learning/progressdialog.h"
+#include "learning/searchdialog.h"
 #include "learning/termeditor.h"
 #include "learning/testeditor.h"
 #include "platform/paths.h"
@@ -141,6 +143,7 @@ const std::vector<MenuCommand>& firstMenuCommands() {
          page(ObjectMenu::ActivationPage)},
         {ObjectMenu::ToBranchPage, "page of branch tools", page(ObjectMenu::BranchPage)},
         {ObjectMenu::BackFromActivation, "back to the first page", backToFirstPage()},
+        {ObjectMenu::OpenSearch, "search by any word", show(searchDialog), true},
         {ObjectMenu::OpenSecondDocument, "open the second document",
          activate(ActivationMode::FromDocument2), true},
         {ObjectMenu::OpenFirstDocument, "open the first document",
@@ -160,6 +163,7 @@ const std::vector<MenuCommand>& firstMenuCommands() {
         {ObjectMenu::OpenPictogramEditor, "pictogram editor", show(pictogramEditor), true, true},
         {ObjectMenu::OpenTestEditor, "test editor", show(testEditorDialog), true},
         {ObjectMenu::BackFromBranches, "back to the first page", backToFirstPage()},
+        {ObjectMenu::OpenProgress, "progress of the tests", show(progressDialog), true},
         {ObjectMenu::ExchangeWithMarked,
          "exchange the contents of the centre and the marked object", ChangePlaces, false, true},
         {ObjectMenu::SwapBranches, "exchange two branches", show(swapBranchesDialog), false, true},
@@ -203,15 +207,19 @@ const MenuCommand* commandOf(const std::vector<MenuCommand>& rows, quint8 code) 
 
 } // namespace
 
-void NavigatorWindow::onObjectMenuClick(int X, int Y) {
-    ObjectMenu& menu = *m_objectMenu;
-    const MenuCommand* c = commandOf(firstMenuCommands(), menu.Command);
+void NavigatorWindow::runObjectMenuCommand() {
+    const MenuCommand* c = commandOf(firstMenuCommands(), m_objectMenu->Command);
     if (c && c->redrawFirst)
         DrawAtRest();
     if (c)
         c->run(*this);
     if (c && c->rebuildAfter)
         LoadTree(State.CurrentObjectID);
+}
+
+void NavigatorWindow::onObjectMenuClick(int X, int Y) {
+    ObjectMenu& menu = *m_objectMenu;
+    runObjectMenuCommand();
     if (View.MenuState == ObjectMenuShown) {
         menu.Hover(m_canvas->width() / 2, m_canvas->height() / 2, X, Y, View.ScaleX, View.ScaleY,
                    Canvas());

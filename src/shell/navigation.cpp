@@ -126,38 +126,7 @@ void NavigatorWindow::onMouseMove(int X, int Y) {
         for (int i = 0; i < 6; ++i) {
             if (!HitNeighbour(NavigatorMask, i, u, v))
                 continue;
-            const bool learning = settingsDialog->learningMode();
-            const bool questions = settingsDialog->testOnMove();
-            if (learning) {
-                testRunDialog->setObjectTitle(m_objects.fieldText(QStringLiteral("ObjectName")));
-                if (occupied(i) && questions && View.ShellReady) {
-                    View.ShellReady = false;
-                    struct Ready {
-                        ~Ready() { View.ShellReady = true; }
-                    } ready;
-                    showModal(testRunDialog);
-                }
-                CursorToMiddle();
-            }
-            // An unfinished test keeps the user on this object.
-            if (learning && questions && !testRunDialog->m_finished)
-                continue;
-            View.AnimationStep = 0;
-            View.ReturnDirection = oppositeDirection(i);
-            if (occupied(i)) {
-                CursorToMiddle();
-                m_moveTimer->start();
-            } else {
-                View.MenuState = PlaceMenuShown;
-                m_placeMenu->Direction = quint8(i);
-                const QPointF p = neighbourPosition(i);
-                m_canvas->DrawOther([&](QImage& canvas) {
-                    return m_placeMenu->Show(roundHalfEven(p.x() * View.ScaleX),
-                                             roundHalfEven(p.y() * View.ScaleY), View.ScaleX,
-                                             View.ScaleY, canvas);
-                });
-                Repaint();
-            }
+            pointAtPlace(i, View.ShellReady);
             break; // the places do not overlap: one is hit at most
         }
         break;
@@ -188,6 +157,54 @@ void NavigatorWindow::onMouseMove(int X, int Y) {
     default:
         break;
     }
+}
+
+bool NavigatorWindow::passLearningGate(bool runTest) {
+    if (!settingsDialog->learningMode())
+        return true;
+    const bool questions = settingsDialog->testOnMove();
+    testRunDialog->setObjectTitle(m_objects.fieldText(QStringLiteral("ObjectName")));
+    if (runTest && questions) {
+        const bool wasReady = View.ShellReady;
+        View.ShellReady = false;
+        struct Ready {
+            bool was;
+            ~Ready() { View.ShellReady = was; }
+        } ready{wasReady};
+        testRunDialog->testBeforeLeaving(settingsDialog->onlyWhenDue());
+    }
+    CursorToMiddle();
+    // An unfinished test keeps the user on this object.
+    return !questions || testRunDialog->m_finished;
+}
+
+bool NavigatorWindow::mayLeaveCentre() {
+    return passLearningGate(true);
+}
+
+void NavigatorWindow::pointAtPlace(int i, bool mayTest) {
+    if (!passLearningGate(occupied(i) && mayTest))
+        return;
+    View.AnimationStep = 0;
+    View.ReturnDirection = oppositeDirection(i);
+    if (occupied(i)) {
+        CursorToMiddle();
+        m_moveTimer->start();
+        return;
+    }
+    View.MenuState = PlaceMenuShown;
+    m_placeMenu->Direction = quint8(i);
+    const QPointF p = neighbourPosition(i);
+    m_canvas->DrawOther([&](QImage& canvas) {
+        return m_placeMenu->Show(roundHalfEven(p.x() * View.ScaleX),
+                                 roundHalfEven(p.y() * View.ScaleY), View.ScaleX, View.ScaleY,
+                                 canvas);
+    });
+    Repaint();
+}
+
+bool NavigatorWindow::placeOccupied(int i) const {
+    return occupied(i);
 }
 
 void NavigatorWindow::onAnimationTick() {
@@ -235,12 +252,7 @@ void NavigatorWindow::onMouseDown(Qt::MouseButton button, int X, int Y) {
         if (button == Qt::LeftButton) {
             activateCurrentObject(ActivationMode::FromProgram);
         } else if (button == Qt::RightButton) {
-            View.MenuState = ObjectMenuShown;
-            m_canvas->DrawOther([&](QImage& canvas) {
-                return m_objectMenu->Show(m_canvas->width() / 2, m_canvas->height() / 2,
-                                          View.ScaleX, View.ScaleY, canvas);
-            });
-            Repaint();
+            openObjectMenu();
         }
         break;
     case ObjectMenuShown:

@@ -396,12 +396,11 @@ void NavigatorWindow::exitProgram() {
 }
 
 void NavigatorWindow::keyPressEvent(QKeyEvent* e) {
-    guarded([&] { onKeyDown(e->key()); });
+    guarded([&] { onKeyDown(e->key(), e->modifiers()); });
 }
 
-void NavigatorWindow::onKeyDown(int key) {
-    if (key == Qt::Key_Escape)
-        close();
+void NavigatorWindow::onKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    onNavigationKey(navigatorKey(key, modifiers));
 }
 
 void NavigatorWindow::onCanvasPainted() {

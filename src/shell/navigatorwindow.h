@@ -3,6 +3,7 @@
 
 #include "session/navigator.h"
 #include "shell/fractal.h"
+#include "shell/navigationkeys.h"
 #include "shell/navigatorcanvas.h"
 #include "shell/picturemenus.h"
 #include "shell/spheretree.h"
@@ -62,7 +63,7 @@ public:
     // Start-up and window (navigatorwindow.cpp).
     void loadResources();
     void hideTrayIcon();
-    void onKeyDown(int key);
+    void onKeyDown(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void onCanvasPainted();
     void onResize();
     // Asks for a profile and opens it; after a failed open the dialog comes back. Left
@@ -98,6 +99,7 @@ public:
     DataSet& table() override { return m_objects; }
     DataSet& query1() override { return m_firstBranchQuery; }
     DataSet& query2() override { return m_secondBranchQuery; }
+    bool mayLeaveCentre() override;
     void DrawAtRest();
     // "Orvanta — <profile>: <centre's name>" while a profile is open, "Orvanta" otherwise;
     // the accessible name is the centre's name.
@@ -111,9 +113,26 @@ public:
     void onAnimationTick();
     void ShowCursorFor(bool overCentre);
     void CursorToMiddle();
+    // The learning gate before the centre is left: in learning mode the test's title names
+    // the centre and, with test questions on, the test runs when runTest says so; then the
+    // pointer goes to the middle. False when an unfinished test keeps the user here.
+    bool passLearningGate(bool runTest);
+    // What pointing at neighbour place i does: past the learning gate (its test only when
+    // mayTest), the move to the object there, or the second menu on a free place.
+    void pointAtPlace(int i, bool mayTest);
+    bool placeOccupied(int i) const;
+
+    // The keyboard (navigationkeys.cpp): the moves and menus of the pointer.
+    void onNavigationKey(const KeyCommand& key);
+    void openObjectMenu(); // the first picture menu, on the centre
+    void lightObjectMenuButton(int button);
+    void lightPlaceMenuButton(int button);
 
     // Picture-menu clicks and the command table (menucommands.cpp).
     void onObjectMenuClick(int X, int Y);
+    // The command of the first menu's lit button, with the redraw before and the rebuild
+    // after that its row asks for.
+    void runObjectMenuCommand();
     void onPlaceMenuClick(int X, int Y);
 
 private:

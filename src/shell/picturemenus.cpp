@@ -103,18 +103,20 @@ bool overShape(const MenuView& v, const MenuButton& b, int cx, int cy, int mx, i
     return qRed(px) < 127 && qGreen(px) < 127 && qBlue(px) < 127;
 }
 
-// Returns the command of the lit button, 0 (no button) when none; drawn becomes where it drew.
-quint8 hoverButtons(QImage& target, const MenuView& v, int cx, int cy, int mx, int my, double sx,
-                    double sy, QRect& drawn) {
+// Draws every button, lit where isLit(index, button) says so. Returns the command of the lit
+// button, 0 when none; drawn becomes where it drew.
+template <class LitTest>
+quint8 drawButtons(QImage& target, const MenuView& v, int cx, int cy, double sx, double sy,
+                   QRect& drawn, LitTest isLit) {
     quint8 command = 0;
     RasterPainter p(target);
     drawn = QRect();
-    for (const MenuButton& b : v.buttons) {
-        const bool lit = overShape(v, b, cx, cy, mx, my, sx, sy);
+    for (size_t i = 0; i < v.buttons.size(); ++i) {
+        const MenuButton& b = v.buttons[i];
         const QRect r = rectOf(v, cx, cy, b, sx, sy);
         drawn |= r;
         p.andDraw(r, v.buttonMask);
-        if (lit) {
+        if (isLit(int(i), b)) {
             p.orDraw(r, b.Lit);
             command = quint8(b.Code + 1);
         } else {
@@ -122,6 +124,20 @@ quint8 hoverButtons(QImage& target, const MenuView& v, int cx, int cy, int mx, i
         }
     }
     return command;
+}
+
+quint8 hoverButtons(QImage& target, const MenuView& v, int cx, int cy, int mx, int my, double sx,
+                    double sy, QRect& drawn) {
+    return drawButtons(target, v, cx, cy, sx, sy, drawn, [&](int, const MenuButton& b) {
+        return overShape(v, b, cx, cy, mx, my, sx, sy);
+    });
+}
+
+// The keyboard's choice: the one button lit, whatever the pointer is over.
+quint8 lightButton(QImage& target, const MenuView& v, int cx, int cy, int button, double sx,
+                   double sy, QRect& drawn) {
+    return drawButtons(target, v, cx, cy, sx, sy, drawn,
+                       [button](int i, const MenuButton&) { return i == button; });
 }
 
 QImage menuPicture(const QString& folder, const QString& name) {
@@ -175,6 +191,7 @@ QRect ObjectMenu::Show(int cx, int cy, double scaleX, double scaleY, QImage& tar
     Page = FirstPage;
     // A click before the first mouse movement must not act on a button lit last time.
     Command = NoButton;
+    KeyButton = -1;
     const bool marked =
         !State.MarkedObjectID.isEmpty() && State.CurrentObjectID == State.MarkedObjectID;
     const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, pageButtons(*this)};
@@ -187,6 +204,14 @@ QRect ObjectMenu::Hover(int cx, int cy, int mx, int my, double scaleX, double sc
     const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, pageButtons(*this)};
     QRect drawn;
     Command = hoverButtons(target, v, cx, cy, mx, my, scaleX, scaleY, drawn);
+    return drawn;
+}
+
+QRect ObjectMenu::Light(int cx, int cy, int button, double scaleX, double scaleY, QImage& target) {
+    const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, pageButtons(*this)};
+    QRect drawn;
+    KeyButton = qint8(button);
+    Command = lightButton(target, v, cx, cy, button, scaleX, scaleY, drawn);
     return drawn;
 }
 
@@ -214,6 +239,7 @@ void PlaceMenu::Load(const QString& dataFolder) {
 
 QRect PlaceMenu::Show(int cx, int cy, double scaleX, double scaleY, QImage& target) {
     Command = NoButton;
+    KeyButton = -1;
     const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, Buttons};
     return drawMenu(target, v, MenuMask, Background, cx, cy, scaleX, scaleY);
 }
@@ -223,6 +249,14 @@ QRect PlaceMenu::Hover(int cx, int cy, int mx, int my, double scaleX, double sca
     const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, Buttons};
     QRect drawn;
     Command = hoverButtons(target, v, cx, cy, mx, my, scaleX, scaleY, drawn);
+    return drawn;
+}
+
+QRect PlaceMenu::Light(int cx, int cy, int button, double scaleX, double scaleY, QImage& target) {
+    const MenuView v{Background.size(), ButtonMask, ButtonMaskBitmap, Buttons};
+    QRect drawn;
+    KeyButton = qint8(button);
+    Command = lightButton(target, v, cx, cy, button, scaleX, scaleY, drawn);
     return drawn;
 }
 

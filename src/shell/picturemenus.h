@@ -22,7 +22,7 @@ public:
     // The pages; a page's buttons report page * 10 + their place (0..6) + 1.
     enum PageNumber : quint8 { FirstPage = 0, ActivationPage = 1, EditingPage = 2, BranchPage = 3 };
     // What a lit button reports. Place 0 of a page leads back to the first page (on the
-    // first page it closes the menu); 12, 32 and 35 have no command.
+    // first page it closes the menu); 35 has no command.
     enum Code : quint8 {
         NoButton = 0,
         CloseMenu = 1,
@@ -33,6 +33,7 @@ public:
         ToActivationPage = 6,
         ToBranchPage = 7,
         BackFromActivation = 11,
+        OpenSearch = 12,
         OpenSecondDocument = 13,
         OpenFirstDocument = 14,
         OpenObjectFolder = 15,
@@ -46,6 +47,7 @@ public:
         OpenPictogramEditor = 26,
         OpenTestEditor = 27,
         BackFromBranches = 31,
+        OpenProgress = 32,
         ExchangeWithMarked = 33,
         SwapBranches = 34,
         JumpToMarked = 36,
@@ -60,11 +62,15 @@ public:
     std::array<std::array<MenuButton, 7>, 4> Buttons;
     quint8 Page = FirstPage;
     quint8 Command = NoButton;
+    qint8 KeyButton = -1; // the button the arrow keys lit last; -1 since the last Show
 
     void Load(const QString& dataFolder);
     // Both return the rectangle of the target they drew into.
     QRect Show(int cx, int cy, double scaleX, double scaleY, QImage& target);
     QRect Hover(int cx, int cy, int mx, int my, double scaleX, double scaleY, QImage& target);
+    // Lights the button of the keyboard's choice (0..6 on the page shown) and no other, and
+    // sets Command as Hover does.
+    QRect Light(int cx, int cy, int button, double scaleX, double scaleY, QImage& target);
 };
 
 // The second menu: three buttons, opened on a free position around the centre.
@@ -80,11 +86,14 @@ public:
     std::array<MenuButton, 3> Buttons;
     quint8 Command = NoButton;
     quint8 Direction = 0;
+    qint8 KeyButton = -1; // the button the arrow keys lit last; -1 since the last Show
 
     void Load(const QString& dataFolder);
     // Both return the rectangle of the target they drew into.
     QRect Show(int cx, int cy, double scaleX, double scaleY, QImage& target);
     QRect Hover(int cx, int cy, int mx, int my, double scaleX, double scaleY, QImage& target);
+    // Lights button 0..2 of the keyboard's choice and no other; Command as Hover sets it.
+    QRect Light(int cx, int cy, int button, double scaleX, double scaleY, QImage& target);
 };
 
 } // namespace orv

@@ -9,6 +9,8 @@
 #include "editing/swapbranchesdialog.h"
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
+#include "learning/progressdialog.h"
+#include "learning/searchdialog.h"
 #include "learning/termeditor.h"
 #include "learning/testeditor.h"
 #include "learning/testrun.h"
@@ -37,6 +39,8 @@ void createWindows(const QString& programFolder) {
     editProfileDialog = new EditProfileDialog(owner);
     termEditorDialog = new TermEditorDialog(owner);
     catalogueDialog = new CatalogueDialog(owner);
+    progressDialog = new ProgressDialog(owner);
+    searchDialog = new SearchDialog(owner);
     activationTargetDialog = new ActivationTargetDialog(owner);
     documentsDialog = new DocumentsDialog(owner);
     deleteBranchDialog = new DeleteBranchDialog(owner);
@@ -59,6 +63,8 @@ void destroyWindows() {
     destroy(deleteBranchDialog);
     destroy(documentsDialog);
     destroy(activationTargetDialog);
+    destroy(progressDialog);
+    destroy(searchDialog);
     destroy(catalogueDialog);
     destroy(termEditorDialog);
     destroy(editProfileDialog);

@@ -207,8 +207,9 @@ private:
 };
 
 // The branch of o renamed: every object X of it becomes p + (X without its first n
-// characters), with its row, its links inside the branch, its terms, its questions and its
-// folder. Links that leave the branch stay; the caller sets the root's parent link.
+// characters), with its row, its links inside the branch, its terms, its questions, its
+// results and its folder. Links that leave the branch stay; the caller sets the root's
+// parent link.
 void RenameBranch(Draft& d, const QString& o, const QString& p, int n) {
     const QStringList members = d.branchOf(o);
     QHash<QString, QString> newIds;
@@ -318,6 +319,7 @@ public:
         run(QStringLiteral("DELETE FROM Main WHERE ObjectID = ?1"), {id}, true);
         run(QStringLiteral("DELETE FROM AlphabeticalaIndex WHERE ObjectID = ?1"), {id});
         run(QStringLiteral("DELETE FROM Questions WHERE ObjectID = ?1"), {id});
+        run(QStringLiteral("DELETE FROM Results WHERE ObjectID = ?1"), {id});
     }
 
     void write(const RowWrite& w) {
@@ -355,6 +357,7 @@ public:
             {c.to, c.from});
         run(QStringLiteral("UPDATE Questions SET ObjectID = ?1 WHERE ObjectID = ?2"),
             {c.to, c.from});
+        run(QStringLiteral("UPDATE Results SET ObjectID = ?1 WHERE ObjectID = ?2"), {c.to, c.from});
     }
 
 private:
@@ -459,7 +462,7 @@ BranchPlan PlanChangePlaces(DataSet& main, const QString& profileFolder, const Q
         toMarked.fields.emplace_back(contentColumns()[i], ofCurrent[i]);
     }
     d.plan.rows = {toCurrent, toMarked};
-    // The current object's terms, questions and folder wait under "_" + its identifier.
+    // The current object's terms, questions, results and folder wait under "_" + its identifier.
     const QString parked = Temporary + current;
     d.plan.owners = {{current, parked}, {marked, current}, {parked, marked}};
     if (currentFolder)

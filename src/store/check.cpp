@@ -8,6 +8,7 @@
 #include "store/identifiers.h"
 #include "store/layout.h"
 #include "store/objects.h"
+#include "store/results.h"
 
 #include <QFile>
 #include <algorithm>
@@ -42,14 +43,16 @@ bool ProfileProblems::empty() const {
     return danglingLinks.empty() && oneSided.empty() && unanswerable.empty() &&
            missingFolders.isEmpty() && linkedFolders.isEmpty() && blockedFolders.isEmpty() &&
            badIds.empty() && foldersWithoutRows.isEmpty() && emptyFoldersWithoutRows.isEmpty() &&
-           strayTermObjects.isEmpty() && strayQuestionObjects.isEmpty();
+           strayTermObjects.isEmpty() && strayQuestionObjects.isEmpty() &&
+           strayResultObjects.isEmpty();
 }
 
 bool ProfileProblems::repairable() const {
     return !danglingLinks.empty() || !oneSided.empty() || !missingFolders.isEmpty() ||
            !linkedFolders.isEmpty() || !blockedFolders.isEmpty() || !badIds.empty() ||
            !foldersWithoutRows.isEmpty() || !emptyFoldersWithoutRows.isEmpty() ||
-           !strayTermObjects.isEmpty() || !strayQuestionObjects.isEmpty();
+           !strayTermObjects.isEmpty() || !strayQuestionObjects.isEmpty() ||
+           !strayResultObjects.isEmpty();
 }
 
 bool ProfileProblems::leadsOutside() const {
@@ -62,6 +65,9 @@ ProfileProblems CheckProfile(DataSet& main, const QString& profileFolder) {
 }
 
 ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
+    // A profile of a version that kept no results gets their table at its open, which always
+    // checks it; the older version reads the profile as before.
+    addResultsTableIfMissing(main.database());
     // The whole table is read as the stored bytes, without a string per cell, and every link
     // is followed once, to a row number: the check runs at every open, also of a profile of
     // half a million objects, and what it holds beside the table is a few bytes a row.
@@ -173,6 +179,9 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     for (const QString& id : objectsOf(main.database(), tables::Questions))
         if (!byId.contains(view(id.toUtf8())))
             p.strayQuestionObjects << id;
+    for (const QString& id : objectsOf(main.database(), tables::Results))
+        if (!byId.contains(view(id.toUtf8())))
+            p.strayResultObjects << id;
 
     // Each folder listed marks the row of its identifier, while the rest are still being
     // listed; a folder of digits that no row has is left without its row.

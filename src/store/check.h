@@ -1,8 +1,8 @@
 #pragma once
 // The invariants of a profile, checked at every open: every link names a row and is answered
 // by the other side, every row has its folder, no folder of an object is left without its
-// row, terms and questions belong to rows. What fails is returned as data; the repair is in
-// store/repair.h, the words the user reads in editing/profilecheck.h.
+// row, terms, questions and results belong to rows. What fails is returned as data; the
+// repair is in store/repair.h, the words the user reads in editing/profilecheck.h.
 
 #include "store/folderlisting.h"
 
@@ -39,6 +39,7 @@ struct ProfileProblems {
     QStringList emptyFoldersWithoutRows; // what a killed creation of an older version left
     QStringList strayTermObjects;        // terms of objects that have no row (empty: none at all)
     QStringList strayQuestionObjects;    // questions of objects that have no row
+    QStringList strayResultObjects;      // test results of objects that have no row
     QStringList setAside; // not a fault: folders of deleted objects still waiting, whole paths
 
     bool empty() const;

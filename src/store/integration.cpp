@@ -11,6 +11,7 @@
 #include "store/layout.h"
 #include "store/objects.h"
 #include "store/profiles.h"
+#include "store/results.h"
 #include "store/schema.h"
 
 #include <QHash>
@@ -120,6 +121,26 @@ void planQuestions(IntegrationPlan& plan, ProfileTables target, ProfileTables so
                 values << questionValue(questionFields()[f], source.questions.fieldAt(f + 1));
             plan.questions.push_back(std::move(values));
         }
+    }
+}
+
+// The results of the copied objects go with them; a profile that never kept results has none.
+void planResults(IntegrationPlan& plan, Database& source) {
+    if (!hasResultsTable(source))
+        return;
+    QHash<QString, QString> copyOf;
+    for (const IntegratedObject& object : plan.objects)
+        copyOf.insert(foldCase(object.source), object.id());
+    Statement rows(source, QStringLiteral("SELECT ") + resultColumns().join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM Results ORDER BY rowid"));
+    while (rows.step()) {
+        const auto to = copyOf.constFind(foldCase(rows.text(0)));
+        if (to == copyOf.constEnd())
+            continue;
+        QVariantList values{*to};
+        for (int c = 1; c < resultColumns().size(); ++c)
+            values << rows.text(c);
+        plan.results.push_back(std::move(values));
     }
 }
 
@@ -239,6 +260,7 @@ IntegrationPlan PlanIntegration(ProfileTables target, const QString& targetFolde
         plan.leftOutLinks += some;
     planTerms(plan, target, source);
     planQuestions(plan, target, source);
+    planResults(plan, source.main.database());
     locateObject(target.main, parent);
     return plan;
 }
@@ -275,6 +297,11 @@ void CarryOutIntegration(DataSet& main, const IntegrationPlan& plan) {
             Statement questions(db, insertSql(tables::Questions, columns));
             for (const QVariantList& question : plan.questions)
                 insertAll(questions, question);
+            if (!plan.results.empty()) {
+                Statement results(db, insertSql(tables::Results, resultColumns()));
+                for (const QVariantList& result : plan.results)
+                    insertAll(results, result);
+            }
         });
     } catch (...) {
         // The database has rolled back and the journal took the copies back; the error the

@@ -60,6 +60,7 @@ struct IntegrationPlan {
     std::vector<IntegratedObject> objects;     // every child before its parent
     std::vector<std::array<QString, 2>> terms; // ObjectID, Term
     std::vector<QVariantList> questions;       // ObjectID, then the thirteen question fields
+    std::vector<QVariantList> results;         // the columns of Results, ObjectID the copy's
     std::optional<LeftOutBranch> leftOut;
     // Links in the other profile's object folders that lead outside their folder: the copy
     // leaves them out.
@@ -79,9 +80,9 @@ IntegrationPlan PlanIntegration(ProfileTables target, const QString& targetFolde
                                 const QString& parent, int k, ProfileTables source,
                                 const QString& sourceFolder);
 
-// Carries out a Ready plan on the open table: the parent's link, the rows, terms and
-// questions in one transaction, and the folder copies, journaled so that a killed process
-// leaves nothing half done. When anything fails the database rolls back, the copied folders
+// Carries out a Ready plan on the open table: the parent's link, the rows, terms,
+// questions and results in one transaction, and the folder copies, journaled so that a killed
+// process leaves nothing half done. When anything fails the database rolls back, the copied folders
 // are removed, the table is reopened and the error goes on. Either way the current directory
 // is as before and the table's cursor ends on the parent's row.
 void CarryOutIntegration(DataSet& main, const IntegrationPlan& plan);

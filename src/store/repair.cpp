@@ -11,6 +11,7 @@
 #include "store/journal.h"
 #include "store/layout.h"
 #include "store/objects.h"
+#include "store/results.h"
 
 #include <QFile>
 #include <QSet>
@@ -182,7 +183,7 @@ void RepairProfile(DataSet& main, const QString& profileFolder, const ProfilePro
         change.remove(objectFolderIn(profileFolder, id));
 
     // What has lost its place goes to one object under the root, so that nothing is lost.
-    QStringList stray = p.strayTermObjects + p.strayQuestionObjects;
+    QStringList stray = p.strayTermObjects + p.strayQuestionObjects + p.strayResultObjects;
     stray.removeDuplicates();
     QString lost;
     NewPlace lostPlace{{}, 0, {}};
@@ -247,7 +248,7 @@ void RepairProfile(DataSet& main, const QString& profileFolder, const ProfilePro
                 addChildRows(main, folderPlaces[i].parent, folderPlaces[i].k, folderPlaces[i].id,
                              QStringLiteral("Папка «%1»").arg(p.foldersWithoutRows[qsizetype(i)]));
             // A missing owner (null) is an empty one too.
-            for (const QString& table : {tables::Terms, tables::Questions}) {
+            for (const QString& table : {tables::Terms, tables::Questions, tables::Results}) {
                 Statement move(main.database(),
                                QStringLiteral("UPDATE ") + table +
                                    QStringLiteral(" SET ObjectID = ?1 WHERE ObjectID = ?2 OR "

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "store/database.h"
+#include "store/results.h"
 
 #include <QFile>
 
@@ -35,6 +36,7 @@ void createSchema(Database& db) {
         "Question_S TEXT, Answer1_S TEXT, Answer2_S TEXT, Answer3_S TEXT, Answer4_S TEXT, "
         "NumberOfTheCorrectAnswer_S INTEGER)"));
     db.exec(QStringLiteral("CREATE INDEX QuestionsObjectID ON Questions (ObjectID)"));
+    createResultsTable(db);
 }
 
 void writeTemplateDatabase(const QString& path) {

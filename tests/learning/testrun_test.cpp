@@ -8,6 +8,8 @@
 #include "store/database.h"
 #include "store/layout.h"
 #include "store/names.h"
+#include "store/results.h"
+#include "tests/support/profilecontent.h"
 #include "tests/support/shellfixture.h"
 #include "widgets/desktop.h"
 
@@ -119,6 +121,9 @@ protected:
         QFile file(testRunDialog->pageFile());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
+
+    // The rows of Results: ObjectID|TestTime|Score|NumberOfQuestions|WrongClicks.
+    QStringList results() const { return contentOf(profileFolder()).results; }
 
     FixedClock clock{1700000000000};
     ShellFixture f;
@@ -721,6 +726,81 @@ TEST_F(Testing, OrderGrowsBeyondSixtyFiveThousandEntries) {
     EXPECT_EQ(testRunDialog->m_wording, 0);
 }
 
+// ---- the results ----
+
+struct ResultCase {
+    const char* name;
+    int questions;
+    std::vector<int> wrongBefore; // wrong clicks before each presentation's right one
+    bool stop;                    // X before the end
+    QStringList rows;
+};
+void PrintTo(const ResultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunResult : public Testing, public ::testing::WithParamInterface<ResultCase> {};
+
+// A run to its end stores one row, at the clock's time; a stopped run and an object without
+// questions store none.
+TEST_P(RunResult, OnlyARunToItsEndIsStored) {
+    const ResultCase& c = GetParam();
+    for (int n = 1; n <= c.questions; ++n)
+        addQuestion(QStringLiteral("1"), n);
+    openAt(QStringLiteral("1"));
+    start();
+    for (size_t i = 0; i < c.wrongBefore.size() && !testRunDialog->m_finished; ++i) {
+        for (int k = 0; k < c.wrongBefore[i]; ++k)
+            clickWrong();
+        clickRight();
+        testRunDialog->m_nextButton->click();
+    }
+    if (c.stop)
+        testRunDialog->m_stopButton->click();
+    else
+        testRunDialog->m_nextButton->click(); // closes from the score
+    EXPECT_FALSE(testRunDialog->isVisible());
+    EXPECT_EQ(results(), c.rows);
+    EXPECT_EQ(f.ui.errors, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunResult,
+    ::testing::Values(
+        ResultCase{"AllRightAtOnce", 1, {0, 0}, false, {"1|2023-11-14T22:13:20Z|100.0|1|0"}},
+        ResultCase{"OneWrongClickAsksTheQuestionAgain",
+                   1,
+                   {1, 0, 0, 0, 0, 0},
+                   false,
+                   {"1|2023-11-14T22:13:20Z|85.71|1|1"}},
+        ResultCase{"TwoQuestions", 2, {0, 0, 0, 0}, false, {"1|2023-11-14T22:13:20Z|100.0|2|0"}},
+        ResultCase{"StoppedMidway", 2, {0, 0, 0}, true, {}},
+        ResultCase{"StoppedOnTheScoreIsARunToItsEnd",
+                   1,
+                   {0, 0},
+                   true,
+                   {"1|2023-11-14T22:13:20Z|100.0|1|0"}},
+        ResultCase{"NoQuestionsIsNoRun", 0, {}, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The result that cannot be stored is reported, and the run does not count as passed.
+TEST_F(Testing, AResultThatCannotBeStoredLeavesTheRunUnfinished) {
+    addQuestion(QStringLiteral("1"), 1);
+    openAt(QStringLiteral("1"));
+    RefusingTrigger refuse(f.profile().database(),
+                           QStringLiteral("BEFORE INSERT ON Results BEGIN "
+                                          "SELECT RAISE(ABORT, 'refused'); END"));
+    start();
+    for (int w = 0; w < 2; ++w) {
+        clickRight();
+        testRunDialog->m_nextButton->click();
+    }
+    EXPECT_EQ(f.ui.errors.size(), 1);
+    EXPECT_FALSE(testRunDialog->m_finished);
+    EXPECT_NE(nextCaption(), QStringLiteral("Оценка 100.00%"));
+    EXPECT_EQ(results(), QStringList());
+}
+
 // ---- the navigator's side ----
 
 class TestBeforeMove : public Testing {
@@ -777,5 +857,43 @@ TEST_F(TestBeforeMove, AllRightLetsTheMoveGoAndXKeepsTheView) {
     EXPECT_EQ(State.CurrentObjectID, QStringLiteral("11"));
     EXPECT_TRUE(fileExists(joinPath(objectFolder(QStringLiteral("1")), QStringLiteral("f.htm"))));
 }
+
+struct DueCase {
+    const char* name;
+    bool onlyWhenDue;
+    std::vector<QString> runs; // stored times of perfect runs of the centre
+    bool tested;               // the test was shown
+};
+void PrintTo(const DueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TestWhenDue : public TestBeforeMove, public ::testing::WithParamInterface<DueCase> {};
+
+// The clock stands at 2023-11-14 22:13 UTC. With the option on, an object whose review is not
+// due yet lets the move go without a test; otherwise the test is asked as before.
+TEST_P(TestWhenDue, TheOptionSparesOnlyObjectsNotYetDue) {
+    const DueCase& c = GetParam();
+    for (const QString& time : c.runs)
+        addResult(f.profile().database(), QStringLiteral("1"), time, 100, 1, 0);
+    settingsDialog->m_onlyWhenDueBox->setChecked(c.onlyWhenDue);
+    answerWith([this] { testRunDialog->m_stopButton->click(); });
+    pointAtNeighbour();
+    EXPECT_EQ(f.ui.shown.size(), c.tested ? 1u : 0u);
+    EXPECT_EQ(f.shell().m_moveTimer->isActive(), !c.tested) << "a stopped test keeps the view";
+    EXPECT_TRUE(View.ShellReady);
+    EXPECT_EQ(f.ui.errors, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, TestWhenDue,
+    ::testing::Values(DueCase{"OffAsksEvenWhenNotDue", false, {"2023-11-14T08:00:00Z"}, true},
+                      DueCase{"OnAsksANeverTestedObject", true, {}, true},
+                      DueCase{"OnSparesAnObjectNotYetDue", true, {"2023-11-14T08:00:00Z"}, false},
+                      DueCase{"OnAsksWhenTheDayHasCome",
+                              true,
+                              {"2023-11-10T08:00:00Z"}, // step 2: due three days later
+                              true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -187,7 +187,7 @@ TEST(DataFolder, ButtonMasksAreDarkInsideAndLightAround) {
 // The program falls back to the default pair unless both pictures of a button exist;
 // buttons whose command does nothing show the default.
 TEST(DataFolder, EveryButtonWithACommandHasBothOfItsPictures) {
-    const QList<int> idle = {12, 32, 35};
+    const QList<int> idle = {35};
     for (int page = 0; page <= 3; ++page)
         for (int button = 1; button <= 6; ++button) {
             const int command = page * 10 + button + 1;
@@ -352,5 +352,19 @@ TEST(DataFolder, TextsAreWellFormed) {
         const QString text = utf8(html);
         EXPECT_FALSE(utf8.hasError()) << page;
         EXPECT_TRUE(text.contains(QStringLiteral("</html>"))) << page;
+    }
+}
+
+// The help page tells every key of the navigator and how the search finds, under the
+// headings its table of contents leads to.
+TEST(DataFolder, HelpTellsTheKeysAndTheSearch) {
+    const QString help = QString::fromUtf8(bytesOf(QStringLiteral("Help.htm")));
+    for (const char* told :
+         {"href=\"#keys\"", "id=\"keys\"", "href=\"#search\"", "id=\"search\"",
+          "<kbd>1</kbd> … <kbd>6</kbd>", "<kbd>←</kbd> <kbd>→</kbd>", "<kbd>↑</kbd> <kbd>↓</kbd>",
+          "<kbd>Backspace</kbd>", "<kbd>Home</kbd>", "<kbd>Enter</kbd>",
+          "<kbd>Shift</kbd>+<kbd>F10</kbd>", "<kbd>Ctrl</kbd>+<kbd>F</kbd>", "<kbd>F1</kbd>",
+          "<kbd>Esc</kbd>", "<td class=\"b\">Поиск</td>", "«ё» и «е»"}) {
+        EXPECT_TRUE(help.contains(QString::fromUtf8(told))) << told;
     }
 }

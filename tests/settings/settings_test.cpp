@@ -165,7 +165,7 @@ void PrintTo(const StoreCase& c, std::ostream* os) {
 
 class SettingsStore : public ::testing::TestWithParam<StoreCase> {};
 
-TEST_P(SettingsStore, OkWritesOneByteAndCloses) {
+TEST_P(SettingsStore, OkWritesTheFirstByteAndCloses) {
     const StoreCase& c = GetParam();
     TempProgramFolder program;
     UiRecorder ui;
@@ -178,7 +178,8 @@ TEST_P(SettingsStore, OkWritesOneByteAndCloses) {
     for (int b : c.clicked)
         boxes[b - 1]->click();
     d.m_okButton->click();
-    EXPECT_EQ(readFile(settingsFile()), QByteArray(1, char(c.expected)));
+    // The second byte follows: the review option is off unless the user ticks it.
+    EXPECT_EQ(readFile(settingsFile()), QByteArray(1, char(c.expected)) + '\0');
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_TRUE(ui.errors.isEmpty());
@@ -196,6 +197,53 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"OlderFileWrittenWithNamesShown", QByteArray(1, char(0x60)), {}, 0x60}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The second byte: bit 7 is "Не спрашивать до срока повторения". A reader of the first byte
+// alone sees the file as before.
+struct SecondByteCase {
+    const char* name;
+    std::optional<QByteArray> file;
+    bool loaded;     // the box as read
+    bool tick;       // the user clicks it before "OK"
+    QByteArray kept; // the file afterwards
+};
+void PrintTo(const SecondByteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SettingsSecondByte : public ::testing::TestWithParam<SecondByteCase> {};
+
+TEST_P(SettingsSecondByte, TheReviewOptionLivesInTheSecondByte) {
+    const SecondByteCase& c = GetParam();
+    TempProgramFolder program;
+    UiRecorder ui;
+    QFile::remove(settingsFile());
+    if (c.file)
+        writeAll(settingsFile(), *c.file);
+    SettingsDialog d;
+    EXPECT_EQ(d.onlyWhenDue(), c.loaded);
+    EXPECT_EQ(d.m_onlyWhenDueBox->isEnabled(), d.learningMode()) << "a learning sub-option";
+    d.show();
+    if (c.tick)
+        d.m_onlyWhenDueBox->click();
+    d.m_okButton->click();
+    EXPECT_EQ(readFile(settingsFile()), c.kept);
+    EXPECT_TRUE(ui.errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, SettingsSecondByte,
+    ::testing::Values(SecondByteCase{"MissingFileHasItOff", std::nullopt, false, false,
+                                     QByteArray("\xFE\x00", 2)},
+                      SecondByteCase{"OneByteFileHasItOff", QByteArray(1, char(0x80)), false, true,
+                                     QByteArray("\x80\x80", 2)},
+                      SecondByteCase{"SetBitTurnsItOn", QByteArray("\xFE\x80", 2), true, false,
+                                     QByteArray("\xFE\x80", 2)},
+                      SecondByteCase{"OtherBitsOfTheSecondByteIgnored", QByteArray("\x80\x7F", 2),
+                                     false, false, QByteArray("\x80\x00", 2)},
+                      SecondByteCase{"UntickedIsStoredOff", QByteArray("\xFE\x80", 2), true, true,
+                                     QByteArray("\xFE\x00", 2)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Every bit of the byte alone, and every bit cleared from all of them: OK writes back what
 // was read, so no box takes another's bit and none is lost.
 TEST(SettingsStoreBits, EveryBitAloneAndMissingRoundTrips) {
@@ -208,7 +256,8 @@ TEST(SettingsStoreBits, EveryBitAloneAndMissingRoundTrips) {
             EXPECT_EQ(d.namesOverPictograms(), !(stored & 0x01)) << int(stored);
             d.show();
             d.m_okButton->click();
-            EXPECT_EQ(readFile(settingsFile()), QByteArray(1, char(stored))) << int(stored);
+            // The second byte follows, the review option off.
+            EXPECT_EQ(readFile(settingsFile()), QByteArray(1, char(stored)) + '\0') << int(stored);
         }
 }
 

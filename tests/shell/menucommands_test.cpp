@@ -7,6 +7,8 @@
 #include "editing/swapbranchesdialog.h"
 #include "learning/catalogue.h"
 #include "learning/pictogrameditor.h"
+#include "learning/progressdialog.h"
+#include "learning/searchdialog.h"
 #include "learning/termeditor.h"
 #include "learning/testeditor.h"
 #include "platform/jpeg.h"
@@ -175,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         Command1Case{6, "1", "", 1, 1, "", "1", none, Before::Any},
         Command1Case{7, "1", "", 1, 3, "", "1", none, Before::Any},
         Command1Case{11, "1", "", 1, 0, "", "1", none, Before::Any},
-        Command1Case{12, "1", "11", 1, 1, "11", "1", none, Before::Any},
+        Command1Case{12, "1", "11", 0, 1, "11", "1", DLG(searchDialog), Before::Rest},
         Command1Case{13, "1", "", 0, 1, "", "1", none, Before::Any},
         Command1Case{14, "1", "", 0, 1, "", "1", none, Before::Any},
         Command1Case{15, "1", "", 0, 1, "", "1", none, Before::Any},
@@ -189,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         Command1Case{26, "1", "", 0, 2, "", "1", DLG(pictogramEditor), Before::Rest},
         Command1Case{27, "1", "", 0, 2, "", "1", DLG(testEditorDialog), Before::Rest},
         Command1Case{31, "1", "", 1, 0, "", "1", none, Before::Any},
-        Command1Case{32, "1", "11", 1, 3, "11", "1", none, Before::Any},
+        Command1Case{32, "1", "11", 0, 3, "11", "1", DLG(progressDialog), Before::Rest},
         // the contents change places and the mark goes with the marked contents
         Command1Case{33, "1", "11", 0, 3, "1", "1", none, Before::Any},
         // the branch exchange opens over the menu; the rebuild after it removes the menu
@@ -207,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 TEST_F(MenuCommandsTest, DoNothingCommandsLeaveThePictureAsItWas) {
-    for (int c : {0, 12, 32, 35}) {
+    for (int c : {0, 35}) {
         openMenu();
         menu().Page = quint8(c / 10);
         menu().Hover(640, 480, Beside.x(), Beside.y(), 1, 1, f.shell().Canvas());

@@ -289,7 +289,8 @@ TEST_P(SwapTest, BranchesExchangeTheirPositions) {
         EXPECT_EQ(object(QString::fromLatin1(id)), QStringList()) << id;
     EXPECT_EQ(object(RootObjectID).mid(1, 6), links({"0", "12", "13", "0", "0", "0"}));
     const ProfileContent after = contentOf(profileFolder());
-    for (const QStringList* list : {&after.main, &after.terms, &after.questions, &after.entries})
+    for (const QStringList* list :
+         {&after.main, &after.terms, &after.questions, &after.results, &after.entries})
         EXPECT_FALSE(list->join(u' ').contains(u'_')) << "nothing is left under a temporary name";
     expectTableReopenedOn(QString::fromLatin1(c.current));
 }

@@ -11,6 +11,7 @@
 #include "store/layout.h"
 #include "store/objects.h"
 #include "store/repair.h"
+#include "store/results.h"
 #include "tests/support/fixture.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@ using namespace orv::test;
 
 namespace {
 
-// 1 - 12 - 123, and 1 - 14; terms and questions on 12 and 123.
+// 1 - 12 - 123, and 1 - 14; terms and questions on 12 and 123, a test result on 123.
 class CheckTest : public ::testing::Test, public ProfileInTable {
 public:
     CheckTest() : ProfileInTable(QStringLiteral("Проверка")) {
@@ -43,6 +44,8 @@ public:
                                 "('123', 'атом')"));
         db->exec(QStringLiteral("INSERT INTO Questions (ObjectID, NumberOfTheQuestion) VALUES "
                                 "('123', 1), ('123', 2)"));
+        db->exec(QStringLiteral("INSERT INTO Results VALUES ('123', '2026-03-02T09:00:00Z', 100, "
+                                "2, 0)"));
     }
     void sql(const QString& text) { Database::open(profile->database())->exec(text); }
     int count(const QString& text) {
@@ -51,14 +54,16 @@ public:
         st.step();
         return int(st.integer(0));
     }
-    // The lost-and-found object is under the root and holds that many terms and questions.
-    void expectLostAndFoundHolds(int terms, int questions) {
+    // The lost-and-found object is under the root and holds that many terms, questions and
+    // results.
+    void expectLostAndFoundHolds(int terms, int questions, int results) {
         const QString lost = idOf(lostAndFoundName());
         EXPECT_EQ(lost.left(1), RootObjectID);
         EXPECT_EQ(count("SELECT COUNT(*) FROM AlphabeticalaIndex WHERE ObjectID = '" + lost + "'"),
                   terms);
         EXPECT_EQ(count("SELECT COUNT(*) FROM Questions WHERE ObjectID = '" + lost + "'"),
                   questions);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Results WHERE ObjectID = '" + lost + "'"), results);
     }
     // The identifier of the row with that name, or "-".
     QString idOf(const QString& name) {
@@ -151,6 +156,15 @@ TEST_F(CheckTest, FaultsAmongThousandsOfFoldersAreFoundWhereverTheyAreListed) {
         c.undo();
     }
     EXPECT_TRUE(CheckProfile(open(), profileFolder()).empty());
+}
+
+// A profile of the version before results were kept: its check at the open adds the table, and
+// the profile is sound.
+TEST_F(CheckTest, AProfileWithoutResultsGetsTheirTableAtItsCheck) {
+    sql(QStringLiteral("DROP TABLE Results"));
+    const ProfileProblems p = CheckProfile(open(), profileFolder());
+    EXPECT_TRUE(p.empty()) << describeProblems(p).toStdString();
+    EXPECT_TRUE(hasResultsTable(table.database()));
 }
 
 TEST_F(CheckTest, SetAsideEntriesAreFoundApartAndAreNoFault) {
@@ -271,7 +285,7 @@ TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
          [](CheckTest& t) { t.sql("UPDATE Main SET ConnectObject4 = '0' WHERE ObjectID = '1'"); },
          [](const ProfileProblems& p) { return p.oneSided.size() == 1; },
          [](CheckTest& t) { EXPECT_EQ(t.link(RootObjectID, 4), QStringLiteral("14")); }},
-        {"terms and questions of an object that has no row, its folder left empty",
+        {"terms, questions and results of an object that has no row, its folder left empty",
          [](CheckTest& t) {
              t.sql("DELETE FROM Main WHERE ObjectID = '123'");
              t.sql("UPDATE Main SET ConnectObject3 = '0' WHERE ObjectID = '12'");
@@ -279,22 +293,25 @@ TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
          [](const ProfileProblems& p) {
              return p.strayTermObjects == QStringList{"123"} &&
                     p.strayQuestionObjects == QStringList{"123"} &&
+                    p.strayResultObjects == QStringList{"123"} &&
                     p.emptyFoldersWithoutRows == QStringList{"123"};
          },
          [](CheckTest& t) {
-             t.expectLostAndFoundHolds(1, 2);
+             t.expectLostAndFoundHolds(1, 2, 1);
              EXPECT_FALSE(entryExists(objectFolder(QStringLiteral("123"))));
          }},
-        {"terms and questions with no object at all (null)",
+        {"terms, questions and results with no object at all (null)",
          [](CheckTest& t) {
              t.sql("UPDATE AlphabeticalaIndex SET ObjectID = NULL WHERE ObjectID = '12'");
              t.sql("UPDATE Questions SET ObjectID = NULL");
+             t.sql("UPDATE Results SET ObjectID = NULL");
          },
          [](const ProfileProblems& p) {
              return p.strayTermObjects == QStringList{""} &&
-                    p.strayQuestionObjects == QStringList{""};
+                    p.strayQuestionObjects == QStringList{""} &&
+                    p.strayResultObjects == QStringList{""};
          },
-         [](CheckTest& t) { t.expectLostAndFoundHolds(1, 2); }},
+         [](CheckTest& t) { t.expectLostAndFoundHolds(1, 2, 1); }},
         {"rows whose identifier is null, empty, too long or not digits",
          [&](CheckTest& t) {
              t.sql("UPDATE Main SET ConnectObject4 = '0' WHERE ObjectID = '1'");
@@ -383,6 +400,7 @@ TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
         const int rows = count(QStringLiteral("SELECT COUNT(*) FROM Main"));
         const int terms = count(QStringLiteral("SELECT COUNT(*) FROM AlphabeticalaIndex"));
         const int questions = count(QStringLiteral("SELECT COUNT(*) FROM Questions"));
+        const int results = count(QStringLiteral("SELECT COUNT(*) FROM Results"));
         const ProfileProblems found = CheckProfile(open(), profileFolder());
         EXPECT_TRUE(c.found(found)) << describeProblems(found).toStdString();
         ASSERT_TRUE(found.repairable());
@@ -392,6 +410,7 @@ TEST_F(CheckTest, EachDamageIsFoundAndRepairedWithoutLosingAnything) {
         EXPECT_GE(count(QStringLiteral("SELECT COUNT(*) FROM Main")), rows);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AlphabeticalaIndex")), terms);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Questions")), questions);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Results")), results);
         EXPECT_FALSE(entryExists(journalFile(profileFolder())));
         table.close();
         table.setConnection(QString());

@@ -41,7 +41,7 @@ constexpr int BranchSize = 1000;
 constexpr int Runs = 200;
 
 // 1 - 12 with 1,000 objects below it, 1 - 13 with two children, 1 - 14 a leaf; every object
-// has its folder, a term and a question.
+// has its folder, a term, a question and a test result.
 void buildProfile(ProfileBuilder& profile) {
     profile.release();
     auto db = Database::open(profile.database());
@@ -54,6 +54,8 @@ void buildProfile(ProfileBuilder& profile) {
     Statement question(
         *db, QStringLiteral("INSERT INTO Questions (ObjectID, NumberOfTheQuestion, Question_F) "
                             "VALUES (?1, 1, 'в' || ?1)"));
+    Statement result(*db, QStringLiteral("INSERT INTO Results VALUES (?1, "
+                                         "'2026-03-02T09:00:00Z', 100, 1, 0)"));
     std::vector<std::pair<QString, std::array<QString, 6>>> rows;
     auto tree = [&](const QString& top, int size) {
         std::deque<QString> open{top};
@@ -87,7 +89,7 @@ void buildProfile(ProfileBuilder& profile) {
             row.bind(2 + k, links[size_t(k)]);
         row.step();
         row.reset();
-        for (Statement* s : {&term, &question}) {
+        for (Statement* s : {&term, &question, &result}) {
             s->bind(1, id);
             s->step();
             s->reset();

@@ -57,12 +57,32 @@ void addQuestion(const QString& database, const QString& objectId, int number,
     st.step();
 }
 
+void addResult(const QString& database, const QString& objectId, const QString& time, double score,
+               int questions, int wrongClicks) {
+    auto db = Database::open(database);
+    Statement st(*db,
+                 QStringLiteral("INSERT INTO Results (ObjectID, TestTime, Score, "
+                                "NumberOfQuestions, WrongClicks) VALUES (?1, ?2, ?3, ?4, ?5)"));
+    st.bind(1, objectId);
+    st.bind(2, time);
+    st.bind(3, QString::number(score));
+    st.bind(4, questions);
+    st.bind(5, wrongClicks);
+    st.step();
+}
+
+namespace {
+const QString TaggedResultTime = QStringLiteral("2026-01-05T10:00:00Z");
+} // namespace
+
 QString addTaggedChild(ProfileBuilder& profile, const QString& parent, int k) {
     const QString id =
         profile.addChild(parent, k, QStringLiteral("Объект ") + childObjectId(parent, k));
     profile.setField(id, QStringLiteral("ConnectDoc1"), QStringLiteral("Документ ") + id);
     addTerm(profile.database(), id, QStringLiteral("Термин ") + id);
     addQuestion(profile.database(), id, 1, QStringLiteral("Вопрос ") + id);
+    // The tag as the number of questions: the result tells whose it is.
+    addResult(profile.database(), id, TaggedResultTime, 50, id.toInt(), 1);
     QFile notes(joinPath(objectFolderIn(profile.folder(), id), QStringLiteral("notes.txt")));
     notes.open(QIODevice::WriteOnly);
     notes.write(id.toUtf8());
@@ -105,6 +125,11 @@ QStringList objectContent(const QString& profileFolder, const QString& objectId)
                                      "WHERE ObjectID = ?1 ORDER BY NumberOfTheQuestion"),
                       objectId)
                    .join(u',');
+    content << select(db,
+                      QStringLiteral("SELECT TestTime, NumberOfQuestions FROM Results "
+                                     "WHERE ObjectID = ?1 ORDER BY TestTime, rowid"),
+                      objectId)
+                   .join(u',');
     const QString folder = objectFolderIn(profileFolder, objectId);
     QFile notes(joinPath(folder, QStringLiteral("notes.txt")));
     content << (!folderExists(folder)             ? QStringLiteral("-")
@@ -116,7 +141,7 @@ QStringList objectContent(const QString& profileFolder, const QString& objectId)
 QStringList taggedContent(const QString& tag, const QStringList& links) {
     return QStringList{QStringLiteral("Объект ") + tag} + links +
            QStringList{QStringLiteral("Документ ") + tag, QStringLiteral("Термин ") + tag,
-                       QStringLiteral("1|Вопрос ") + tag, tag};
+                       QStringLiteral("1|Вопрос ") + tag, TaggedResultTime + u'|' + tag, tag};
 }
 
 ProfileContent contentOf(const QString& profileFolder) {
@@ -126,6 +151,7 @@ ProfileContent contentOf(const QString& profileFolder) {
                             QStringLiteral(" FROM Main"));
     c.terms = select(db, QStringLiteral("SELECT ObjectID, Term FROM AlphabeticalaIndex"));
     c.questions = select(db, QStringLiteral("SELECT * FROM Questions"));
+    c.results = select(db, QStringLiteral("SELECT * FROM Results"));
     QDirIterator it(profileFolder,
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -145,13 +171,13 @@ ProfileContent contentOf(const QString& profileFolder) {
             c.entries << name + QStringLiteral(": ") + QString::fromUtf8(f.readAll());
         }
     }
-    for (QStringList* list : {&c.main, &c.terms, &c.questions, &c.entries})
+    for (QStringList* list : {&c.main, &c.terms, &c.questions, &c.results, &c.entries})
         list->sort();
     return c;
 }
 
 void PrintTo(const ProfileContent& c, std::ostream* os) {
-    for (const QStringList* list : {&c.main, &c.terms, &c.questions, &c.entries})
+    for (const QStringList* list : {&c.main, &c.terms, &c.questions, &c.results, &c.entries})
         *os << '\n' << list->join(QStringLiteral("; ")).toStdString();
 }
 

@@ -220,6 +220,13 @@ void paintGlyph(QPainter& p, Glyph g, const QRectF& box, const QColor& ink) {
         text(p, QRectF(0.04, 0.16, 0.92, 0.68), QStringLiteral("А–Я"), 0.4, ink);
         break;
     }
+    case Glyph::Search: // a magnifying glass
+        p.setPen(line(ink));
+        p.setBrush(faint(ink, 50));
+        p.drawEllipse(QPointF(0.42, 0.42), 0.26, 0.26);
+        p.setPen(line(ink, Stroke * 1.6));
+        p.drawLine(QPointF(0.62, 0.62), QPointF(0.88, 0.88));
+        break;
     case Glyph::Terms:
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
@@ -350,6 +357,16 @@ void paintGlyph(QPainter& p, Glyph g, const QRectF& box, const QColor& ink) {
         p.setPen(line(ink, Stroke * 1.2));
         p.drawLine(QPointF(0.8, 0.52), QPointF(0.8, 0.92));
         p.drawLine(QPointF(0.6, 0.72), QPointF(1.0, 0.72));
+        break;
+    case Glyph::Progress: // rising bars on a base line
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        for (int i = 0; i < 3; ++i) {
+            const double h = 0.3 + 0.25 * i;
+            p.drawRect(QRectF(0.12 + 0.28 * i, 0.88 - h, 0.2, h));
+        }
+        p.setPen(line(ink, Stroke * 0.7));
+        p.drawLine(QPointF(0.04, 0.92), QPointF(0.96, 0.92));
         break;
     }
     p.restore();

@@ -35,6 +35,8 @@ enum class Glyph {
     Plus,
     MoveHere,
     AttachProfile,
+    Progress,
+    Search,
 };
 
 // Draws glyph g centred in box (a square gives the intended proportions) in colour ink.

@@ -1,7 +1,9 @@
-// Moving, swapping and deleting a branch of 10,000 objects, each object with its folder (and
-// a file in it), a term and a question: the time from pressing the dialog's button to the
-// view drawn again (busy test, plan, transaction with the folder renames, rebuild).
+// Moving, swapping and deleting a branch of 10,000 objects (moving and swapping also one of
+// 50,000), each object with its folder (and a file in it), a term and a question: the time
+// from pressing the dialog's button to the view drawn again (busy test, plan, transaction
+// with the folder renames, rebuild), beside the kernel renaming the same folders.
 
+#include "bench/common.h"
 #include "editing/deletebranchdialog.h"
 #include "editing/movebranchdialog.h"
 #include "editing/swapbranchesdialog.h"
@@ -14,20 +16,23 @@
 #include "tests/support/shellfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <deque>
+#include <dirent.h>
 
 using namespace orv;
+using orv::bench::medianMs;
 
 namespace {
 
 constexpr int BranchSize = 10000;
-constexpr double FloorMs = 1000;
 
-// The branch 12 of BranchSize objects, grown breadth-first on connections 2 to 6, hung on
+// The branch 12 of `size` objects, grown breadth-first on connections 2 to 6, hung on
 // connection 2 of the root; 13 is a leaf on connection 3.
-void growBranch(const QString& database, const QString& profileFolder) {
+void growBranch(const QString& database, const QString& profileFolder, int size) {
     auto db = Database::open(database);
     Transaction t(*db);
     Statement row(*db, QStringLiteral("INSERT INTO Main (ObjectID, ObjectName, ConnectObject1, "
@@ -48,7 +53,7 @@ void growBranch(const QString& database, const QString& profileFolder) {
         row.bind(2, QStringLiteral("Объект ") + id);
         row.bind(3, id.chopped(1));
         for (int k = 2; k <= 6; ++k) {
-            const bool child = made + int(queue.size()) + 1 < BranchSize;
+            const bool child = made + int(queue.size()) + 1 < size;
             if (child)
                 queue.push_back(childObjectId(id, k));
             row.bind(2 + k, child ? childObjectId(id, k) : NoLink);
@@ -73,21 +78,54 @@ void growBranch(const QString& database, const QString& profileFolder) {
     t.commit();
 }
 
+// The floor of a branch operation: the kernel renaming the branch's folders, each once, as
+// plain renames in the profile folder (there and back, each way timed on its own).
+double renameFloorMs(const QString& profileFolder) {
+    const QByteArray folder = QFile::encodeName(profileFolder);
+    std::vector<std::string> names;
+    DIR* d = ::opendir(folder.constData());
+    while (const dirent* e = d ? ::readdir(d) : nullptr)
+        if (std::strncmp(e->d_name, "12", 2) == 0)
+            names.emplace_back(e->d_name);
+    if (d)
+        ::closedir(d);
+    const auto path = [&](const std::string& name) { return folder.toStdString() + '/' + name; };
+    // An even number of runs, so the folders end where they began.
+    bool away = false;
+    return medianMs(6, [&] {
+        for (const std::string& name : names) {
+            const std::string there = path(name), aside = path(".floor" + name);
+            if (away)
+                ::rename(aside.c_str(), there.c_str());
+            else
+                ::rename(there.c_str(), aside.c_str());
+        }
+        away = !away;
+    });
+}
+
 struct BranchBench {
     test::ShellFixture f;
-    BranchBench() {
+    int size;
+    explicit BranchBench(int objects) : size(objects) {
         f.profile().addChild(RootObjectID, 3, QStringLiteral("Лист"));
         f.profile().release();
-        growBranch(f.profile().database(), f.profile().folder());
+        growBranch(f.profile().database(), f.profile().folder(), size);
         f.open();
     }
     // Presses the dialog's action button with that centre and mark; false after a message.
+    // The dialog is shown first, untimed: the user reads its question before pressing.
     bool press(BranchQuestion* dialog, const QString& centre, const QString& marked,
                benchmark::State& state) {
+        state.PauseTiming();
         State.MarkedObjectID = marked;
         f.shell().LoadTree(centre);
         dialog->show();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
         dialog->m_actionButton->click();
+        pressedMs += t.nsecsElapsed() / 1e6;
         if (f.ui.messages.isEmpty() && f.ui.errors.isEmpty() && !dialog->isVisible())
             return true;
         state.SkipWithError((f.ui.messages + f.ui.errors).join(u' ').toStdString().c_str());
@@ -99,42 +137,47 @@ struct BranchBench {
         PurgeRecycleBin(db, f.profile().folder(), ReadRecycleBin(db));
     }
     void regrow() {
-        growBranch(f.profile().database(), f.profile().folder());
+        growBranch(f.profile().database(), f.profile().folder(), size);
         f.shell().m_objects.reopen();
     }
-    void count(benchmark::State& state) {
-        state.counters["objects"] = BranchSize;
-        state.counters["floor_ms"] = FloorMs;
+    // Runs the loop's body and prints the time of its presses beside the floor, measured
+    // before the first run (where the folders are those of branch 12).
+    template <class Body> void time(benchmark::State& state, Body&& body) {
+        const double floorMs = renameFloorMs(f.profile().folder());
+        for (auto _ : state)
+            body();
+        const double ms = pressedMs / double(state.iterations());
+        state.counters["rename_ms"] = floorMs;
+        state.counters["x_rename"] = ms / floorMs;
+        state.counters["pressed_ms"] = ms;
+        state.counters["objects"] = size;
     }
+    double pressedMs = 0;
 };
 
 void BM_MoveBranch(benchmark::State& state) {
-    BranchBench b;
+    BranchBench b(int(state.range(0)));
     // Back and forth: 12 to connection 4 of 13 (134), then 134 to connection 2 of the root.
     bool there = false;
-    for (auto _ : state) {
+    b.time(state, [&] {
         const QString centre = there ? RootObjectID : QStringLiteral("13");
         const int k = there ? 2 : 4;
         moveBranchDialog->m_slot = quint8(directionOfConnection(k, FindRoot(centre)));
-        if (!b.press(moveBranchDialog, centre, there ? QStringLiteral("134") : QStringLiteral("12"),
-                     state))
-            break;
-        there = !there;
-    }
-    b.count(state);
+        if (b.press(moveBranchDialog, centre, there ? QStringLiteral("134") : QStringLiteral("12"),
+                    state))
+            there = !there;
+    });
 }
 
 void BM_SwapBranches(benchmark::State& state) {
-    BranchBench b;
-    for (auto _ : state)
-        if (!b.press(swapBranchesDialog, QStringLiteral("12"), QStringLiteral("13"), state))
-            break;
-    b.count(state);
+    BranchBench b(int(state.range(0)));
+    b.time(state,
+           [&] { b.press(swapBranchesDialog, QStringLiteral("12"), QStringLiteral("13"), state); });
 }
 
 // Until the view shows the parent, the branch in the recycle bin.
 void BM_DeleteBranch(benchmark::State& state) {
-    BranchBench b;
+    BranchBench b(BranchSize);
     for (auto _ : state) {
         if (!b.press(deleteBranchDialog, QStringLiteral("12"), QString(), state))
             break;
@@ -143,13 +186,13 @@ void BM_DeleteBranch(benchmark::State& state) {
         b.regrow();
         state.ResumeTiming();
     }
-    b.count(state);
+    state.counters["objects"] = BranchSize;
 }
 
 // Emptying the recycle bin of the 10,000 objects of a deleted branch: rows and folders for
 // good, in one journaled change.
 void BM_EmptyRecycleBin(benchmark::State& state) {
-    BranchBench b;
+    BranchBench b(BranchSize);
     for (auto _ : state) {
         state.PauseTiming();
         if (!b.press(deleteBranchDialog, QStringLiteral("12"), QString(), state))
@@ -165,7 +208,8 @@ void BM_EmptyRecycleBin(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_MoveBranch)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_SwapBranches)->Unit(benchmark::kMillisecond)->Iterations(6);
+// Argument: the objects of the branch.
+BENCHMARK(BM_MoveBranch)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_SwapBranches)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_DeleteBranch)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_EmptyRecycleBin)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,9 +1,10 @@
-// The alphabetical catalogue over a profile of 100,000 terms of 100,000 objects: opening it
-// (reading every term with its object's name, putting them in Russian order, the folded keys
-// in code order, the first paint) and
-// one keystroke in the keyword field (the new list and the grid painted again).
+// The alphabetical catalogue over a profile of 500,000 terms of 100,000 objects: opening it
+// (reading every term, putting them in Russian order, the folded keys in code order, the
+// first paint with the names in sight), beside SQLite's scan of the terms, and one keystroke
+// in the keyword field (the new list and the grid painted again).
 
 #include "learning/catalogue.h"
+#include "bench/tablescan.h"
 #include "session/programstate.h"
 #include "store/database.h"
 #include "store/dataset.h"
@@ -24,7 +25,7 @@ using namespace orv;
 
 namespace {
 
-constexpr int TermCount = 100000;
+constexpr int TermCount = 500000;
 constexpr int ObjectCount = 100000;
 
 // Words that look Russian, some capitalised, some with ё, one in twenty Latin; they need
@@ -95,16 +96,24 @@ CatalogueProfile& profile() {
 
 void BM_CatalogueOpen(benchmark::State& state) {
     CatalogueDialog& c = *profile().dialog;
+    const double scanMs = bench::scanFloorMs(
+        connectionString(), "SELECT ObjectID, Term FROM AlphabeticalaIndex ORDER BY rowid");
+    double ms = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         c.show();
         c.repaint();
-        state.PauseTiming();
+        ms += t.nsecsElapsed() / 1e6;
         benchmark::DoNotOptimize(c.m_rows.rowCount());
         c.hide();
-        state.ResumeTiming();
     }
+    ms /= double(state.iterations());
     state.counters["terms"] = TermCount;
-    state.SetLabel("floor 200 ms");
+    state.counters["scan_ms"] = scanMs;
+    state.counters["x_scan"] = ms / scanMs;
+    state.counters["open_ms"] = ms;
+    state.counters["target_ms"] = 300;
 }
 
 // Keystrokes one after another, each with its list and paint: a word typed and erased,

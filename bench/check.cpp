@@ -1,9 +1,11 @@
 // The check of a profile's invariants, which runs at every open: 117,187 objects within
 // 50 ms, on the table the program has just opened, beside its floor: listing the profile
-// folder's 117,187 entries, which the check cannot do without.
+// folder's 117,187 entries, which the check cannot do without. And the table read with its
+// check, beside SQLite's scan of the same columns.
 
 #include "store/check.h"
 #include "bench/common.h"
+#include "bench/tablescan.h"
 #include "store/dataset.h"
 
 #include <dirent.h>
@@ -43,9 +45,10 @@ void BM_CheckProfile(benchmark::State& state) {
     state.counters["objects"] = main.recordCount();
 }
 
-// What the check adds to an open, as the program opens: the listing started before the table
-// is read, then the check on the table just read. Only the check is timed; the floor is the
-// table's own reading, beside which the listing ran.
+// The table read with its check, as an open runs them: the listing started before the table
+// is read, so it shares the two cores with the reading, then the check on the table just read.
+// Both are timed together, beside SQLite's own scan of the same columns; table_ms and
+// check_ms say how the time parts.
 void BM_CheckAtOpen(benchmark::State& state) {
     prepareProgramFolder();
     ensureProfile(Large, LargeObjects);
@@ -53,24 +56,22 @@ void BM_CheckAtOpen(benchmark::State& state) {
     State.DatabasePath = databasePathOf(Large);
     double tableMs = 0, checkMs = 0;
     bool sound = true;
-    for (auto _ : state) {
+    timeAgainstFloor(state, "scan", scanFloorMs(connectionString()), [&] {
         DataSet main;
         main.setConnection(connectionString());
-        FolderListing listing(profileFolder());
         QElapsedTimer t;
         t.start();
+        FolderListing listing(profileFolder());
         main.openTable();
         tableMs += t.nsecsElapsed() / 1e6;
         t.restart();
         sound = CheckProfile(main, listing).empty() && sound;
-        const double ms = t.nsecsElapsed() / 1e6;
-        checkMs += ms;
-        state.SetIterationTime(ms / 1000);
-    }
+        checkMs += t.nsecsElapsed() / 1e6;
+    });
     const double n = double(state.iterations());
     state.counters["table_ms"] = tableMs / n;
     state.counters["check_ms"] = checkMs / n;
-    state.counters["target_ms"] = 50;
+    state.counters["target_x_scan"] = 2;
     if (!sound)
         state.SkipWithError("the benchmark profile is not sound");
 }
@@ -78,4 +79,4 @@ void BM_CheckAtOpen(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_CheckProfile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckAtOpen)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CheckAtOpen)->Unit(benchmark::kMillisecond);

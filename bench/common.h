@@ -151,13 +151,14 @@ inline void ensureProfile(const QString& name, int objects) {
     QDir().rename(part, folder);
 }
 
-inline double residentMB() {
+// The resident memory of the process; with "VmHWM:" its peak since the last reset.
+inline double residentMB(const QByteArray& field = "VmRSS:") {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024;
     return 0;
 }
 

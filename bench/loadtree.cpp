@@ -7,6 +7,7 @@
 // any earlier view leaves them); and as the first view after start (nothing kept at all).
 
 #include "bench/common.h"
+#include "bench/tablescan.h"
 #include "shell/fractal.h"
 #include "shell/spheretree.h"
 #include "store/dataset.h"
@@ -22,6 +23,8 @@ namespace {
 // A complete tree seven steps deep: the root's six children, then five children each.
 const QString Large = QStringLiteral("Bench117k");
 constexpr int LargeObjects = 117187;
+const QString Largest = QStringLiteral("Bench500k");
+constexpr int LargestObjects = 500000;
 const QString Small = QStringLiteral("Bench300");
 constexpr int SmallObjects = 300;
 
@@ -37,34 +40,19 @@ void prepare() {
     done = true;
 }
 
-// SQLite stepping through the rows the table opens with and reading every column's text.
-qint64 scanTable() {
-    auto db = Database::open(connectionStringOf(Large));
-    Statement st(*db, QStringLiteral("SELECT rowid, * FROM Main ORDER BY rowid"));
-    qint64 bytes = 0;
-    const int cols = st.columnCount();
-    while (st.step())
-        for (int i = 0; i < cols; ++i)
-            bytes += st.utf8(i).size();
-    return bytes;
-}
-
-double scanFloorMs() {
-    return medianMs(5, [] { benchmark::DoNotOptimize(scanTable()); });
-}
-
 void BM_SqliteScan(benchmark::State& state) {
     prepare();
     runningProgram().open(Large, Sizes[0]);
     for (auto _ : state)
-        benchmark::DoNotOptimize(scanTable());
+        benchmark::DoNotOptimize(
+            scanWithSqlite(connectionStringOf(Large), "SELECT rowid, * FROM Main ORDER BY rowid"));
 }
 
 // The table alone: rows read, identifier index built, ready for the first lookup.
 void BM_OpenTable(benchmark::State& state) {
     prepare();
     runningProgram().open(Large, Sizes[0]);
-    timeAgainstFloor(state, "scan", scanFloorMs(), [] {
+    timeAgainstFloor(state, "scan", scanFloorMs(connectionStringOf(Large)), [] {
         DataSet table;
         table.setConnection(connectionStringOf(Large));
         table.openTable();
@@ -77,7 +65,7 @@ void BM_OpenProfile(benchmark::State& state) {
     prepare();
     const QSize size(int(state.range(0)), int(state.range(1)));
     runningProgram().open(Large, size);
-    timeAgainstFloor(state, "scan", scanFloorMs(), [] {
+    timeAgainstFloor(state, "scan", scanFloorMs(connectionStringOf(Large)), [] {
         navigatorWindow->OpenChosenProfile();
         RunningProgram::paint();
     });
@@ -86,6 +74,33 @@ void BM_OpenProfile(benchmark::State& state) {
     RunningProgram::moves(20);
     state.counters["resident_MB"] = residentMB();
     state.counters["kept_MB"] = navigatorWindow->KeptDrawing.stretches.bytes() / 1048576.0;
+}
+
+// Starts the peak of the resident memory again from the present.
+void resetResidentPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The 500,000-object profile opened as the OK of the profile dialog opens it, beside its scan,
+// with the peak of the resident memory during each open against what stays after it.
+void BM_OpenLargestProfile(benchmark::State& state) {
+    prepare();
+    ensureProfile(Largest, LargestObjects);
+    runningProgram().open(Largest, Sizes[0]);
+    double peakMB = 0;
+    timeAgainstFloor(state, "scan", scanFloorMs(connectionStringOf(Largest)), [&] {
+        resetResidentPeak();
+        navigatorWindow->OpenChosenProfile();
+        RunningProgram::paint();
+        peakMB = std::max(peakMB, residentMB("VmHWM:"));
+    });
+    const double resident = residentMB();
+    state.counters["resident_MB"] = resident;
+    state.counters["peak_MB"] = peakMB;
+    state.counters["x_resident"] = peakMB / resident;
+    state.counters["objects"] = navigatorWindow->m_objects.recordCount();
 }
 
 void BM_LoadTree(benchmark::State& state) {
@@ -198,4 +213,5 @@ BENCHMARK(BM_MoveCpu)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLargestProfile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -311,14 +312,7 @@ public:
         std::unique_ptr<Statement>& st = m_statements[sql];
         if (!st)
             st = std::make_unique<Statement>(m_db, sql);
-        for (int i = 0; i < values.size(); ++i)
-            st->bind(i + 1, values[i]);
-        if (one)
-            st->stepChangingOne(QStringLiteral("Объект «%1» не найден в базе данных «%2».")
-                                    .arg(values.last(), m_db.path()));
-        else
-            st->step();
-        st->reset();
+        run(*st, values, one);
     }
 
     void remove(const QString& id) {
@@ -329,18 +323,33 @@ public:
     }
 
     void write(const RowWrite& w) {
-        QStringList sets;
+        // A branch writes row after row of the same columns: their statement is kept at hand.
+        const bool sameColumns =
+            m_lastWrite && m_lastColumns.size() == w.fields.size() &&
+            std::equal(w.fields.begin(), w.fields.end(), m_lastColumns.begin(),
+                       [](const auto& field, const QString& c) { return field.first == c; });
         QStringList values;
-        for (const auto& [column, value] : w.fields) {
-            if (!mainColumns().contains(column))
-                throw DatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(column));
-            sets << column + QStringLiteral(" = ?%1").arg(sets.size() + 1);
-            values << value;
-        }
+        for (const auto& field : w.fields)
+            values << field.second;
         values << w.objectId;
-        run(QStringLiteral("UPDATE Main SET ") + sets.join(QStringLiteral(", ")) +
-                QStringLiteral(" WHERE ObjectID = ?%1").arg(values.size()),
-            values, true);
+        if (!sameColumns) {
+            QStringList sets;
+            m_lastColumns.clear();
+            for (const auto& field : w.fields) {
+                if (!mainColumns().contains(field.first))
+                    throw DatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(field.first));
+                sets << field.first + QStringLiteral(" = ?%1").arg(sets.size() + 1);
+                m_lastColumns << field.first;
+            }
+            const QString sql = QStringLiteral("UPDATE Main SET ") +
+                                sets.join(QStringLiteral(", ")) +
+                                QStringLiteral(" WHERE ObjectID = ?%1").arg(values.size());
+            std::unique_ptr<Statement>& st = m_statements[sql];
+            if (!st)
+                st = std::make_unique<Statement>(m_db, sql);
+            m_lastWrite = st.get();
+        }
+        run(*m_lastWrite, values, true);
     }
 
     void pass(const OwnerChange& c) {
@@ -352,8 +361,21 @@ public:
     }
 
 private:
+    void run(Statement& st, const QStringList& values, bool one) {
+        for (int i = 0; i < values.size(); ++i)
+            st.bind(i + 1, values[i]);
+        if (one)
+            st.stepChangingOne(QStringLiteral("Объект «%1» не найден в базе данных «%2».")
+                                   .arg(values.last(), m_db.path()));
+        else
+            st.step();
+        st.reset();
+    }
+
     Database& m_db;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
+    QStringList m_lastColumns;
+    Statement* m_lastWrite = nullptr;
 };
 
 // Renames the folders done back, last first, and reopens the table on the row it stood on:

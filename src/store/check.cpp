@@ -11,6 +11,7 @@
 #include "store/results.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -67,85 +68,99 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     // A profile of a version that kept no results gets their table at its open, which always
     // checks it; the older version reads the profile as before.
     addResultsTableIfMissing(main.database());
-    // The whole table is read as the stored bytes, without a string per cell: the check runs
-    // at every open, also of a profile of a hundred thousand objects.
-    const int count = main.recordCount();
+    // The whole table is read as the stored bytes, without a string per cell, and every link
+    // is followed once, to a row number: the check runs at every open, also of a profile of
+    // half a million objects, and what it holds beside the table is a few bytes a row.
+    const size_t count = size_t(main.recordCount());
     const int idCol = main.columnIndex(col::ObjectID);
     const int nameCol = main.columnIndex(col::ObjectName);
     std::array<int, 6> linkCols;
     for (int k = 1; k <= 6; ++k)
         linkCols[size_t(k - 1)] = main.columnIndex(connectColumn(k));
-    // Identifiers and links as numbers where they are short digit strings (all of a sound
-    // profile), so the links are followed with integer compares; 0 marks anything else.
-    struct KeyRow {
-        quint64 id;
-        std::array<quint64, 6> links;
-    };
     const auto view = [](QByteArrayView b) { return std::string_view(b.data(), size_t(b.size())); };
-    const quint64 none = IdIndex::keyOf("0");
-    std::vector<KeyRow> rows(static_cast<size_t>(count));
-    IdIndex byId(static_cast<size_t>(count));
     const auto text = [](std::string_view v) {
         return QString::fromUtf8(v.data(), qsizetype(v.size()));
     };
-    for (int i = 0; i < count; ++i) {
-        KeyRow& r = rows[size_t(i)];
-        const std::string_view id = view(main.cellAt(i, idCol));
-        r.id = IdIndex::keyOf(id);
-        for (size_t k = 0; k < 6; ++k)
-            r.links[k] = IdIndex::keyOf(view(main.cellAt(i, linkCols[k])));
-    }
     const auto idOf = [&](size_t row) { return view(main.cellAt(int(row), idCol)); };
-    // A short digit string is an identifier; anything else is tested by its text.
-    const auto sound = [&](size_t row) { return rows[row].id || isLinkText(text(idOf(row))); };
-    ProfileProblems p;
-    // A row without an identifier is no object: nothing can lead to it, and it is left out.
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + PrefetchAhead < rows.size())
-            byId.prefetch(rows[i + PrefetchAhead].id);
-        if (sound(i)) {
-            byId.add(idOf(i), rows[i].id, i);
-        } else {
-            p.badIds.push_back({int(i), text(idOf(i)), text(view(main.cellAt(int(i), nameCol)))});
-        }
-    }
     const auto linkOf = [&](size_t row, int k) {
         return view(main.cellAt(int(row), linkCols[size_t(k - 1)]));
     };
+    ProfileProblems p;
 
-    for (size_t row = 0; row < rows.size(); ++row) {
-        const KeyRow& r = rows[row];
-        if (!sound(row))
-            continue; // moved as a whole by the repair
-        if (row + 4 < rows.size())
-            for (quint64 ahead : rows[row + 4].links)
-                if (ahead != none)
-                    byId.prefetch(ahead);
+    // Identifiers as numbers where they are short digit strings (all of a sound profile);
+    // anything else is tested by its text. The row each row's identifier stands for is itself
+    // but for a repeated identifier, whose first row is the one found, as by locate; a row
+    // without an identifier (-1) is no object: nothing can lead to it, and it is left out.
+    IdIndex byId(count);
+    std::vector<qint32> standsFor(count, -1);
+    {
+        std::vector<quint64> ids(count);
+        for (size_t i = 0; i < count; ++i)
+            ids[i] = IdIndex::keyOf(idOf(i));
+        for (size_t i = 0; i < count; ++i) {
+            if (i + PrefetchAhead < count)
+                byId.prefetch(ids[i + PrefetchAhead]);
+            if (ids[i] || isLinkText(text(idOf(i))))
+                standsFor[i] = qint32(byId.add(idOf(i), ids[i], i));
+            else
+                p.badIds.push_back(
+                    {int(i), text(idOf(i)), text(view(main.cellAt(int(i), nameCol)))});
+        }
+    }
+
+    // Every link of a row with an identifier, as the row it leads to.
+    constexpr qint32 NoTarget = -1, Dangling = -2;
+    std::vector<std::array<qint32, 6>> targets(count);
+    {
+        const quint64 none = IdIndex::keyOf("0");
+        // The keys of the rows a little ahead, so their slots are asked for early.
+        constexpr size_t Ahead = 4;
+        std::array<std::array<quint64, 6>, Ahead> ahead{};
+        const auto read = [&](size_t row) {
+            std::array<quint64, 6>& keys = ahead[row % Ahead];
+            for (size_t k = 0; k < 6; ++k) {
+                keys[k] = IdIndex::keyOf(view(main.cellAt(int(row), linkCols[k])));
+                if (keys[k] != none)
+                    byId.prefetch(keys[k]);
+            }
+        };
+        for (size_t row = 0; row < std::min(count, Ahead); ++row)
+            read(row);
+        for (size_t row = 0; row < count; ++row) {
+            const std::array<quint64, 6> keys = ahead[row % Ahead];
+            if (row + Ahead < count)
+                read(row + Ahead);
+            if (standsFor[row] < 0)
+                continue; // moved as a whole by the repair
+            for (int k = 1; k <= 6; ++k) {
+                const quint64 key = keys[size_t(k - 1)];
+                qint32& target = targets[row][size_t(k - 1)];
+                if (key == none) {
+                    target = NoTarget;
+                    continue;
+                }
+                // A long or odd value takes the slow way through its text.
+                const std::string_view to = key ? std::string_view() : linkOf(row, k);
+                const qint64 found = key                    ? byId.find({}, key)
+                                     : isLinkText(text(to)) ? byId.find(to)
+                                                            : -1;
+                target = found < 0 ? Dangling : qint32(found);
+                if (found < 0)
+                    p.danglingLinks.push_back({text(idOf(row)), k, text(linkOf(row, k))});
+            }
+        }
+    }
+
+    // A link is answered when the row it leads to has a link that leads back.
+    for (size_t row = 0; row < count; ++row) {
+        if (standsFor[row] < 0)
+            continue;
         for (int k = 1; k <= 6; ++k) {
-            const quint64 toKey = r.links[size_t(k - 1)];
-            if (toKey == none)
+            const qint32 target = targets[row][size_t(k - 1)];
+            if (target < 0)
                 continue;
-            // A long or odd value takes the slow way through its text.
-            const std::string_view to = toKey ? std::string_view() : linkOf(row, k);
-            if (!toKey && to == "0")
-                continue;
-            const qint64 target = toKey                  ? byId.find({}, toKey)
-                                  : isLinkText(text(to)) ? byId.find(to)
-                                                         : -1;
-            if (target < 0) {
-                p.danglingLinks.push_back({text(idOf(row)), k, text(linkOf(row, k))});
-                continue;
-            }
-            const KeyRow& other = rows[size_t(target)];
-            bool answered = false;
-            if (r.id) {
-                for (quint64 back : other.links)
-                    answered = answered || back == r.id;
-            } else {
-                for (int c = 1; c <= 6; ++c)
-                    answered = answered || linkOf(size_t(target), c) == idOf(row);
-            }
-            if (answered)
+            const std::array<qint32, 6>& back = targets[size_t(target)];
+            if (std::find(back.begin(), back.end(), standsFor[row]) != back.end())
                 continue;
             const QString from = text(idOf(row)), toId = text(linkOf(row, k));
             const int c = answeringConnection(from, k, toId);
@@ -156,6 +171,7 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
                 p.unanswerable.push_back({from, k, toId});
         }
     }
+    targets = {};
 
     for (const QString& id : objectsOf(main.database(), tables::Terms))
         if (!byId.contains(view(id.toUtf8())))
@@ -167,29 +183,43 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
         if (!byId.contains(view(id.toUtf8())))
             p.strayResultObjects << id;
 
-    FolderListing::Result& listed = listing.wait();
-    const std::vector<std::string>& folders = listed.folders;
-    for (size_t row = 0; row < rows.size(); ++row) {
-        if (row + PrefetchAhead < rows.size())
-            listed.set->prefetch(rows[row + PrefetchAhead].id);
-        if (listed.set->find(idOf(row), rows[row].id) < 0 && sound(row))
-            p.missingFolders << text(idOf(row));
-    }
+    // Each folder listed marks the row of its identifier, while the rest are still being
+    // listed; a folder of digits that no row has is left without its row.
     const QString& profileFolder = listing.profileFolder();
-    for (size_t i = 0; i < folders.size(); ++i) {
-        if (i + PrefetchAhead < folders.size())
-            byId.prefetch(listed.keys[i + PrefetchAhead]);
-        const std::string& name = folders[i];
-        if (allDigits(name) && byId.find(name, listed.keys[i]) < 0) {
-            const QString id = QFile::decodeName(QByteArray::fromStdString(name));
-            (isEmptyFolder(joinPath(profileFolder, id)) ? p.emptyFoldersWithoutRows
-                                                        : p.foldersWithoutRows)
-                << id;
+    std::vector<char> hasFolder(count, 0);
+    const auto withoutRow = [&](const std::string& name) {
+        const QString id = QFile::decodeName(QByteArray::fromStdString(name));
+        (isEmptyFolder(joinPath(profileFolder, id)) ? p.emptyFoldersWithoutRows
+                                                    : p.foldersWithoutRows)
+            << id;
+    };
+    listing.forEachBatch([&](const ListedFolders& batch) {
+        const std::vector<quint64>& keys = batch.keys;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i + PrefetchAhead < keys.size())
+                byId.prefetch(keys[i + PrefetchAhead]);
+            const qint64 row = byId.find({}, keys[i]);
+            if (row >= 0)
+                hasFolder[size_t(row)] = 1;
+            else
+                withoutRow(IdIndex::textOf(keys[i]));
         }
-    }
+        for (const std::string& name : batch.otherNames) {
+            if (!allDigits(name))
+                continue;
+            const qint64 row = byId.find(name);
+            if (row >= 0)
+                hasFolder[size_t(row)] = 1;
+            else
+                withoutRow(name);
+        }
+    });
+    for (size_t row = 0; row < count; ++row)
+        if (standsFor[row] >= 0 && !hasFolder[size_t(standsFor[row])])
+            p.missingFolders << text(idOf(row));
     // A link may lead anywhere, whether a row needs the folder or not; anything else is in
     // the way only of a row's folder.
-    for (const std::string& name : listed.others) {
+    for (const std::string& name : listing.others()) {
         const QString id = QFile::decodeName(QByteArray::fromStdString(name));
         if (entryKind(joinPath(profileFolder, id)) == EntryKind::Link)
             p.linkedFolders << id;
@@ -199,7 +229,7 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     for (QStringList* list :
          {&p.foldersWithoutRows, &p.emptyFoldersWithoutRows, &p.linkedFolders, &p.blockedFolders})
         list->sort();
-    p.setAside = listed.setAside;
+    p.setAside = listing.setAside();
     return p;
 }
 

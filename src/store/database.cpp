@@ -198,6 +198,13 @@ Statement::~Statement() {
     sqlite3_finalize(m_stmt);
 }
 
+void Statement::bind(int index, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    const char* data = bytes.isNull() ? "" : bytes.constData(); // null data would bind NULL
+    if (sqlite3_bind_text(m_stmt, index, data, int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        m_db.fail(QStringLiteral("bind"));
+}
+
 void Statement::bind(int index, const QVariant& value) {
     int rc;
     if (value.isNull())

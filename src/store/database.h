@@ -83,6 +83,7 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     void bind(int index, const QVariant& value); // 1-based
+    void bind(int index, const QString& text);   // as text, also when empty
     bool step();                                 // true while a row is there
     // Runs a write that must change exactly one row; raises DatabaseError with `failure` when
     // it changed none or more (the row has gone, or something in the file swallowed it).

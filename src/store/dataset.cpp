@@ -265,11 +265,9 @@ void DataSet::moveTo(int position) {
 
 // ---- Reading and writing cells ---------------------------------------------------------
 
-QByteArrayView DataSet::cellAt(int position, int col) const {
+void DataSet::refuseCell(int position, int col) const {
     requireActive();
-    if (position < 0 || position >= recordCount() || col < 0 || col >= m_cols)
-        throw DatabaseError(QStringLiteral("Нет поля № %1 записи № %2.").arg(col).arg(position));
-    return m_rows.cell(m_view[size_t(position)], col);
+    throw DatabaseError(QStringLiteral("Нет поля № %1 записи № %2.").arg(col).arg(position));
 }
 
 const QString& DataSet::fieldAt(int col) const {

@@ -67,7 +67,12 @@ public:
 
     // The stored UTF-8 text of a cell of the row at a cursor position, without moving the
     // cursor: for reading a whole table fast. Valid until a row of the data set changes.
-    QByteArrayView cellAt(int position, int column) const;
+    QByteArrayView cellAt(int position, int column) const {
+        if (!m_active || position < 0 || position >= recordCount() || column < 0 ||
+            column >= m_cols) [[unlikely]]
+            refuseCell(position, column);
+        return m_rows.cell(m_view[size_t(position)], column);
+    }
 
     bool hasField(const QString& name) const;
     // The position of a column, found without regard to case; -1 when there is none.
@@ -97,6 +102,7 @@ private:
     enum class Mode { Browse, Edit, Insert };
     void requireActive() const;
     void requireRow() const;
+    [[noreturn]] void refuseCell(int position, int column) const;
     int column(const QString& name) const;
     void load(Statement& st, qint64 expectedRows = 0, qint64 expectedBytes = 0);
     void rebuildView();

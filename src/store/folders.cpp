@@ -455,6 +455,19 @@ QStringList LinksLeftOutOfCopy(const QString& folder, const QStringList& names) 
 
 namespace {
 
+// A rename between two folders already reached: 0, or the reason the file system gives.
+int renameAt(int fromFolder, const char* fromName, int toFolder, const char* toName) {
+    // Never onto an existing entry: Linux would silently replace an empty folder there.
+    if (::renameat2(fromFolder, fromName, toFolder, toName, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat st;
+    if (::fstatat(toFolder, toName, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(fromFolder, fromName, toFolder, toName) == 0 ? 0 : errno;
+}
+
 // The rename of RenameFolder: 0, or the reason the file system gives.
 int renameEntry(const QString& from, const QString& to, std::string& fromPath,
                 std::string& toPath) {
@@ -466,21 +479,15 @@ int renameEntry(const QString& from, const QString& to, std::string& fromPath,
     // itself may be a link, which is renamed as a link.
     const Descriptor sourceParent(openParent(source));
     const Descriptor targetParent(openParent(target));
-    const char* sourceName = source.below.back().c_str();
-    const char* targetName = target.below.back().c_str();
     if (!sourceParent.open() || !targetParent.open())
         return errno ? errno : ENOENT;
-    // Never onto an existing entry: Linux would silently replace an empty folder there.
-    if (::renameat2(sourceParent.fd(), sourceName, targetParent.fd(), targetName,
-                    RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    struct stat st;
-    if (::fstatat(targetParent.fd(), targetName, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return ::renameat(sourceParent.fd(), sourceName, targetParent.fd(), targetName) == 0 ? 0
-                                                                                         : errno;
+    return renameAt(sourceParent.fd(), source.below.back().c_str(), targetParent.fd(),
+                    target.below.back().c_str());
+}
+
+[[noreturn]] void cannotRename(const std::string& from, const std::string& to, int error) {
+    throw FileError(QStringLiteral("Не удаётся переименовать папку «%1» в «%2»: %3.")
+                        .arg(shown(from), shown(to), systemErrorText(error)));
 }
 
 } // namespace
@@ -488,13 +495,34 @@ int renameEntry(const QString& from, const QString& to, std::string& fromPath,
 void RenameFolder(const QString& from, const QString& to) {
     std::string fromPath, toPath;
     if (const int error = renameEntry(from, to, fromPath, toPath))
-        throw FileError(QStringLiteral("Не удаётся переименовать папку «%1» в «%2»: %3.")
-                            .arg(shown(fromPath), shown(toPath), systemErrorText(error)));
+        cannotRename(fromPath, toPath, error);
 }
 
 bool RenameIfFree(const QString& from, const QString& to) {
     std::string fromPath, toPath;
     return renameEntry(from, to, fromPath, toPath) == 0;
+}
+
+FolderRenames::FolderRenames(const QString& folder) : m_folder(folder) {}
+
+FolderRenames::~FolderRenames() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void FolderRenames::rename(const QString& fromName, const QString& toName) {
+    const QString from = joinPath(m_folder, fromName), to = joinPath(m_folder, toName);
+    const auto plainName = [](const QString& name) {
+        return !name.isEmpty() && !name.contains(u'/') && name != u'.' && name != u"..";
+    };
+    if (m_fd < 0 && plainName(fromName) && plainName(toName))
+        m_fd = openParent(placeOf(from, saveFolder())); // refuses a link on the way
+    // Anything else, or a folder that cannot be reached, takes the whole way, which tells why.
+    if (m_fd < 0 || !plainName(fromName) || !plainName(toName))
+        return RenameFolder(from, to);
+    const QByteArray fromBytes = QFile::encodeName(fromName), toBytes = QFile::encodeName(toName);
+    if (const int error = renameAt(m_fd, fromBytes.constData(), m_fd, toBytes.constData()))
+        cannotRename(normalisedPath(from), normalisedPath(to), error);
 }
 
 } // namespace orv

@@ -44,4 +44,21 @@ void RenameFolder(const QString& from, const QString& to);
 // The same, but a rename the file system refuses gives false instead of an error.
 bool RenameIfFree(const QString& from, const QString& to);
 
+// Many renames inside one folder strictly inside the Save folder, as RenameFolder does each:
+// the folder is reached once, at the first rename, without following a link, and the entries
+// are named in it.
+class FolderRenames {
+public:
+    explicit FolderRenames(const QString& folder);
+    ~FolderRenames();
+    FolderRenames(const FolderRenames&) = delete;
+    FolderRenames& operator=(const FolderRenames&) = delete;
+    // Names of entries of the folder, without "/"; raises FileError as RenameFolder does.
+    void rename(const QString& fromName, const QString& toName);
+
+private:
+    QString m_folder;
+    int m_fd = -1;
+};
+
 } // namespace orv

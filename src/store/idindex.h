@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -39,17 +40,24 @@ public:
         }
         return (n << 5) | id.size();
     }
-    void add(std::string_view id, size_t row) { add(id, keyOf(id), row); }
-    void add(std::string_view id, quint64 key, size_t row) {
-        if (!key) {
-            m_long.emplace(id, row);
-            return;
-        }
+    // The digit string of a key that keyOf gave.
+    static std::string textOf(quint64 key) {
+        std::string id(size_t(key & 31), '0');
+        for (quint64 n = key >> 5, i = id.size(); n && i; n /= 10)
+            id[--i] = char('0' + n % 10);
+        return id;
+    }
+    // Returns the row the identifier stands for: the first row added with it, as by locate.
+    size_t add(std::string_view id, size_t row) { return add(id, keyOf(id), row); }
+    size_t add(std::string_view id, quint64 key, size_t row) {
+        if (!key)
+            return m_long.emplace(id, row).first->second;
         size_t s = slotOf(key);
         while (m_slots[s].key && m_slots[s].key != key)
             s = (s + 1) & (m_slots.size() - 1);
-        if (!m_slots[s].key) // the first row of an identifier is the one found, as by locate
+        if (!m_slots[s].key)
             m_slots[s] = Slot{key, row};
+        return m_slots[s].row;
     }
     // The row of the identifier, or -1.
     qint64 find(std::string_view id) const { return find(id, keyOf(id)); }

@@ -100,7 +100,10 @@ qint64 stampOf(Database& db) {
 // copy's source. A part that could leave them makes the journal untrusted; a tab or a line
 // break would end its field or its line.
 QString relativeTo(const QString& base, const QString& path) {
-    const QString rel = QDir(base).relativeFilePath(path);
+    // An entry of the base itself, the common case, needs no cleaning of the path.
+    const bool entryOfBase = path.size() > base.size() + 1 && path.startsWith(base) &&
+                             path[base.size()] == u'/' && path.indexOf(u'/', base.size() + 1) < 0;
+    const QString rel = entryOfBase ? path.mid(base.size() + 1) : QDir(base).relativeFilePath(path);
     if (rel.isEmpty() || rel.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(rel))
         throw FileError(QStringLiteral("Папка «%1» лежит не внутри «%2».").arg(path, base));
     if (rel.contains(u'\t') || rel.contains(u'\n'))
@@ -411,6 +414,7 @@ void JournaledChange::run(const std::function<void()>& databaseChange) {
     const QString cwd = currentDir(); // the copies change it
     try {
         Transaction change(m_db);
+        FolderRenames renames(m_profile);
         databaseChange();
         point("database changed");
         while (done < j.steps.size()) {
@@ -418,10 +422,16 @@ void JournaledChange::run(const std::function<void()>& databaseChange) {
             if (j.steps[done][0] == u"copy")
                 while (end < j.steps.size() && j.steps[end][0] == u"copy")
                     ++end;
-            if (end - done > 1)
+            const auto& step = j.steps[done];
+            if (end - done > 1) {
                 copySideBySide(j, done, end, m_profile);
-            else
-                doStep(j.steps[done][0], pathsOf(j.steps[done], m_profile));
+            } else if (step[0] == u"rename") {
+                // Most steps rename entries of the profile folder, reached once for all.
+                pathsOf(step, m_profile);
+                renames.rename(step[1], step[2]);
+            } else {
+                doStep(step[0], pathsOf(step, m_profile));
+            }
             setCurrentDir(cwd);
             for (; done < end; ++done) {
                 journal.line(DoneLine);

@@ -85,6 +85,79 @@ TEST_F(CheckTest, SoundProfileHasNoProblems) {
         << describeProblems(CheckProfile(table, profileFolder())).toStdString();
 }
 
+// The folders are looked up as the listing hands them over, many at a time: what lies
+// anywhere in a long listing is found, and only that.
+TEST_F(CheckTest, FaultsAmongThousandsOfFoldersAreFoundWhereverTheyAreListed) {
+    constexpr int Extra = 3000; // unlinked objects "20000" .., each with its folder
+    sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 20000 UNION ALL SELECT i + 1 FROM n "
+                       "WHERE i < %1) INSERT INTO Main (ObjectID, ObjectName, ConnectObject1, "
+                       "ConnectObject2, ConnectObject3, ConnectObject4, ConnectObject5, "
+                       "ConnectObject6) SELECT i, 'Объект', '0', '0', '0', '0', '0', '0' FROM n")
+            .arg(20000 + Extra - 1));
+    for (int i = 20000; i < 20000 + Extra; ++i)
+        ASSERT_TRUE(QDir().mkdir(objectFolder(QString::number(i))));
+    // An identifier too long to be one number, with its folder.
+    const QString longId = QStringLiteral("1234567890123456789012");
+    const QString unlinked = QStringLiteral("'0', '0', '0', '0', '0', '0'");
+    const auto addUnlinked = [&](const QString& id) {
+        sql(QStringLiteral("INSERT INTO Main (ObjectID, ConnectObject1, ConnectObject2, "
+                           "ConnectObject3, ConnectObject4, ConnectObject5, ConnectObject6) "
+                           "VALUES ('%1', %2)")
+                .arg(id, unlinked));
+    };
+    addUnlinked(longId);
+    ASSERT_TRUE(QDir().mkdir(objectFolder(longId)));
+    ASSERT_TRUE(CheckProfile(open(), profileFolder()).empty())
+        << describeProblems(CheckProfile(table, profileFolder())).toStdString();
+    struct Case {
+        const char* what;
+        std::function<void()> damage, undo;
+        std::function<bool(const ProfileProblems&)> found;
+    };
+    const QString early = QStringLiteral("20007"), late = QStringLiteral("22991");
+    const Case cases[] = {
+        {"rows without their folders, early and late in the table",
+         [&] {
+             QDir().rmdir(objectFolder(early));
+             QDir().rmdir(objectFolder(late));
+         },
+         [&] {
+             QDir().mkdir(objectFolder(early));
+             QDir().mkdir(objectFolder(late));
+         },
+         [&](const ProfileProblems& p) {
+             return p.missingFolders == QStringList({early, late});
+         }},
+        {"folders without rows among them",
+         [&] { sql(QStringLiteral("DELETE FROM Main WHERE ObjectID IN ('20500', '22100')")); },
+         [&] {
+             addUnlinked(QStringLiteral("20500"));
+             addUnlinked(QStringLiteral("22100"));
+         },
+         [](const ProfileProblems& p) {
+             return p.emptyFoldersWithoutRows == QStringList({"20500", "22100"}) &&
+                    p.missingFolders.isEmpty();
+         }},
+        {"the long identifier without its folder", [&] { QDir().rmdir(objectFolder(longId)); },
+         [&] { QDir().mkdir(objectFolder(longId)); },
+         [&](const ProfileProblems& p) { return p.missingFolders == QStringList{longId}; }},
+        {"a folder of digits too long to be one number, without its row",
+         [&] { QDir().mkdir(objectFolder(longId + u'5')); },
+         [&] { QDir().rmdir(objectFolder(longId + u'5')); },
+         [&](const ProfileProblems& p) {
+             return p.emptyFoldersWithoutRows == QStringList{longId + u'5'};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        const ProfileProblems p = CheckProfile(open(), profileFolder());
+        EXPECT_TRUE(c.found(p)) << describeProblems(p).toStdString();
+        c.undo();
+    }
+    EXPECT_TRUE(CheckProfile(open(), profileFolder()).empty());
+}
+
 // A profile of the version before results were kept: its check at the open adds the table, and
 // the profile is sound.
 TEST_F(CheckTest, AProfileWithoutResultsGetsTheirTableAtItsCheck) {

@@ -46,6 +46,18 @@ TEST_F(DataSetTest, TemplateHoldsExactlyTheRootRow) {
     }
 }
 
+// Text bound to a statement is text, also when empty or null: never SQL's NULL.
+TEST_F(DataSetTest, BoundTextStaysTextWhenEmpty) {
+    auto db = Database::open(path);
+    for (const QString& text : {QString(), QStringLiteral(""), QStringLiteral("Атом")}) {
+        Statement st(*db, QStringLiteral("SELECT typeof(?1), ?1"));
+        st.bind(1, text);
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.text(0), QStringLiteral("text")) << text.isNull();
+        EXPECT_EQ(st.text(1), text);
+    }
+}
+
 TEST_F(DataSetTest, LocateIgnoresCaseAndLeavesCursorWhenNotFound) {
     addRow(QStringLiteral("11"), QStringLiteral("Атом"));
     addRow(QStringLiteral("12"), QStringLiteral("Ядро"));

@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "store/identifiers.h"
+#include "store/idindex.h"
 #include "store/layout.h"
 #include "tests/support/qtprint.h"
 
@@ -27,5 +28,13 @@ TEST(FindRoot, ParentIsDrawnOppositeTheChild) {
             EXPECT_EQ(directionOfConnection(1, FindRoot(child)), oppositeDirection(d)) << child;
             EXPECT_EQ(connectionOfDirection(d, FindRoot(p)), k);
         }
+    }
+}
+
+TEST(IdIndex, KeyGivesBackTheDigitsItWasMadeOf) {
+    for (const char* id : {"0", "1", "7", "10", "0012", "1325", "99999999999999999"}) {
+        const quint64 key = IdIndex::keyOf(id);
+        ASSERT_NE(key, 0u) << id;
+        EXPECT_EQ(IdIndex::textOf(key), id);
     }
 }

@@ -325,7 +325,7 @@ public:
     void write(const RowWrite& w) {
         // A branch writes row after row of the same columns: their statement is kept at hand.
         const bool sameColumns =
-            m_lastWrite && m_lastColumns.size() == w.fields.size() &&
+            m_lastWrite && std::size_t(m_lastColumns.size()) == w.fields.size() &&
             std::equal(w.fields.begin(), w.fields.end(), m_lastColumns.begin(),
                        [](const auto& field, const QString& c) { return field.first == c; });
         QStringList values;

@@ -77,11 +77,7 @@ CatalogueDialog::CatalogueDialog(QWidget* parent) : DialogBase(parent) {
     m_okButton = buttons.ok;
     m_cancelButton = buttons.cancel;
 
-    whileShown([this] { m_profileData.setConnection(connectionString()); },
-               [this] {
-                   m_profileData.close();
-                   m_profileData.setConnection(QString());
-               });
+    whileShown(holdOpenProfile(m_profileData), releaseProfile(m_profileData));
     connectGuarded(m_keywordEdit, &QLineEdit::textChanged, this,
                    &CatalogueDialog::onKeywordChanged);
     connectGuarded(m_okButton, &QPushButton::clicked, this, &CatalogueDialog::openChosenObject);

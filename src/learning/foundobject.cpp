@@ -1,6 +1,8 @@
 #include "learning/foundobject.h"
 
 #include "session/navigator.h"
+#include "store/dataset.h"
+#include "store/layout.h"
 #include "widgets/desktop.h"
 #include "widgets/windowhelpers.h"
 
@@ -56,6 +58,17 @@ FinderButtons finderButtons(QDialog* dialog, int okLeft, int cancelLeft, int top
     b.cancel->setGeometry(cancelLeft, top, 177, 33);
     b.ok->setDefault(true);
     return b;
+}
+
+std::function<void()> holdOpenProfile(DataSet& data) {
+    return [&data] { data.setConnection(connectionString()); };
+}
+
+std::function<void()> releaseProfile(DataSet& data) {
+    return [&data] {
+        data.close();
+        data.setConnection(QString());
+    };
 }
 
 } // namespace orv

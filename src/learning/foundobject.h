@@ -1,8 +1,10 @@
 #pragma once
-// What the two finders, the catalogue and the search, share: the way from the object found
-// to the centre, the keys of their text field that move through the list, and their buttons.
+// What the finders (the catalogue, the search, the progress window) share: the way from the
+// object found to the centre, the keys of their text field that move through the list, their
+// buttons, and their hold on the open profile.
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -11,6 +13,8 @@ class QPushButton;
 class QWidget;
 
 namespace orv {
+
+class DataSet;
 
 // Makes the object the centre of the navigator: first the learning test of the centre, as
 // every way of leaving it asks; then the rebuild, and "Объект не найден!" when the object
@@ -29,5 +33,10 @@ struct FinderButtons {
     QPushButton* cancel;
 };
 FinderButtons finderButtons(QDialog* dialog, int okLeft, int cancelLeft, int top);
+
+// A finder's data set holds the open profile's database while the finder is shown: the bind
+// and the release handed to whileShown.
+std::function<void()> holdOpenProfile(DataSet& data);
+std::function<void()> releaseProfile(DataSet& data);
 
 } // namespace orv

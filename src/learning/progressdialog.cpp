@@ -184,11 +184,7 @@ ProgressDialog::ProgressDialog(QWidget* parent) : DialogBase(parent) {
     m_okButton = buttons.ok;
     m_cancelButton = buttons.cancel;
 
-    whileShown([this] { m_profileData.setConnection(connectionString()); },
-               [this] {
-                   m_profileData.close();
-                   m_profileData.setConnection(QString());
-               });
+    whileShown(holdOpenProfile(m_profileData), releaseProfile(m_profileData));
     connectGuarded(m_okButton, &QPushButton::clicked, this, &ProgressDialog::openChosenObject);
     connectGuarded(m_cancelButton, &QPushButton::clicked, this, &ProgressDialog::reject);
     connect(m_objectTable, &QTableView::doubleClicked, this,

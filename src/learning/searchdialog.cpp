@@ -3,6 +3,7 @@
 #include "learning/foundobject.h"
 #include "platform/freedmemory.h"
 #include "store/layout.h"
+#include "store/names.h"
 #include "widgets/desktop.h"
 #include "widgets/guard.h"
 #include "widgets/windowhelpers.h"
@@ -19,7 +20,6 @@ SearchDialog* searchDialog = nullptr;
 namespace {
 const QColor MatchColour(0x60, 0x60, 0x60);
 const QColor PathColour(0x20, 0x50, 0x90);
-const QString PathSeparator = QStringLiteral(" › ");
 // The words typed are a line of the size of a term: longer would find nothing more.
 constexpr int WordsLimit = 255;
 } // namespace
@@ -48,7 +48,7 @@ QString SearchRows::cellText(int row, int column) const {
     case TextColumn:
         return Index.textOf(hit.text).simplified();
     default:
-        return Index.ancestorNames(hit.object).join(PathSeparator).simplified();
+        return joinedNamePath(Index.ancestorNames(hit.object)).simplified();
     }
 }
 

@@ -3,6 +3,7 @@
 // The rotation FindRoot turns an object's connection numbers into screen directions.
 
 #include <QString>
+#include <QStringView>
 
 namespace orv {
 
@@ -29,5 +30,14 @@ bool isLinkText(const QString& value);
 // The connection at which `to` must answer a link of `from` on connection k, when the
 // identifiers spell the path between them; 0 when they do not.
 int answeringConnection(const QString& from, int k, const QString& to);
+
+// The objects on the way from the root down to an object are the beginnings of its
+// identifier (every connection adds one digit): f gets each, the root first, the object itself
+// last when withSelf.
+template <class F> void forEachOnPath(QStringView id, bool withSelf, F&& f) {
+    const qsizetype end = withSelf ? id.size() : id.size() - 1;
+    for (qsizetype n = 1; n <= end; ++n)
+        f(id.left(n));
+}
 
 } // namespace orv

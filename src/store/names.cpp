@@ -16,6 +16,10 @@ QString boundedText(const QString& text, qsizetype limit) {
     return text.left(keep) + u'…';
 }
 
+QString joinedNamePath(const QStringList& names) {
+    return names.join(QStringLiteral(" › "));
+}
+
 bool TestStrigCorrect(const QString& text) {
     static const QString forbidden = QStringLiteral("\\|/:<>*?\"§");
     for (QChar c : forbidden)

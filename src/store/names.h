@@ -3,6 +3,7 @@
 // the texts of a profile may be where they are typed and where they are shown.
 
 #include <QString>
+#include <QStringList>
 
 namespace orv {
 
@@ -17,6 +18,9 @@ constexpr qsizetype PageTextLimit = 2000;
 // The text as shown where at most limit characters are laid out: a longer one keeps its
 // first limit - 1 characters (never half of a pair) and ends with "…".
 QString boundedText(const QString& text, qsizetype limit);
+
+// A path of names from the root, as the finders show it: "Корень › Физика › Механика".
+QString joinedNamePath(const QStringList& names);
 
 // True when the text is not empty and holds none of \ | / : < > * ? " §.
 bool TestStrigCorrect(const QString& text);

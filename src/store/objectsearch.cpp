@@ -259,10 +259,10 @@ int ObjectSearch::objectOf(QByteArrayView utf8Id) const {
 QStringList ObjectSearch::ancestorNames(int object) const {
     const QString id = objectIdOf(object);
     QStringList names;
-    for (qsizetype length = 1; length < id.size(); ++length) {
-        const int ancestor = objectOf(QStringView(id).left(length));
+    forEachOnPath(id, false, [&](QStringView step) {
+        const int ancestor = objectOf(step);
         names << (ancestor >= 0 ? nameOf(ancestor) : QStringLiteral("?"));
-    }
+    });
     return names;
 }
 

@@ -1,6 +1,7 @@
 #include "store/results.h"
 
 #include "store/database.h"
+#include "store/identifiers.h"
 #include "store/names.h"
 #include "store/objects.h"
 
@@ -186,13 +187,12 @@ std::vector<ObjectProgress> ReadProgress(Database& db) {
         const QString id = withQuestions.text(0);
         if (!names.contains(id))
             continue; // questions left without their object are no object's
-        // Every beginning of an identifier names an object of the path from the root.
         QStringList path;
-        for (qsizetype n = 1; n <= id.size(); ++n) {
-            const auto name = names.constFind(id.left(n));
-            path << (name == names.constEnd() || name->isEmpty() ? id.left(n) : *name);
-        }
-        progress.push_back({id, path.join(QStringLiteral(" / ")), reviews.value(id)});
+        forEachOnPath(id, true, [&](QStringView step) {
+            const auto name = names.constFind(step.toString());
+            path << (name == names.constEnd() || name->isEmpty() ? step.toString() : *name);
+        });
+        progress.push_back({id, joinedNamePath(path), reviews.value(id)});
     }
     return progress;
 }

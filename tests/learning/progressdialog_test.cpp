@@ -68,8 +68,8 @@ protected:
 TEST_F(ProgressTest, ListsObjectsWithQuestionsMostDueFirstWithTheirFigures) {
     d->show();
     EXPECT_EQ(column(ProgressRows::Path),
-              QStringList({"Корень", "Корень / Без папки", "Корень / Физика", "Корень / Химия",
-                           "Корень / Физика / Механика"}));
+              QStringList({"Корень", "Корень › Без папки", "Корень › Физика", "Корень › Химия",
+                           "Корень › Физика › Механика"}));
     EXPECT_EQ(column(ProgressRows::LastScore),
               QStringList({"—", "—", "100.00%", "60.00%", "90.00%"}));
     EXPECT_EQ(column(ProgressRows::LastDate),
@@ -89,9 +89,9 @@ TEST_F(ProgressTest, ListsObjectsWithQuestionsMostDueFirstWithTheirFigures) {
 TEST_F(ProgressTest, FiltersShowTheDueAndTheNeverTested) {
     d->show();
     d->m_dueTodayButton->click();
-    EXPECT_EQ(column(ProgressRows::Path), QStringList({"Корень / Физика", "Корень / Химия"}));
+    EXPECT_EQ(column(ProgressRows::Path), QStringList({"Корень › Физика", "Корень › Химия"}));
     d->m_neverTestedButton->click();
-    EXPECT_EQ(column(ProgressRows::Path), QStringList({"Корень", "Корень / Без папки"}));
+    EXPECT_EQ(column(ProgressRows::Path), QStringList({"Корень", "Корень › Без папки"}));
     d->m_allButton->click();
     EXPECT_EQ(d->m_rows.rowCount(), 5);
 }

@@ -148,8 +148,8 @@ TEST_F(ResultsTest, ProgressListsObjectsWithQuestionsByTheirPathOfNames) {
     for (const ObjectProgress& o : ReadProgress(*database))
         got[o.objectId] = {o.path, o.review.runs};
     const std::map<QString, std::pair<QString, int>> expected = {
-        {QStringLiteral("123"), {QStringLiteral("Корень / Физика / Механика"), 1}},
-        {QStringLiteral("1242"), {QStringLiteral("Корень / Физика / 124 / Оптика"), 0}}};
+        {QStringLiteral("123"), {QStringLiteral("Корень › Физика › Механика"), 1}},
+        {QStringLiteral("1242"), {QStringLiteral("Корень › Физика › 124 › Оптика"), 0}}};
     EXPECT_EQ(got, expected);
 }
 

@@ -26,6 +26,8 @@ int collate(void* order, int la, const void* a, int lb, const void* b) {
                                                              static_cast<const char*>(b), lb);
 }
 
+} // namespace
+
 bool isPlainName(const QString& name) {
     if (name.isEmpty())
         return false;
@@ -34,6 +36,8 @@ bool isPlainName(const QString& name) {
             return false;
     return true;
 }
+
+namespace {
 
 // The database and the files SQLite keeps beside it are read and written by SQLite itself,
 // which follows links: each must be a regular file, or (the companions) absent.

@@ -116,8 +116,10 @@ private:
     bool m_done = false;
 };
 
-// A table or column name for the text of a statement: a plain identifier (ASCII letters,
-// digits, "_"); raises DatabaseError for anything else. Values are bound, never pasted.
+// A plain identifier: ASCII letters, digits and "_", the only names that go into SQL text.
+bool isPlainName(const QString& name);
+// A table or column name for the text of a statement: a plain identifier; raises
+// DatabaseError for anything else. Values are bound, never pasted.
 QString sqlName(const QString& name);
 
 } // namespace orv

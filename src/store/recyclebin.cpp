@@ -13,7 +13,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 namespace orv {
 
@@ -37,8 +36,7 @@ struct OwnedTable {
 
 // Names go into the SQL text (quoted): a schema from elsewhere may only use plain ones.
 QString checkedName(const QString& name, const QString& table) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch())
+    if (!isPlainName(name))
         throw DatabaseError(
             QStringLiteral("Таблица «%1» базы данных не может быть перенесена в корзину: "
                            "недопустимое имя «%2».")

@@ -55,8 +55,8 @@ format-check: deps
 	  xargs -0 clang-format --dry-run -Werror
 
 # Every benchmark program (build/bench_<name>; the folders beside them are not run) offscreen,
-# and the drawing, rebuild and dialog benchmarks first on an X server of their own (Xvfb through Qt's
-# xcb platform). Confined to two cores, BENCH_CPUS (the X server with them), where the machine
+# and the drawing, rebuild and dialog benchmarks first on an X server of their own (Xvfb
+# through Qt's xcb platform). Confined to two cores, BENCH_CPUS (the X server with them), where the machine
 # has them; BENCH_ARGS go to every program (--benchmark_filter=..., repetitions).
 BENCH_ON_X := draw loadtree catalogue search progress
 BENCH_CPUS ?= $(shell [ "$$(nproc)" -ge 5 ] && echo 3,4)

@@ -46,71 +46,78 @@ void subtractInto(const QRect& from, const QRect& cut, std::vector<QRect>& out) 
 
 namespace {
 
-// A 64-bit hash of the pixels of `r`. Each word of a row is mixed with a key that depends on
-// its place (the product of the halves of the two) and added to one of four sums, which fold
-// into the hash row by row: a pixel changed or moved within the tile changes the hash.
-quint64 tileHash(const QImage& canvas, const QRect& r) {
-    constexpr quint64 Key[4] = {0xbe4ba423396cfeb8ull, 0x1cad21f72c81017cull, 0xdb979083e96dd4deull,
-                                0x1f67b3b7a4a44072ull};
-    constexpr quint64 Step = 0x9E3779B97F4A7C15ull; // the key's change from word to word
-    const int bytes = r.width() * 4;
-    quint64 acc[4] = {1, 2, 3, 4};
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const uchar* row = canvas.constScanLine(y) + r.left() * 4;
-        quint64 sums[4] = {0, 0, 0, 0};
+// A 64-bit hash of a tile's pixels, fed row by row. Each 64-bit word is mixed with a key that
+// changes from word to word (the product of the halves of the two) and added to one of eight
+// sums: a pixel changed or moved within the tile changes the hash.
+class TileHash {
+public:
+    TileHash() {
+#if defined(__SSE2__)
+        for (int k = 0; k < 4; ++k) {
+            m_lanes[k] = _mm_setzero_si128();
+            m_keys[k] = _mm_set_epi64x(qint64(Key + quint64(2 * k + 1) * Step),
+                                       qint64(Key + quint64(2 * k) * Step));
+        }
+#endif
+    }
+    void addRow(const uchar* row, int bytes) {
         int i = 0;
 #if defined(__SSE2__)
-        // Two words at a time, 32 bytes a step.
-        __m128i lanes[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
-        __m128i keys[2] = {_mm_set_epi64x(qint64(Key[1] + Step), qint64(Key[0])),
-                           _mm_set_epi64x(qint64(Key[3] + 3 * Step), qint64(Key[2] + 2 * Step))};
-        const __m128i step = _mm_set1_epi64x(qint64(4 * Step));
-        for (; i + 32 <= bytes; i += 32)
-            for (int k = 0; k < 2; ++k) {
+        const __m128i step = _mm_set1_epi64x(qint64(8 * Step));
+        for (; i + 64 <= bytes; i += 64)
+            for (int k = 0; k < 4; ++k) {
                 const __m128i d =
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 16 * k));
-                const __m128i dk = _mm_xor_si128(d, keys[k]);
+                const __m128i dk = _mm_xor_si128(d, m_keys[k]);
                 const __m128i product = _mm_mul_epu32(dk, _mm_shuffle_epi32(dk, 0x31));
-                lanes[k] = _mm_add_epi64(lanes[k], _mm_add_epi64(product, d));
-                keys[k] = _mm_add_epi64(keys[k], step);
+                m_lanes[k] = _mm_add_epi64(m_lanes[k], _mm_add_epi64(product, d));
+                m_keys[k] = _mm_add_epi64(m_keys[k], step);
             }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), lanes[0]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + 2), lanes[1]);
 #endif
-        for (; i + 4 <= bytes; i += 4) {
-            const int word = i / 8, k = word % 4;
+        // The rest a word at a time, the last odd pixel alone.
+        for (; i < bytes; i += 8, ++m_word) {
             quint64 d = 0;
-            std::memcpy(&d, row + i, i + 8 <= bytes ? 8 : 4);
-            const quint64 dk = d ^ (Key[k] + quint64(word) * Step);
-            sums[k] += (dk & 0xffffffffu) * (dk >> 32) + d;
-            if (i + 8 <= bytes)
-                i += 4;
+            std::memcpy(&d, row + i, size_t(std::min(8, bytes - i)));
+            const quint64 dk = d ^ (Key + m_word * Step);
+            m_sums[m_word % 8] += (dk & 0xffffffffu) * (dk >> 32) + d;
         }
+    }
+    quint64 finish(const QRect& tile) const {
+        quint64 sums[8];
+        std::copy(std::begin(m_sums), std::end(m_sums), sums);
+#if defined(__SSE2__)
+        alignas(16) quint64 lanes[8];
         for (int k = 0; k < 4; ++k)
-            acc[k] = acc[k] * Step + sums[k];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 2 * k), m_lanes[k]);
+        for (int k = 0; k < 8; ++k)
+            sums[k] += lanes[k];
+#endif
+        quint64 h = Step ^ (quint64(tile.width()) << 32 | quint64(tile.height()));
+        for (const quint64 a : sums) {
+            h = (h ^ a) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        return h ? h : 1; // 0 stands for a tile not known
     }
-    quint64 h = Step ^ quint64(bytes);
-    for (const quint64 a : acc) {
-        h = (h ^ a) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    return h ? h : 1; // 0 stands for a tile not known
-}
+
+private:
+    static constexpr quint64 Key = 0xbe4ba423396cfeb8ull, Step = 0x9E3779B97F4A7C15ull;
+#if defined(__SSE2__)
+    __m128i m_lanes[4], m_keys[4];
+#endif
+    quint64 m_sums[8] = {};
+    quint64 m_word = 0;
+};
 
 } // namespace
 
-void ShownTiles::fit(QSize canvas) {
-    if (canvas == m_size && !m_hashes.empty())
-        return;
-    m_size = canvas;
-    m_columns = (canvas.width() + Width - 1) / Width;
-    const int rows = (canvas.height() + Rows - 1) / Rows;
-    m_hashes.assign(size_t(m_columns) * size_t(std::max(rows, 0)), 0);
-}
-
-template <class Each>
-void ShownTiles::eachTile(const QImage& canvas, const QRegion& changed, Each&& each) {
-    fit(canvas.size());
+void ShownTiles::markTiles(const QImage& canvas, const QRegion& changed) {
+    if (canvas.size() != m_size || m_hashes.empty()) {
+        m_size = canvas.size();
+        m_columns = (m_size.width() + Width - 1) / Width;
+        m_rows = (m_size.height() + Rows - 1) / Rows;
+        m_hashes.assign(size_t(m_columns) * size_t(m_rows), 0);
+    }
     m_marked.assign(m_hashes.size(), 0);
     for (const QRect& c : changed) {
         const QRect r = c & canvas.rect();
@@ -120,43 +127,58 @@ void ShownTiles::eachTile(const QImage& canvas, const QRegion& changed, Each&& e
             for (int tx = r.left() / Width; tx <= r.right() / Width; ++tx)
                 m_marked[size_t(ty) * size_t(m_columns) + size_t(tx)] = 1;
     }
-    // By rows of tiles, so the tiles come in the order a region keeps its rectangles.
-    for (size_t i = 0; i < m_marked.size(); ++i)
-        if (m_marked[i]) {
-            const int tx = int(i % size_t(m_columns)), ty = int(i / size_t(m_columns));
-            each(m_hashes[i], QRect(tx * Width, ty * Rows, Width, Rows) & canvas.rect());
-        }
 }
 
 QRegion ShownTiles::differing(const QImage& canvas, const QRegion& changed) {
+    markTiles(canvas, changed);
     std::vector<QRect> tiles;
     RowsOfBands rows(tiles);
-    int rowTop = -1;
-    eachTile(canvas, changed, [&](quint64& shown, const QRect& tile) {
-        const quint64 now = tileHash(canvas, tile);
-        if (now == shown)
-            return;
-        shown = now;
-        if (tile.top() != rowTop) {
-            if (rowTop >= 0)
-                rows.endRow();
-            rows.beginRow();
-            rowTop = tile.top();
+    std::vector<int> columns;
+    std::vector<TileHash> hashes;
+    for (int ty = 0; ty < m_rows; ++ty) {
+        const size_t first = size_t(ty) * size_t(m_columns);
+        columns.clear();
+        for (int tx = 0; tx < m_columns; ++tx)
+            if (m_marked[first + size_t(tx)])
+                columns.push_back(tx);
+        if (columns.empty())
+            continue;
+        // The marked tiles of a row of them hashed together, a row of pixels at a time, so
+        // the canvas is read in the order it lies in memory.
+        hashes.assign(columns.size(), TileHash());
+        const QRect band = QRect(0, ty * Rows, m_size.width(), Rows) & canvas.rect();
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            const uchar* row = canvas.constScanLine(y);
+            for (size_t j = 0; j < columns.size(); ++j) {
+                const int left = columns[j] * Width;
+                hashes[j].addRow(row + left * 4, std::min(Width, m_size.width() - left) * 4);
+            }
         }
-        if (rows.rowSize() > 0 && tiles.back().right() + 1 == tile.left())
-            tiles.back().setRight(tile.right());
-        else
-            tiles.push_back(tile);
-    });
-    if (rowTop >= 0)
+        rows.beginRow();
+        for (size_t j = 0; j < columns.size(); ++j) {
+            const QRect tile = QRect(columns[j] * Width, band.top(), Width, band.height()) & band;
+            quint64& shown = m_hashes[first + size_t(columns[j])];
+            const quint64 now = hashes[j].finish(tile);
+            if (now == shown)
+                continue;
+            shown = now;
+            if (rows.rowSize() > 0 && tiles.back().right() + 1 == tile.left())
+                tiles.back().setRight(tile.right());
+            else
+                tiles.push_back(tile);
+        }
         rows.endRow();
+    }
     QRegion differ;
     differ.setRects(tiles.data(), int(tiles.size()));
     return differ & changed;
 }
 
 void ShownTiles::shownUncompared(const QImage& canvas, const QRegion& changed) {
-    eachTile(canvas, changed, [](quint64& shown, const QRect&) { shown = 0; });
+    markTiles(canvas, changed);
+    for (size_t i = 0; i < m_marked.size(); ++i)
+        if (m_marked[i])
+            m_hashes[i] = 0;
 }
 
 } // namespace orv

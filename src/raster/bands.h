@@ -68,12 +68,11 @@ public:
     void forget() { m_hashes.clear(); }
 
 private:
-    // The hashes of a canvas of that size, all unknown when the size is new.
-    void fit(QSize canvas);
-    template <class Each> void eachTile(const QImage& canvas, const QRegion& changed, Each&& each);
+    // Marks the tiles `changed` meets; the hashes of a canvas of a new size are all unknown.
+    void markTiles(const QImage& canvas, const QRegion& changed);
 
     QSize m_size;
-    int m_columns = 0;
+    int m_columns = 0, m_rows = 0;
     std::vector<quint64> m_hashes; // 0: not known
     std::vector<quint8> m_marked;  // the tiles of one call
 };

@@ -44,7 +44,8 @@ bool NavigatorCanvas::SharesWindowPicture() const {
 void NavigatorCanvas::DrawAtRest(KeptPictures& kept, const NavigatorPictures& pictures, double sx,
                                  double sy, const PSphere* root) {
     keepCanvas();
-    m_compareShown = true;
+    m_compareShown = !m_moving;
+    m_moving = false;
     orv::DrawAtRest(Canvas, m_changes, kept, pictures, sx, sy, root);
 }
 
@@ -53,13 +54,24 @@ void NavigatorCanvas::DrawMoveFrame(KeptPictures& kept, const NavigatorPictures&
                                     const PSphere* root) {
     keepCanvas();
     m_compareShown = false;
+    m_moving = true;
     orv::DrawMoveFrame(Canvas, m_changes, kept, pictures, sx, sy, step, returnDirection, root);
 }
+
+namespace {
+
+// The offscreen platform's window picture is all there is of its screen: a flush copies
+// nothing, so comparing the changes with what it shows would only cost their reading.
+bool screenIsACopy() {
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+} // namespace
 
 void NavigatorCanvas::ShowChanges() {
     keepCanvas();
     QRegion changed = m_changes.takeScreenChanges(Canvas);
-    if (m_compareShown)
+    if (m_compareShown && screenIsACopy())
         changed = m_shown.differing(Canvas, changed);
     else
         m_shown.shownUncompared(Canvas, changed);

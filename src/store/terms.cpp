@@ -5,9 +5,11 @@
 #include "store/objects.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <future>
@@ -170,7 +172,11 @@ void PackedTexts::appendUtf8(QByteArrayView utf8, QStringDecoder& decoder) {
     const qsizetype from = m_text.size();
     m_text.resize(from + utf8.size()); // a character takes no more code units than bytes
     QChar* const start = m_text.data() + from;
-    m_text.resize(from + (decoder.appendToBuffer(start, utf8) - start));
+    // Plain ASCII, as identifiers are, needs no decoder.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char b) { return uchar(b) < 0x80; }))
+        std::copy(utf8.begin(), utf8.end(), reinterpret_cast<char16_t*>(start));
+    else
+        m_text.resize(from + (decoder.appendToBuffer(start, utf8) - start));
     m_end.push_back(m_text.size());
 }
 
@@ -184,8 +190,14 @@ constexpr int BlockRows = TermCatalogue::BlockRows;
 using TextHead = std::pair<std::array<quint64, 2>, int>;
 using CodeHead = std::pair<std::array<quint64, 3>, int>;
 
-// Four code units of a key from `from` on as one number.
+// Four code units of a key from `from` on as one number, the first one highest.
 quint64 unitsOf(QStringView key, qsizetype from) {
+    if (key.size() >= from + 4) {
+        quint64 units;
+        std::memcpy(&units, key.utf16() + from, sizeof units);
+        units = qFromBigEndian(units); // each unit's two bytes still swapped
+        return ((units << 8) & 0xff00ff00ff00ff00) | ((units >> 8) & 0x00ff00ff00ff00ff);
+    }
     quint64 units = 0;
     for (qsizetype i = from; i < from + 4; ++i)
         units = (units << 16) | (i < key.size() ? key[i].unicode() : 0);

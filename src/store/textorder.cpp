@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <QtEndian>
 #include <cstring>
 #include <unicode/ucol.h>
 #include <utility>
@@ -76,6 +77,10 @@ int TextSortKeys::compare(size_t i, const TextSortKeys& other, size_t j) const {
 quint64 TextSortKeys::head(size_t i, size_t from) const {
     const size_t end = i + 1 < m_start.size() ? m_start[i + 1] : m_bytes.size();
     quint64 head = 0;
+    if (m_start[i] + from + 8 <= end) {
+        std::memcpy(&head, m_bytes.data() + m_start[i] + from, sizeof head);
+        return qFromBigEndian(head); // the first byte highest
+    }
     for (size_t b = m_start[i] + from; b < m_start[i] + from + 8; ++b)
         head = (head << 8) | (b < end ? m_bytes[b] : 0);
     return head;

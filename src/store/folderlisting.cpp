@@ -3,9 +3,12 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "store/branches.h"
-#include "store/folders.h"
 
 #include <QFile>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv {
 
@@ -14,6 +17,17 @@ namespace {
 // Large enough that handing a batch over costs nothing beside listing it, small enough that
 // the check starts on the first ones early.
 constexpr size_t BatchSize = 1024;
+// What one call of the kernel fills: a few thousand entries.
+constexpr size_t ListingBufferSize = 64 * 1024;
+
+// Whether a listed entry is a folder: told by the listing wherever the file system knows the
+// kind, by an lstat of the name where it does not; a link is no folder.
+bool isFolderEntry(int folderFd, const dirent64& e) {
+    if (e.d_type != DT_UNKNOWN)
+        return e.d_type == DT_DIR;
+    struct stat st;
+    return ::fstatat(folderFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
 
 } // namespace
 
@@ -37,29 +51,56 @@ void FolderListing::hand(ListedFolders& batch) {
 
 // The object folders are the profile folder's folders whose names do not start with a dot;
 // the set-aside entries are gathered apart, and so are the entries under an identifier's
-// name that are no folder.
+// name that are no folder. The entries are read many at a time straight from the kernel and
+// their names parsed where they lie: a profile folder holds one entry per object.
 void FolderListing::list() {
     try {
+        const auto unreadable = [&] {
+            return FileError(
+                QStringLiteral("Не удаётся прочитать папку «%1».").arg(m_profileFolder));
+        };
+        const int fd = ::open(QFile::encodeName(m_profileFolder).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            throw unreadable();
+        const struct Closer {
+            int fd;
+            ~Closer() { ::close(fd); }
+        } closer{fd};
         ListedFolders batch;
         batch.keys.reserve(BatchSize);
-        const bool read = visitEntries(
-            QFile::encodeName(m_profileFolder).constData(), [&](const char* name, bool isFolder) {
-                if (isSetAsideName(name)) {
-                    m_setAside << joinPath(m_profileFolder, QFile::decodeName(name));
-                } else if (isFolder && name[0] != '.') {
-                    if (const quint64 key = IdIndex::keyOf(name))
+        std::vector<char> buffer(ListingBufferSize);
+        for (;;) {
+            const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+            if (got == 0)
+                break;
+            // Half a listing would show every folder not yet listed as missing.
+            if (got < 0)
+                throw unreadable();
+            for (ssize_t at = 0; at < got;) {
+                const auto& e = *reinterpret_cast<const dirent64*>(buffer.data() + at);
+                at += e.d_reclen;
+                const char* name = e.d_name;
+                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                    continue;
+                const bool isFolder = isFolderEntry(fd, e);
+                // A name of digits alone, as every object folder's, is not set aside.
+                if (const quint64 key = IdIndex::keyOf(name)) {
+                    if (isFolder)
                         batch.keys.push_back(key);
                     else
-                        batch.otherNames.emplace_back(name);
-                    if (batch.size() == BatchSize)
-                        hand(batch);
+                        m_others.emplace_back(name);
+                } else if (isSetAsideName(name)) {
+                    m_setAside << joinPath(m_profileFolder, QFile::decodeName(name));
+                } else if (isFolder && name[0] != '.') {
+                    batch.otherNames.emplace_back(name);
                 } else if (!isFolder && allDigits(name)) {
                     m_others.emplace_back(name);
                 }
-            });
-        if (!read)
-            throw FileError(
-                QStringLiteral("Не удаётся прочитать папку «%1».").arg(m_profileFolder));
+                if (batch.size() == BatchSize)
+                    hand(batch);
+            }
+        }
         if (batch.size() != 0)
             hand(batch);
     } catch (...) {

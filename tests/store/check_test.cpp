@@ -182,6 +182,21 @@ TEST_F(CheckTest, SetAsideEntriesAreFoundApartAndAreNoFault) {
     EXPECT_EQ(found, QStringList({aside, aside + QStringLiteral("2"), file.fileName()}));
 }
 
+// The listing takes only folders named by digits for objects: whatever else the user keeps
+// in the profile folder is no fault, also a file under a name of digits no row has.
+TEST_F(CheckTest, EntriesBesideTheObjectFoldersAreNoFault) {
+    const QString folder = profileFolder();
+    for (const char* name : {".cache", ".17", "Рисунки"})
+        ASSERT_TRUE(QDir().mkpath(joinPath(folder, QString::fromUtf8(name)) + "/inner"));
+    for (const char* name : {"17", "notes.txt", ".hidden", "123456789012345678901"}) {
+        QFile file(joinPath(folder, QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+    }
+    const ProfileProblems p = CheckProfile(open(), folder);
+    EXPECT_TRUE(p.empty()) << describeProblems(p).toStdString();
+    EXPECT_TRUE(p.setAside.isEmpty());
+}
+
 // A file that this process cannot delete: its folder made read-only, or, since permissions do
 // not stop root, the file itself made immutable. Undone when it goes, wherever it was moved.
 class Undeletable {

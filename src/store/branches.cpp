@@ -353,6 +353,20 @@ size_t runEnd(const std::vector<Item>& items, size_t begin, Ends ends, Same same
     return i;
 }
 
+// Goes through the writes in their order: a short run write by write, a long one at once.
+template <class Item, class Ends, class Same, class One, class AtOnce>
+void inRuns(const std::vector<Item>& items, Ends ends, Same same, One one, AtOnce atOnce) {
+    for (size_t begin = 0; begin < items.size();) {
+        const size_t end = runEnd(items, begin, ends, same);
+        if (end - begin < RunAtOnce)
+            for (size_t i = begin; i < end; ++i)
+                one(items[i]);
+        else
+            atOnce(items.data() + begin, items.data() + end);
+        begin = end;
+    }
+}
+
 // The statements of one execution, each prepared once.
 class Writer {
 public:
@@ -386,15 +400,9 @@ public:
             return std::equal(a.fields.begin(), a.fields.end(), b.fields.begin(), b.fields.end(),
                               [](const auto& x, const auto& y) { return x.first == y.first; });
         };
-        for (size_t begin = 0; begin < rows.size();) {
-            const size_t end = runEnd(rows, begin, ends, same);
-            if (end - begin < RunAtOnce)
-                for (size_t i = begin; i < end; ++i)
-                    write(rows[i]);
-            else
-                writeAtOnce(rows.data() + begin, rows.data() + end);
-            begin = end;
-        }
+        inRuns(
+            rows, ends, same, [this](const RowWrite& w) { write(w); },
+            [this](const RowWrite* first, const RowWrite* last) { writeAtOnce(first, last); });
     }
 
     // The terms, questions and results pass on in order, long independent runs at once.
@@ -403,15 +411,9 @@ public:
             return std::pair<const QString&, const QString&>(c.from, c.to);
         };
         const auto same = [](const OwnerChange&, const OwnerChange&) { return true; };
-        for (size_t begin = 0; begin < owners.size();) {
-            const size_t end = runEnd(owners, begin, ends, same);
-            if (end - begin < RunAtOnce)
-                for (size_t i = begin; i < end; ++i)
-                    pass(owners[i]);
-            else
-                passAtOnce(owners.data() + begin, owners.data() + end);
-            begin = end;
-        }
+        inRuns(
+            owners, ends, same, [this](const OwnerChange& c) { pass(c); },
+            [this](const OwnerChange* first, const OwnerChange* last) { passAtOnce(first, last); });
     }
 
 private:
@@ -507,8 +509,8 @@ private:
                 insert.reset();
             }
         }
-        for (const QString table : {QStringLiteral("AlphabeticalaIndex"),
-                                    QStringLiteral("Questions"), QStringLiteral("Results")})
+        for (const QString& table : {QStringLiteral("AlphabeticalaIndex"),
+                                     QStringLiteral("Questions"), QStringLiteral("Results")})
             m_db.exec(QStringLiteral("UPDATE ") + table +
                       QStringLiteral(" SET ObjectID = o.new FROM temp.PlannedOwners AS o WHERE ") +
                       table + QStringLiteral(".ObjectID = o.old"));

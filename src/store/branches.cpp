@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace orv {
@@ -58,7 +59,9 @@ struct DraftRow {
 class Draft {
 public:
     Draft(DataSet& main, const QString& profileFolder, const QString& what)
-        : m_main(main), m_folder(profileFolder), m_savedCursor(main.recNo()) {
+        : m_main(main), m_folder(profileFolder), m_savedCursor(main.recNo()),
+          m_folderFd(::open(QFile::encodeName(profileFolder).constData(),
+                            O_PATH | O_DIRECTORY | O_CLOEXEC)) {
         plan.profileFolder = profileFolder;
         plan.what = what;
         m_idColumn = column(col::ObjectID);
@@ -66,6 +69,8 @@ public:
             m_linkColumns[size_t(k - 1)] = column(connectColumn(k));
     }
     ~Draft() {
+        if (m_folderFd >= 0)
+            ::close(m_folderFd);
         if (m_main.active() && m_savedCursor >= 0 && m_savedCursor < m_main.recordCount())
             m_main.moveTo(m_savedCursor);
     }
@@ -87,7 +92,7 @@ public:
         DraftRow r;
         for (size_t c = 0; c < 6; ++c)
             r.links[c] = m_main.fieldAt(m_linkColumns[c]);
-        r.folder = entryExists(folderOf(m_main.fieldAt(m_idColumn)));
+        r.folder = hasEntry(m_main.fieldAt(m_idColumn));
         return &m_rows.emplace(id, std::move(r)).first->second;
     }
 
@@ -101,9 +106,10 @@ public:
         QSet<QString> seen{root};
         struct Step {
             QString id;
-            int next; // the connection to look at next
+            const DraftRow* row; // rows stay put in the draft
+            int next;            // the connection to look at next
         };
-        std::vector<Step> path{{root, 2}};
+        std::vector<Step> path{{root, row(root), 2}};
         while (!path.empty()) {
             if (path.back().next > 6) {
                 order << path.back().id;
@@ -112,11 +118,12 @@ public:
             }
             const QString parent = path.back().id;
             const int c = path.back().next++;
-            const QString child = row(parent)->links[size_t(c - 1)];
-            if (child.size() > parent.size() && child.startsWith(parent) && !seen.contains(child) &&
-                row(child)) {
+            const QString child = path.back().row->links[size_t(c - 1)];
+            if (child.size() <= parent.size() || !child.startsWith(parent) || seen.contains(child))
+                continue;
+            if (const DraftRow* r = row(child)) {
                 seen.insert(child);
-                path.push_back({child, 2});
+                path.push_back({child, r, 2});
             }
         }
         return order;
@@ -137,9 +144,16 @@ public:
         return r;
     }
 
-    void put(const QString& id, DraftRow r) {
-        m_gone.remove(id);
-        m_rows[id] = std::move(r);
+    // The row passes from one identifier to another that no row has at this point; the first
+    // one is free from now on.
+    DraftRow& pass(const QString& from, const QString& to) {
+        if (!row(from))
+            throw DatabaseError(QStringLiteral("Объект «%1» не найден.").arg(from));
+        auto node = m_rows.extract(from);
+        node.key() = to;
+        m_gone.insert(from);
+        m_gone.remove(to);
+        return m_rows.insert(std::move(node)).position->second;
     }
 
     // Remembers where each renamed object started, for the plan's mapping.
@@ -161,7 +175,7 @@ public:
             if (endOf.contains(origin) && endOf.value(origin) != origin)
                 plan.mapping.emplace_back(origin, endOf.value(origin));
         plan.cursor = cursor;
-        return plan;
+        return std::move(plan);
     }
 
     void refuse(Refusal why, const QString& id = QString()) {
@@ -188,6 +202,17 @@ public:
     }
 
 private:
+    // Something stands under the object's name in the profile folder: one step from the
+    // folder opened once rather than the whole path each time.
+    bool hasEntry(const QString& id) const {
+        const QString path = folderOf(id); // refuses an identifier that is no one name
+        if (m_folderFd < 0)
+            return entryExists(path);
+        struct stat st;
+        return ::fstatat(m_folderFd, QFile::encodeName(id).constData(), &st, AT_SYMLINK_NOFOLLOW) ==
+               0;
+    }
+
     int column(const QString& name) const {
         const int c = m_main.columnIndex(name);
         if (c < 0)
@@ -198,6 +223,7 @@ private:
     DataSet& m_main;
     QString m_folder;
     int m_savedCursor;
+    int m_folderFd; // the profile folder, for looking at its entries
     int m_idColumn = -1;
     std::array<int, 6> m_linkColumns{};
     std::unordered_map<QString, DraftRow> m_rows; // nodes stay put, so pointers stay valid
@@ -213,6 +239,7 @@ private:
 void RenameBranch(Draft& d, const QString& o, const QString& p, int n) {
     const QStringList members = d.branchOf(o);
     QHash<QString, QString> newIds;
+    newIds.reserve(members.size());
     for (const QString& x : members)
         newIds.insert(x, renamedObjectId(x, p, n));
     for (const QString& x : members) {
@@ -221,18 +248,20 @@ void RenameBranch(Draft& d, const QString& o, const QString& p, int n) {
             d.refuse(Refusal::IdentifierTaken, to);
             return;
         }
-        DraftRow r = d.take(x);
-        RowWrite w{x, {{col::ObjectID, to}}};
+        DraftRow& r = d.pass(x, to);
+        RowWrite w{x, {}};
+        w.fields.reserve(7);
+        w.fields.emplace_back(col::ObjectID, to);
         for (int k = 1; k <= 6; ++k) {
             QString& link = r.links[size_t(k - 1)];
-            link = newIds.value(link, link);
+            if (link.startsWith(o)) // every object of the branch does
+                link = newIds.value(link, link);
             w.fields.emplace_back(connectColumn(k), link);
         }
         d.plan.rows.push_back(std::move(w));
         d.plan.owners.push_back({x, to});
         if (r.folder)
             d.plan.folders.push_back({d.folderOf(x), d.folderOf(to)});
-        d.put(to, std::move(r));
         d.renamed(x, to);
     }
 }
@@ -302,6 +331,42 @@ QStringList RemoveSetAsideFolders(const QStringList& folders) {
 
 namespace {
 
+// Writes shorter than this go row by row; a longer run goes through a temporary table.
+constexpr size_t RunAtOnce = 64;
+
+// Where the run of writes that begins at `begin` ends: writes of one kind, none of which
+// reads a row that another of the run writes or takes an identifier another reads, so that
+// their order inside the run does not matter and they can go as one statement. `ends` gives
+// a write's row as it finds it and as it leaves it.
+template <class Item, class Ends, class Same>
+size_t runEnd(const std::vector<Item>& items, size_t begin, Ends ends, Same same) {
+    QSet<QString> found, left;
+    size_t i = begin;
+    for (; i < items.size(); ++i) {
+        const auto [from, to] = ends(items[i]);
+        if (i > begin && (!same(items[begin], items[i]) || found.contains(from) ||
+                          left.contains(from) || found.contains(to) || left.contains(to)))
+            break;
+        found.insert(from);
+        left.insert(to);
+    }
+    return i;
+}
+
+// Goes through the writes in their order: a short run write by write, a long one at once.
+template <class Item, class Ends, class Same, class One, class AtOnce>
+void inRuns(const std::vector<Item>& items, Ends ends, Same same, One one, AtOnce atOnce) {
+    for (size_t begin = 0; begin < items.size();) {
+        const size_t end = runEnd(items, begin, ends, same);
+        if (end - begin < RunAtOnce)
+            for (size_t i = begin; i < end; ++i)
+                one(items[i]);
+        else
+            atOnce(items.data() + begin, items.data() + end);
+        begin = end;
+    }
+}
+
 // The statements of one execution, each prepared once.
 class Writer {
 public:
@@ -322,6 +387,36 @@ public:
         run(QStringLiteral("DELETE FROM Results WHERE ObjectID = ?1"), {id});
     }
 
+    // The writes in their order; a long run of writes that do not depend on each other (a
+    // renamed branch) goes as one statement, which is many times faster than row by row.
+    void write(const std::vector<RowWrite>& rows) {
+        const auto ends = [](const RowWrite& w) {
+            for (const auto& [column, value] : w.fields)
+                if (column == col::ObjectID)
+                    return std::pair<const QString&, const QString&>(w.objectId, value);
+            return std::pair<const QString&, const QString&>(w.objectId, w.objectId);
+        };
+        const auto same = [](const RowWrite& a, const RowWrite& b) {
+            return std::equal(a.fields.begin(), a.fields.end(), b.fields.begin(), b.fields.end(),
+                              [](const auto& x, const auto& y) { return x.first == y.first; });
+        };
+        inRuns(
+            rows, ends, same, [this](const RowWrite& w) { write(w); },
+            [this](const RowWrite* first, const RowWrite* last) { writeAtOnce(first, last); });
+    }
+
+    // The terms, questions and results pass on in order, long independent runs at once.
+    void pass(const std::vector<OwnerChange>& owners) {
+        const auto ends = [](const OwnerChange& c) {
+            return std::pair<const QString&, const QString&>(c.from, c.to);
+        };
+        const auto same = [](const OwnerChange&, const OwnerChange&) { return true; };
+        inRuns(
+            owners, ends, same, [this](const OwnerChange& c) { pass(c); },
+            [this](const OwnerChange* first, const OwnerChange* last) { passAtOnce(first, last); });
+    }
+
+private:
     void write(const RowWrite& w) {
         // A branch writes row after row of the same columns: their statement is kept at hand.
         const bool sameColumns =
@@ -336,8 +431,7 @@ public:
             QStringList sets;
             m_lastColumns.clear();
             for (const auto& field : w.fields) {
-                if (!mainColumns().contains(field.first))
-                    throw DatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(field.first));
+                requireColumn(field.first);
                 sets << field.first + QStringLiteral(" = ?%1").arg(sets.size() + 1);
                 m_lastColumns << field.first;
             }
@@ -352,6 +446,49 @@ public:
         run(*m_lastWrite, values, true);
     }
 
+    // The rows of the run, keyed by the identifier they are found by, in a temporary table
+    // that one UPDATE joins to Main; every one of them must change.
+    void writeAtOnce(const RowWrite* first, const RowWrite* last) {
+        QStringList values, inserted, sets;
+        QString idColumn = QStringLiteral("old");
+        for (size_t c = 0; c < first->fields.size(); ++c) {
+            const QString& column = first->fields[c].first;
+            requireColumn(column);
+            const QString value = QStringLiteral("v%1").arg(c);
+            values << value + QStringLiteral(" TEXT");
+            inserted << QStringLiteral("?%1").arg(c + 2);
+            sets << column + QStringLiteral(" = r.") + value;
+            if (column == col::ObjectID)
+                idColumn = value;
+        }
+        m_db.exec(QStringLiteral("CREATE TEMP TABLE PlannedRows (old TEXT, ") +
+                  values.join(QStringLiteral(", ")) + u')');
+        {
+            Statement insert(m_db, QStringLiteral("INSERT INTO temp.PlannedRows VALUES (?1, ") +
+                                       inserted.join(QStringLiteral(", ")) + u')');
+            for (const RowWrite* w = first; w != last; ++w) {
+                insert.bind(1, w->objectId);
+                for (size_t c = 0; c < w->fields.size(); ++c)
+                    insert.bind(int(c) + 2, w->fields[c].second);
+                insert.step();
+                insert.reset();
+            }
+            Statement(m_db, QStringLiteral("UPDATE Main SET ") + sets.join(QStringLiteral(", ")) +
+                                QStringLiteral(" FROM temp.PlannedRows AS r WHERE Main.ObjectID "
+                                               "= r.old"))
+                .step();
+        }
+        if (m_db.changes() != last - first) {
+            // The first row that is not where the run left it names the failure.
+            Statement missing(m_db, QStringLiteral("SELECT old FROM temp.PlannedRows AS r WHERE "
+                                                   "NOT EXISTS (SELECT 1 FROM Main WHERE "
+                                                   "Main.ObjectID = r.") +
+                                        idColumn + QStringLiteral(") LIMIT 1"));
+            throw DatabaseError(notFound(missing.step() ? missing.text(0) : first->objectId));
+        }
+        m_db.exec(QStringLiteral("DROP TABLE temp.PlannedRows"));
+    }
+
     void pass(const OwnerChange& c) {
         run(QStringLiteral("UPDATE AlphabeticalaIndex SET ObjectID = ?1 WHERE ObjectID = ?2"),
             {c.to, c.from});
@@ -360,13 +497,40 @@ public:
         run(QStringLiteral("UPDATE Results SET ObjectID = ?1 WHERE ObjectID = ?2"), {c.to, c.from});
     }
 
-private:
+    void passAtOnce(const OwnerChange* first, const OwnerChange* last) {
+        m_db.exec(QStringLiteral("CREATE TEMP TABLE PlannedOwners (old TEXT, new TEXT)"));
+        {
+            Statement insert(m_db,
+                             QStringLiteral("INSERT INTO temp.PlannedOwners VALUES (?1, ?2)"));
+            for (const OwnerChange* c = first; c != last; ++c) {
+                insert.bind(1, c->from);
+                insert.bind(2, c->to);
+                insert.step();
+                insert.reset();
+            }
+        }
+        for (const QString& table : {QStringLiteral("AlphabeticalaIndex"),
+                                     QStringLiteral("Questions"), QStringLiteral("Results")})
+            m_db.exec(QStringLiteral("UPDATE ") + table +
+                      QStringLiteral(" SET ObjectID = o.new FROM temp.PlannedOwners AS o WHERE ") +
+                      table + QStringLiteral(".ObjectID = o.old"));
+        m_db.exec(QStringLiteral("DROP TABLE temp.PlannedOwners"));
+    }
+
+    static void requireColumn(const QString& column) {
+        if (!mainColumns().contains(column))
+            throw DatabaseError(QStringLiteral("Поле «%1» не найдено.").arg(column));
+    }
+
+    QString notFound(const QString& id) const {
+        return QStringLiteral("Объект «%1» не найден в базе данных «%2».").arg(id, m_db.path());
+    }
+
     void run(Statement& st, const QStringList& values, bool one) {
         for (int i = 0; i < values.size(); ++i)
             st.bind(i + 1, values[i]);
         if (one)
-            st.stepChangingOne(QStringLiteral("Объект «%1» не найден в базе данных «%2».")
-                                   .arg(values.last(), m_db.path()));
+            st.stepChangingOne(notFound(values.last()));
         else
             st.step();
         st.reset();
@@ -507,10 +671,8 @@ void ExecutePlan(DataSet& main, const BranchPlan& plan) {
             Writer writer(db);
             for (const QString& id : plan.removed)
                 writer.remove(id);
-            for (const RowWrite& w : plan.rows)
-                writer.write(w);
-            for (const OwnerChange& c : plan.owners)
-                writer.pass(c);
+            writer.write(plan.rows);
+            writer.pass(plan.owners);
         });
     } catch (...) {
         // The database has rolled back and the folders followed it (or the journal holds

@@ -432,7 +432,8 @@ void JournaledChange::run(const std::function<void()>& databaseChange) {
             } else {
                 doStep(step[0], pathsOf(step, m_profile));
             }
-            setCurrentDir(cwd);
+            if (step[0] == u"copy") // only a copy changes it
+                setCurrentDir(cwd);
             for (; done < end; ++done) {
                 journal.line(DoneLine);
                 point("folder step");

@@ -14,9 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <tuple>
 
 using namespace orv;
 using namespace orv::test;
@@ -34,6 +36,16 @@ QStringList links(std::initializer_list<const char*> values) {
     for (const char* v : values)
         l << QString::fromLatin1(v);
     return l;
+}
+
+// Grows 13 breadth-first on connections 2 to 6 to a branch of `size` tagged objects, more
+// than a branch operation writes row by row, and adds the tagged leaf 14.
+void growThirteen(ProfileBuilder& profile, int size = 80) {
+    addTaggedChild(profile, RootObjectID, 4);
+    std::deque<QString> queue{QStringLiteral("13")};
+    for (int made = 1; made < size; queue.pop_front())
+        for (int k = 2; k <= 6 && made < size; ++k, ++made)
+            queue.push_back(addTaggedChild(profile, queue.front(), k));
 }
 
 // The tagged tree 1 - 12 (123 - 1234, 125 - 1253), 1 - 13 in the profile "Ветви".
@@ -319,6 +331,98 @@ INSTANTIATE_TEST_SUITE_P(
                                {"123", "1234", "125", "1253", "134"}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+struct LongBranchCase {
+    const char* what;
+    std::function<BranchPlan(DataSet&)> plan;
+    // Where an object stands afterwards, when it moves.
+    std::function<QString(const QString&)> place;
+    // The links the operation sets outside the renaming: object, connection, value.
+    std::vector<std::tuple<const char*, int, const char*>> links;
+    const char* cursor; // where the table stands afterwards
+};
+
+void PrintTo(const LongBranchCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class LongBranchTest : public BranchesTest, public ::testing::WithParamInterface<LongBranchCase> {};
+
+// Every object of a long branch keeps its row, terms, questions, results and folder under its
+// new identifier, with the links inside the branch renamed, and nothing else changes.
+TEST_P(LongBranchTest, KeepsEveryObjectWhole) {
+    const LongBranchCase& c = GetParam();
+    growThirteen(*profile);
+    DataSet& t = open();
+    QHash<QString, QStringList> before;
+    for (t.first(); !t.eof(); t.next())
+        before.insert(t.fieldText(col::ObjectID), object(t.fieldText(col::ObjectID)));
+
+    execute(c.plan(t));
+
+    QHash<QString, QStringList> expected;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QString now = c.place(it.key());
+        QStringList content = it.value();
+        for (int k = 1; k <= 6 && now != it.key(); ++k)
+            content[k] = c.place(content[k]);
+        expected.insert(now, content);
+    }
+    for (const auto& [id, k, value] : c.links)
+        expected[QString::fromLatin1(id)][k] = QString::fromLatin1(value);
+    ASSERT_EQ(expected.size(), before.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(object(it.key()), it.value()) << it.key();
+    const ProfileContent after = contentOf(profileFolder());
+    EXPECT_EQ(after.main.size(), before.size());
+    for (const QStringList* list :
+         {&after.main, &after.terms, &after.questions, &after.results, &after.entries})
+        EXPECT_FALSE(list->join(u' ').contains(u'_')) << "nothing is left under a temporary name";
+    expectTableReopenedOn(QString::fromLatin1(c.cursor));
+}
+
+// The branch of 13 under the prefix `to` in place of "13".
+QString thirteenTo(const QString& id, const char* to) {
+    return id.startsWith(QStringLiteral("13")) ? QString::fromLatin1(to) + id.mid(2) : id;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongBranchTest,
+    ::testing::Values(LongBranchCase{"moved below 12",
+                                     [](DataSet& t) {
+                                         return PlanMoveBranch(t, profileFolder(),
+                                                               QStringLiteral("13"),
+                                                               QStringLiteral("12"), 6);
+                                     },
+                                     [](const QString& id) { return thirteenTo(id, "126"); },
+                                     {{"126", 1, "12"}, {"12", 6, "126"}, {"1", 3, "0"}},
+                                     "12"},
+                      LongBranchCase{"swapped with the short branch 125",
+                                     [](DataSet& t) {
+                                         return PlanSwapBranches(t, profileFolder(),
+                                                                 QStringLiteral("125"),
+                                                                 QStringLiteral("13"));
+                                     },
+                                     [](const QString& id) {
+                                         return id.startsWith(QStringLiteral("125"))
+                                                    ? QStringLiteral("13") + id.mid(3)
+                                                    : thirteenTo(id, "125");
+                                     },
+                                     {{"125", 1, "12"}, {"13", 1, "1"}},
+                                     "125"},
+                      LongBranchCase{"swapped with the leaf 14",
+                                     [](DataSet& t) {
+                                         return PlanSwapBranches(t, profileFolder(),
+                                                                 QStringLiteral("13"),
+                                                                 QStringLiteral("14"));
+                                     },
+                                     [](const QString& id) {
+                                         return id == QStringLiteral("14") ? QStringLiteral("13")
+                                                                           : thirteenTo(id, "14");
+                                     },
+                                     {},
+                                     "13"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(BranchesTest, ChangePlacesExchangesContentsButNotIdentifiersOrLinks) {
     const std::pair<const char*, const char*> cases[] = {
         {"13", "125"}, // unrelated
@@ -437,7 +541,8 @@ struct FailureCase {
     const char* trigger;
     const char* fileInTheWay;
     std::function<BranchPlan(DataSet&)> plan;
-    const char* reason; // part of the error the user sees
+    const char* reason;      // part of the error the user sees
+    bool longBranch = false; // 13 grown to more objects than are written row by row
 };
 
 BranchPlan moveOf125(DataSet& t) {
@@ -452,6 +557,12 @@ BranchPlan placesOf13And125(DataSet& t) {
 BranchPlan deletionOf12(DataSet& t) {
     return PlanDeleteBranch(t, profileFolder(), QStringLiteral("12"));
 }
+BranchPlan moveOf13(DataSet& t) {
+    return PlanMoveBranch(t, profileFolder(), QStringLiteral("13"), QStringLiteral("12"), 6);
+}
+BranchPlan swapOf13And14(DataSet& t) {
+    return PlanSwapBranches(t, profileFolder(), QStringLiteral("13"), QStringLiteral("14"));
+}
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.what;
@@ -461,6 +572,8 @@ class FailureTest : public BranchesTest, public ::testing::WithParamInterface<Fa
 
 TEST_P(FailureTest, LeavesEverythingAsItWas) {
     const FailureCase& c = GetParam();
+    if (c.longBranch)
+        growThirteen(*profile);
     if (c.fileInTheWay) {
         QFile in(profileFolder() + u'/' + QString::fromLatin1(c.fileInTheWay));
         ASSERT_TRUE(in.open(QIODevice::WriteOnly));
@@ -511,7 +624,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"deletion, database",
                     "CREATE TRIGGER refuse BEFORE DELETE ON Main WHEN "
                     "OLD.ObjectID = '125' BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                    nullptr, deletionOf12, "refused"}),
+                    nullptr, deletionOf12, "refused"},
+        // one row of the long branch in the middle stays as it was
+        FailureCase{"long move, a row swallowed",
+                    "CREATE TRIGGER refuse BEFORE UPDATE ON Main WHEN OLD.ObjectID = '13245' "
+                    "BEGIN SELECT RAISE(IGNORE); END",
+                    nullptr, moveOf13, "«13245» не найден", true},
+        FailureCase{"long move, questions refused",
+                    "CREATE TRIGGER refuse BEFORE UPDATE ON Questions WHEN NEW.ObjectID = "
+                    "'126245' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                    nullptr, moveOf13, "refused", true},
+        FailureCase{"long swap, database",
+                    "CREATE TRIGGER refuse BEFORE UPDATE ON Main WHEN NEW.ObjectID = '14245' "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                    nullptr, swapOf13And14, "refused", true},
+        FailureCase{"long swap, folder", nullptr, "14245", swapOf13And14, "/14245»", true}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace

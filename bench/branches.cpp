@@ -114,14 +114,17 @@ struct BranchBench {
         f.open();
     }
     // Presses the dialog's action button with that centre and mark; false after a message.
-    // The dialog is shown first, untimed: the user reads its question before pressing.
+    // The dialog is shown first, untimed: the user reads its question before pressing. With
+    // `timed` false the caller has paused the timer for the whole press.
     bool press(BranchQuestion* dialog, const QString& centre, const QString& marked,
-               benchmark::State& state) {
-        state.PauseTiming();
+               benchmark::State& state, bool timed = true) {
+        if (timed)
+            state.PauseTiming();
         State.MarkedObjectID = marked;
         f.shell().LoadTree(centre);
         dialog->show();
-        state.ResumeTiming();
+        if (timed)
+            state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         dialog->m_actionButton->click();
@@ -195,7 +198,7 @@ void BM_EmptyRecycleBin(benchmark::State& state) {
     BranchBench b(BranchSize);
     for (auto _ : state) {
         state.PauseTiming();
-        if (!b.press(deleteBranchDialog, QStringLiteral("12"), QString(), state))
+        if (!b.press(deleteBranchDialog, QStringLiteral("12"), QString(), state, false))
             break;
         state.ResumeTiming();
         b.emptyBin();

@@ -88,14 +88,28 @@ struct Split {
     }
 };
 
+// On the X server, its copy of the part of the window the last paint showed, flushed again
+// as the paint flushed it: the floor of that frame's copy to the screen.
+void reportChangedCopyFloor(benchmark::State& state) {
+    const QRegion painted = navigatorWindow->m_canvas->LastPainted;
+    if (!onXServer() || painted.isEmpty())
+        return;
+    QBackingStore* store = navigatorWindow->backingStore();
+    state.counters["xcopy_changed_ms"] = medianMs(41, [&] {
+        store->flush(painted, navigatorWindow->windowHandle());
+        waitForServer();
+    });
+}
+
+// The same view drawn again: only what differs from the screen is copied to it (painted:
+// its share of the screen).
 void BM_FrameAtRest(benchmark::State& state) {
     const QSize size(int(state.range(0)), int(state.range(1)));
     showFullView(size, state.range(2) == 1);
+    navigatorWindow->m_canvas->LastPainted = QRegion();
     Split split;
     timeAgainstFrameFloors(state, size, [&] { split([] { navigatorWindow->DrawAtRest(); }); });
     split.report(state);
-    if (navigatorWindow->m_canvas->LastPainted.isEmpty())
-        state.SkipWithError("nothing was painted");
     state.counters["painted"] = paintedShare(size);
     state.counters["rects"] = navigatorWindow->m_canvas->LastPainted.rectCount();
 }
@@ -124,6 +138,7 @@ void BM_MoveFrame(benchmark::State& state) {
     });
     split.report(state);
     state.counters["painted"] = paintedShare(size);
+    reportChangedCopyFloor(state);
     state.counters["kept_MB"] = navigatorWindow->KeptDrawing.stretches.bytes() / 1048576.0;
     navigatorWindow->DrawAtRest();
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Rectangles listed by the bands of rows they meet, and rectangles cut out of others.
+// Rectangles listed by the bands of rows they meet, rectangles cut out of others, and which
+// tiles of the screen still show what a canvas holds.
 
+#include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <vector>
 
 namespace orv {
@@ -39,6 +42,7 @@ public:
     explicit RowsOfBands(std::vector<QRect>& rects) : m_rects(rects) {}
     void beginRow() { m_start = m_rects.size(); }
     void endRow();
+    size_t rowSize() const { return m_rects.size() - m_start; }
 
 private:
     std::vector<QRect>& m_rects;
@@ -47,5 +51,30 @@ private:
 
 // What of `from` lies outside `cut`, in up to four rectangles added to out.
 void subtractInto(const QRect& from, const QRect& cut, std::vector<QRect>& out);
+
+// What the screen shows of a canvas, tile by tile, as a hash of each tile's pixels: a
+// change that leaves a tile's pixels as they were need not be copied to the screen again
+// (a view redrawn as it was, a menu closed over the view it covered).
+class ShownTiles {
+public:
+    static constexpr int Width = 64, Rows = 8;
+
+    // The part of `changed` whose tiles differ from what the screen shows of them; the
+    // screen is then taken to show the canvas there.
+    QRegion differing(const QImage& canvas, const QRegion& changed);
+    // The screen shows `changed` of the canvas, its pixels not compared.
+    void shownUncompared(const QImage& canvas, const QRegion& changed);
+    // The screen shows something else than any earlier canvas.
+    void forget() { m_hashes.clear(); }
+
+private:
+    // Marks the tiles `changed` meets; the hashes of a canvas of a new size are all unknown.
+    void markTiles(const QImage& canvas, const QRegion& changed);
+
+    QSize m_size;
+    int m_columns = 0, m_rows = 0;
+    std::vector<quint64> m_hashes; // 0: not known
+    std::vector<quint8> m_marked;  // the tiles of one call
+};
 
 } // namespace orv

@@ -34,6 +34,7 @@ void NavigatorCanvas::resizeCanvas(const QSize& size) {
     QImage fresh(size, QImage::Format_RGB32);
     fresh.fill(Qt::black);
     Canvas = fresh;
+    m_shown.forget();
 }
 
 bool NavigatorCanvas::SharesWindowPicture() const {
@@ -43,6 +44,8 @@ bool NavigatorCanvas::SharesWindowPicture() const {
 void NavigatorCanvas::DrawAtRest(KeptPictures& kept, const NavigatorPictures& pictures, double sx,
                                  double sy, const PSphere* root) {
     keepCanvas();
+    m_compareShown = !m_moving;
+    m_moving = false;
     orv::DrawAtRest(Canvas, m_changes, kept, pictures, sx, sy, root);
 }
 
@@ -50,12 +53,28 @@ void NavigatorCanvas::DrawMoveFrame(KeptPictures& kept, const NavigatorPictures&
                                     double sx, double sy, int step, int returnDirection,
                                     const PSphere* root) {
     keepCanvas();
+    m_compareShown = false;
+    m_moving = true;
     orv::DrawMoveFrame(Canvas, m_changes, kept, pictures, sx, sy, step, returnDirection, root);
 }
 
+namespace {
+
+// The offscreen platform's window picture is all there is of its screen: a flush copies
+// nothing, so comparing the changes with what it shows would only cost their reading.
+bool screenIsACopy() {
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+} // namespace
+
 void NavigatorCanvas::ShowChanges() {
     keepCanvas();
-    const QRegion changed = m_changes.takeScreenChanges(Canvas);
+    QRegion changed = m_changes.takeScreenChanges(Canvas);
+    if (m_compareShown && screenIsACopy())
+        changed = m_shown.differing(Canvas, changed);
+    else
+        m_shown.shownUncompared(Canvas, changed);
     if (!changed.isEmpty())
         update(inFlushBands(changed));
 }
@@ -245,6 +264,7 @@ void NavigatorCanvas::keepCanvas() {
     fresh.fill(Qt::black);
     Canvas = fresh;
     m_shared = nullptr;
+    m_shown.forget();
     if (m_shell)
         QMetaObject::invokeMethod(
             this, [this] { guarded([this] { m_shell->DrawAtRest(); }); }, Qt::QueuedConnection);

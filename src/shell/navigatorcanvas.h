@@ -3,6 +3,7 @@
 // whole window, paints only the part of the screen that changed and hands its mouse events
 // to the window's handlers.
 
+#include "raster/bands.h"
 #include "shell/fractal.h"
 
 #include <QImage>
@@ -37,7 +38,10 @@ public:
     bool SharesWindowPicture() const;
 
     // The view at rest and the frames of a move; each clears only what the last figure
-    // covered.
+    // covered. Where the screen is a copy of the window's picture (an X server), a view at
+    // rest drawn over another view at rest is compared with what the screen shows, so only
+    // the tiles that differ are copied; move frames and the first view after them, new
+    // nearly everywhere, are flushed without reading them again.
     void DrawAtRest(KeptPictures& kept, const NavigatorPictures& pictures, double scaleX,
                     double scaleY, const PSphere* root);
     void DrawMoveFrame(KeptPictures& kept, const NavigatorPictures& pictures, double scaleX,
@@ -46,6 +50,7 @@ public:
     // rectangle it drew into.
     template <class Draw> void DrawOther(Draw&& draw) {
         keepCanvas();
+        m_compareShown = true;
         m_changes.beginOther(Canvas);
         const QRect drawn = draw(Canvas);
         m_changes.endOther(Canvas, drawn);
@@ -77,6 +82,9 @@ private:
 
     NavigatorWindow* m_shell = nullptr;
     CanvasChanges m_changes;
+    ShownTiles m_shown;              // what the screen shows of the canvas
+    bool m_compareShown = true;      // the next changes are compared with it before the flush
+    bool m_moving = false;           // the last figure was a move frame
     const uchar* m_shared = nullptr; // the window memory the canvas lives in, or null
     qint64 m_sharedSerial = 0;       // and which of the window's pictures it is
     QObject* m_watched = nullptr;    // the window whose resizes end the sharing

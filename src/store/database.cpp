@@ -136,7 +136,9 @@ std::shared_ptr<Database> Database::open(const QString& path) {
     if (auto existing = openDatabases().value(key).lock())
         return existing;
     requireRegularFiles(path);
-    auto db = openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
+    // Without SQLite's lock around every call: a connection is used by one thread only (the
+    // helper threads of a read work on what was read, never on the connection).
+    auto db = openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX);
     // A damaged or foreign file shows here, before anything is read or written.
     refuseForeignSchema(*db);
     if (const auto& hook = openHook())

@@ -1,6 +1,7 @@
 #pragma once
 // One SQLite connection per profile database, shared by every data set on it, so that a
-// dialog's whole change can run in one transaction. sqlite3.h stays out of this header.
+// dialog's whole change can run in one transaction, on one thread only (the connection has no
+// lock of its own). sqlite3.h stays out of this header.
 // A profile may come from someone else: its database is opened with SQLite's defensive
 // configuration and an untrusted schema, views are never run, a file with a view, a trigger
 // or a virtual table is refused, and no step of a statement runs longer than a time limit.

@@ -4,9 +4,17 @@
 #include "store/names.h"
 #include "store/objects.h"
 
+#include <QStringDecoder>
+#include <QtEndian>
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <exception>
 #include <future>
+#include <mutex>
+#include <optional>
 
 namespace orv {
 
@@ -150,67 +158,203 @@ bool DeleteTerm(DataSet& terms) {
     return true;
 }
 
-namespace {
-
-// The rows in the text order of their terms; rows of equal text keep their order. The
-// keys lie in one block and most comparisons are decided by their heads alone.
-std::vector<int> textOrder(const TextOrder& order, const std::vector<QString>& terms) {
-    TextSortKeys keys(order);
-    keys.reserve(terms.size());
-    for (const QString& t : terms)
-        keys.append(t);
-    struct Keyed {
-        quint64 head;
-        int row;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(terms.size());
-    for (size_t r = 0; r < terms.size(); ++r)
-        keyed.push_back({keys.head(r), int(r)});
-    std::sort(keyed.begin(), keyed.end(), [&keys](const Keyed& a, const Keyed& b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        const int c = keys.compare(size_t(a.row), size_t(b.row));
-        return c != 0 ? c < 0 : a.row < b.row;
-    });
-    std::vector<int> rows;
-    rows.reserve(keyed.size());
-    for (const Keyed& k : keyed)
-        rows.push_back(k.row);
-    return rows;
+void PackedTexts::reserve(int texts, qsizetype units) {
+    m_end.reserve(size_t(texts));
+    m_text.reserve(units);
 }
 
-// Four code units of a key from `from` on as one number, so that nearly every comparison
-// of the sort below is an integer comparison.
-quint64 unitsOf(const QString& key, int from) {
+void PackedTexts::append(QStringView text) {
+    m_text.append(text);
+    m_end.push_back(m_text.size());
+}
+
+void PackedTexts::appendUtf8(QByteArrayView utf8, QStringDecoder& decoder) {
+    const qsizetype from = m_text.size();
+    m_text.resize(from + utf8.size()); // a character takes no more code units than bytes
+    QChar* const start = m_text.data() + from;
+    // Plain ASCII, as identifiers are, needs no decoder.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char b) { return uchar(b) < 0x80; }))
+        std::copy(utf8.begin(), utf8.end(), reinterpret_cast<char16_t*>(start));
+    else
+        m_text.resize(from + (decoder.appendToBuffer(start, utf8) - start));
+    m_end.push_back(m_text.size());
+}
+
+namespace {
+
+constexpr int BlockRows = TermCatalogue::BlockRows;
+
+// A term beside the head of its text: its sort key's first 16 bytes for the text order, its
+// key's first 12 code units for the code order. Two heads differ only where their texts do,
+// and in the same sense, so nearly all of a sort compares numbers.
+using TextHead = std::pair<std::array<quint64, 2>, int>;
+using CodeHead = std::pair<std::array<quint64, 3>, int>;
+
+// Four code units of a key from `from` on as one number, the first one highest.
+quint64 unitsOf(QStringView key, qsizetype from) {
+    if (key.size() >= from + 4) {
+        quint64 units;
+        std::memcpy(&units, key.utf16() + from, sizeof units);
+        units = qFromBigEndian(units); // each unit's two bytes still swapped
+        return ((units << 8) & 0xff00ff00ff00ff00) | ((units >> 8) & 0x00ff00ff00ff00ff);
+    }
     quint64 units = 0;
-    for (int i = from; i < from + 4; ++i)
-        units = (units << 16) | (i < key.size() ? key.at(i).unicode() : 0);
+    for (qsizetype i = from; i < from + 4; ++i)
+        units = (units << 16) | (i < key.size() ? key[i].unicode() : 0);
     return units;
 }
 
-// The rows in the code order of their keys.
-std::vector<int> codeOrder(const std::vector<QString>& keys) {
-    struct Keyed {
-        quint64 head, next;
-        int row;
+// The runs, each sorted by head and term, merged into one list so sorted.
+template <typename Head>
+std::vector<Head> mergedRuns(const std::vector<const std::vector<Head>*>& runs) {
+    std::vector<Head> merged, other;
+    std::vector<size_t> ends;
+    size_t count = 0;
+    for (const std::vector<Head>* run : runs)
+        ends.push_back(count += run->size());
+    merged.reserve(count);
+    for (const std::vector<Head>* run : runs)
+        merged.insert(merged.end(), run->begin(), run->end());
+    other.resize(count);
+    while (ends.size() > 1) { // each pass merges pairs of neighbouring runs
+        std::vector<size_t> merges;
+        for (size_t r = 0, from = 0; r < ends.size(); r += 2) {
+            const size_t middle = ends[r], to = r + 1 < ends.size() ? ends[r + 1] : middle;
+            std::merge(merged.begin() + qsizetype(from), merged.begin() + qsizetype(middle),
+                       merged.begin() + qsizetype(middle), merged.begin() + qsizetype(to),
+                       other.begin() + qsizetype(from));
+            merges.push_back(from = to);
+        }
+        merged.swap(other);
+        ends = std::move(merges);
+    }
+    return merged;
+}
+
+// The terms of heads sorted by head and term, with the terms of equal heads put in the order
+// compare(term, term) gives their texts, equal texts by term.
+template <typename Head, typename Compare>
+std::vector<int> termsInOrder(std::vector<Head> heads, const Compare& compare) {
+    for (auto run = heads.begin(); run != heads.end();) {
+        const auto end = std::find_if(run + 1, heads.end(),
+                                      [&run](const Head& h) { return h.first != run->first; });
+        if (end - run > 1)
+            std::sort(run, end, [&compare](const Head& a, const Head& b) {
+                const int c = compare(a.second, b.second);
+                return c != 0 ? c < 0 : a.second < b.second;
+            });
+        run = end;
+    }
+    std::vector<int> terms;
+    terms.reserve(heads.size());
+    for (const Head& h : heads)
+        terms.push_back(h.second);
+    return terms;
+}
+
+// The rows of the catalogue as they are read. The reader fills one block after another and
+// hands each over when full; a helper thread prepares the blocks handed over (folds their
+// keys, makes their sort keys, sorts their heads) while the reader goes on, and what is left
+// when the reading ends is prepared on both.
+class CatalogueReading {
+public:
+    struct Prepared {
+        std::optional<TextSortKeys> sortKeys;
+        std::vector<TextHead> textHeads; // sorted
+        std::vector<CodeHead> codeHeads; // sorted
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(keys.size());
-    for (size_t r = 0; r < keys.size(); ++r)
-        keyed.push_back({unitsOf(keys[r], 0), unitsOf(keys[r], 4), int(r)});
-    std::sort(keyed.begin(), keyed.end(), [&keys](const Keyed& a, const Keyed& b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        if (a.next != b.next)
-            return a.next < b.next;
-        return keys[size_t(a.row)] < keys[size_t(b.row)];
-    });
-    std::vector<int> rows;
-    rows.reserve(keyed.size());
-    for (const Keyed& k : keyed)
-        rows.push_back(k.row);
-    return rows;
+
+    // A new block to fill; the one before is handed over.
+    TermCatalogue::Block& startBlock() {
+        const std::lock_guard lock(m_mutex);
+        m_handedOver = m_blocks.size();
+        m_blocks.emplace_back();
+        m_prepared.emplace_back();
+        m_handed.notify_one();
+        return m_blocks.back();
+    }
+    // Every block is handed over, also when the reading failed.
+    void end() {
+        const std::lock_guard lock(m_mutex);
+        m_handedOver = m_blocks.size();
+        m_ended = true;
+        m_handed.notify_all();
+    }
+    // Prepares the blocks handed over until none is left; while wait, until the reading ends.
+    void prepare(const TextOrder& order, bool wait) {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            if (wait)
+                m_handed.wait(lock, [this] { return m_taken < m_handedOver || m_ended; });
+            if (m_taken == m_handedOver)
+                return;
+            const size_t b = m_taken++;
+            TermCatalogue::Block& block = m_blocks[b];
+            Prepared& prepared = m_prepared[b];
+            lock.unlock();
+            prepareBlock(int(b) * BlockRows, block, prepared, order);
+        }
+    }
+    // After the reading and every prepare have ended.
+    std::deque<TermCatalogue::Block>& blocks() { return m_blocks; }
+    const std::deque<Prepared>& prepared() const { return m_prepared; }
+
+private:
+    static void prepareBlock(int first, TermCatalogue::Block& block, Prepared& prepared,
+                             const TextOrder& order) {
+        const PackedTexts& terms = block.terms;
+        // Folding gives nearly every character one of the same length, and then the keys of
+        // the whole block are folded at once and stand where their terms do.
+        QString folded = catalogueKey(terms.whole());
+        if (folded.size() == terms.whole().size()) {
+            block.keys = terms;
+            block.keys.replaceWithSameLengths(std::move(folded));
+        } else {
+            block.keys.reserve(terms.size(), terms.whole().size());
+            for (int i = 0; i < terms.size(); ++i)
+                block.keys.append(catalogueKey(terms.at(i).toString()));
+        }
+        TextSortKeys& sortKeys = prepared.sortKeys.emplace(order);
+        sortKeys.reserve(size_t(terms.size()));
+        prepared.textHeads.reserve(size_t(terms.size()));
+        prepared.codeHeads.reserve(size_t(terms.size()));
+        for (int i = 0; i < terms.size(); ++i) {
+            sortKeys.append(terms.at(i));
+            prepared.textHeads.push_back(
+                {{sortKeys.head(size_t(i)), sortKeys.head(size_t(i), 8)}, first + i});
+            const QStringView key = block.keys.at(i);
+            prepared.codeHeads.push_back(
+                {{unitsOf(key, 0), unitsOf(key, 4), unitsOf(key, 8)}, first + i});
+        }
+        std::sort(prepared.textHeads.begin(), prepared.textHeads.end());
+        std::sort(prepared.codeHeads.begin(), prepared.codeHeads.end());
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_handed;
+    std::deque<TermCatalogue::Block> m_blocks; // a deque: a block stays where it is
+    std::deque<Prepared> m_prepared;           // of each block
+    size_t m_handedOver = 0, m_taken = 0;
+    bool m_ended = false;
+};
+
+// The sorted heads of every block, merged into one list.
+template <typename Head>
+std::vector<Head> mergedHeads(const std::deque<CatalogueReading::Prepared>& prepared,
+                              std::vector<Head> CatalogueReading::Prepared::*heads) {
+    std::vector<const std::vector<Head>*> runs;
+    for (const CatalogueReading::Prepared& p : prepared)
+        runs.push_back(&(p.*heads));
+    return mergedRuns(runs);
+}
+
+// A term as the catalogue keeps it: cut to what is ever shown of it (a term of megabytes
+// from elsewhere is not kept whole).
+void appendTerm(PackedTexts& terms, QByteArrayView utf8, QStringDecoder& decoder) {
+    if (utf8.size() <= TermLimit) // no more code units than bytes
+        terms.appendUtf8(utf8, decoder);
+    else
+        terms.append(boundedText(QString::fromUtf8(utf8), TermLimit));
 }
 
 } // namespace
@@ -220,28 +364,55 @@ QString catalogueKey(const QString& text) {
 }
 
 TermCatalogue ReadTermCatalogue(Database& db) {
-    TermCatalogue c;
-    Statement rows(db, QStringLiteral("SELECT ") + col::ObjectID + QStringLiteral(", ") +
-                           col::Term + QStringLiteral(" FROM ") + tables::Terms +
-                           QStringLiteral(" ORDER BY rowid"));
-    while (rows.step()) {
-        c.objectIds.push_back(rows.text(0));
-        c.terms.push_back(boundedText(rows.text(1), TermLimit));
+    const TextOrder helperOrder; // the helper's own collator: the two make keys side by side
+    CatalogueReading reading;
+    // On a thread when one can be had, else when the reading is over.
+    auto helper = std::async(std::launch::async | std::launch::deferred,
+                             [&reading, &helperOrder] { reading.prepare(helperOrder, true); });
+    {
+        const struct Ending {
+            CatalogueReading& reading;
+            ~Ending() { reading.end(); } // the helper stops waiting, also after an error
+        } ending{reading};
+        Statement rows(db, QStringLiteral("SELECT ") + col::ObjectID + QStringLiteral(", ") +
+                               col::Term + QStringLiteral(" FROM ") + tables::Terms +
+                               QStringLiteral(" ORDER BY rowid"));
+        // Stateless: each text decoded on its own, a byte order mark or a cut character at
+        // its ends read as QString::fromUtf8 reads them.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        TermCatalogue::Block* block = nullptr;
+        for (int row = 0; rows.step(); ++row) {
+            if (row % BlockRows == 0) {
+                block = &reading.startBlock();
+                block->objectIds.reserve(BlockRows, BlockRows * 6);
+                block->terms.reserve(BlockRows, BlockRows * 12);
+            }
+            block->objectIds.appendUtf8(rows.utf8(0), decoder);
+            appendTerm(block->terms, rows.utf8(1), decoder);
+        }
     }
-    const size_t n = c.terms.size();
+    reading.prepare(db.textOrder(), false);
+    helper.get();
 
-    // The two orders are found at once: the code order of the folded terms on a thread of
-    // its own (a thread when one can be had), the text order here, where the collator is.
-    auto code = std::async(std::launch::async | std::launch::deferred, [&c, n] {
-        c.keys.reserve(n);
-        for (const QString& t : c.terms)
-            c.keys.push_back(catalogueKey(t));
-        c.byKey = codeOrder(c.keys);
+    TermCatalogue c;
+    c.blocks.reserve(reading.blocks().size());
+    for (TermCatalogue::Block& b : reading.blocks())
+        c.blocks.push_back(std::move(b));
+    // The two orders are found side by side, as the keys were.
+    const auto& prepared = reading.prepared();
+    auto code = std::async(std::launch::async | std::launch::deferred, [&c, &prepared] {
+        c.byKey = termsInOrder(mergedHeads(prepared, &CatalogueReading::Prepared::codeHeads),
+                               [&c](int a, int b) { return c.key(a).compare(c.key(b)); });
     });
-    c.byText = textOrder(db.textOrder(), c.terms);
+    c.byText = termsInOrder(
+        mergedHeads(prepared, &CatalogueReading::Prepared::textHeads), [&prepared](int a, int b) {
+            return prepared[size_t(a / BlockRows)].sortKeys->compare(
+                size_t(a % BlockRows), *prepared[size_t(b / BlockRows)].sortKeys,
+                size_t(b % BlockRows));
+        });
     code.get();
-    c.positionOf.resize(n);
-    for (size_t p = 0; p < n; ++p)
+    c.positionOf.resize(c.byText.size());
+    for (size_t p = 0; p < c.byText.size(); ++p)
         c.positionOf[size_t(c.byText[p])] = int(p);
     return c;
 }
@@ -258,11 +429,10 @@ std::vector<int> positionsBeginningWith(const TermCatalogue& c, const QString& p
     // In code order the keys that begin with the folded prefix follow each other from the
     // first key not below it.
     const QString key = catalogueKey(prefix);
-    const auto keyOf = [&c](int term) -> const QString& { return c.keys[size_t(term)]; };
     const auto from = std::lower_bound(c.byKey.begin(), c.byKey.end(), key,
-                                       [&](int t, const QString& k) { return keyOf(t) < k; });
+                                       [&c](int t, const QString& k) { return c.key(t) < k; });
     const auto to =
-        std::partition_point(from, c.byKey.end(), [&](int t) { return keyOf(t).startsWith(key); });
+        std::partition_point(from, c.byKey.end(), [&](int t) { return c.key(t).startsWith(key); });
     const size_t found = size_t(to - from);
     // Into text order: a sort for a few terms, one pass over marks for many.
     if (found * 16 < size_t(n)) {

@@ -8,10 +8,14 @@
 
 #include "store/dataset.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <memory>
 #include <vector>
+
+class QStringDecoder;
 
 namespace orv {
 
@@ -53,21 +57,49 @@ TermOutcome ChangeTerm(DataSet& terms, const QString& objectId, const QString& o
 // Deletes the term terms stands on; false when it holds none.
 bool DeleteTerm(DataSet& terms);
 
-// Every term of a profile as the catalogue lists them. The terms stay in the order they
-// were read; lists of their numbers give the text order and the code order of the keys.
+// Texts back to back in one string: filled and freed as one allocation, not one a text.
+class PackedTexts {
+public:
+    int size() const { return int(m_end.size()); }
+    QStringView at(int i) const {
+        const qsizetype from = i == 0 ? 0 : m_end[size_t(i) - 1];
+        return QStringView(m_text).sliced(from, m_end[size_t(i)] - from);
+    }
+    const QString& whole() const { return m_text; }
+    void reserve(int texts, qsizetype units);
+    void append(QStringView text);
+    // Decodes the UTF-8 text into place (no string of its own on the way).
+    void appendUtf8(QByteArrayView utf8, QStringDecoder& decoder);
+    // The texts of other, each of the same length as its text here, in place of these.
+    void replaceWithSameLengths(QString other) { m_text = std::move(other); }
+
+private:
+    QString m_text;
+    std::vector<qsizetype> m_end; // where text i ends
+};
+
+// Every term of a profile as the catalogue lists them, in blocks of the rows as read (term i
+// is row i % BlockRows of block i / BlockRows). Lists of the terms' numbers give the text
+// order and the code order of the keys.
 struct TermCatalogue {
-    std::vector<QString> objectIds; // of term i, in the order read
-    std::vector<QString> terms;
-    std::vector<QString> keys;   // catalogueKey of term i
+    static constexpr int BlockRows = 8192;
+    struct Block {
+        PackedTexts objectIds;
+        PackedTexts terms;
+        PackedTexts keys; // catalogueKey of each term
+    };
+    std::vector<Block> blocks;
     std::vector<int> byText;     // position p of the text order shows term byText[p]
     std::vector<int> positionOf; // the position of term i in text order
     std::vector<int> byKey;      // the terms in the code order of their keys
 
-    int size() const { return int(terms.size()); }
-    const QString& termAt(int position) const { return terms[size_t(byText[size_t(position)])]; }
-    const QString& objectIdAt(int position) const {
-        return objectIds[size_t(byText[size_t(position)])];
-    }
+    int size() const { return int(byText.size()); }
+    const Block& blockOf(int term) const { return blocks[size_t(term / BlockRows)]; }
+    QStringView term(int i) const { return blockOf(i).terms.at(i % BlockRows); }
+    QStringView key(int i) const { return blockOf(i).keys.at(i % BlockRows); }
+    QStringView objectId(int i) const { return blockOf(i).objectIds.at(i % BlockRows); }
+    QString termAt(int position) const { return term(byText[size_t(position)]).toString(); }
+    QString objectIdAt(int position) const { return objectId(byText[size_t(position)]).toString(); }
 };
 
 // The names of objects by their identifiers, each read when first asked for and cut to what

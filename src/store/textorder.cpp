@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <QtEndian>
 #include <cstring>
 #include <unicode/ucol.h>
 #include <utility>
@@ -10,7 +11,7 @@ namespace orv {
 
 namespace {
 
-const UChar* utf16(const QString& text) {
+const UChar* utf16(QStringView text) {
     return reinterpret_cast<const UChar*>(text.utf16());
 }
 
@@ -51,7 +52,7 @@ void TextSortKeys::reserve(size_t texts) {
     m_bytes.reserve(texts * 24);
 }
 
-void TextSortKeys::append(const QString& text) {
+void TextSortKeys::append(QStringView text) {
     const size_t at = m_bytes.size();
     m_start.push_back(at);
     // Russian keys take about two bytes a letter; a longer one is asked for again.
@@ -68,23 +69,64 @@ void TextSortKeys::append(const QString& text) {
     }
 }
 
-int TextSortKeys::compare(size_t i, size_t j) const {
+int TextSortKeys::compare(size_t i, const TextSortKeys& other, size_t j) const {
     return std::strcmp(reinterpret_cast<const char*>(m_bytes.data() + m_start[i]),
-                       reinterpret_cast<const char*>(m_bytes.data() + m_start[j]));
+                       reinterpret_cast<const char*>(other.m_bytes.data() + other.m_start[j]));
 }
 
-quint64 TextSortKeys::head(size_t i) const {
+quint64 TextSortKeys::head(size_t i, size_t from) const {
     const size_t end = i + 1 < m_start.size() ? m_start[i + 1] : m_bytes.size();
     quint64 head = 0;
-    for (size_t b = m_start[i]; b < m_start[i] + 8; ++b)
+    if (m_start[i] + from + 8 <= end) {
+        std::memcpy(&head, m_bytes.data() + m_start[i] + from, sizeof head);
+        return qFromBigEndian(head); // the first byte highest
+    }
+    for (size_t b = m_start[i] + from; b < m_start[i] + from + 8; ++b)
         head = (head << 8) | (b < end ? m_bytes[b] : 0);
     return head;
 }
 
+namespace {
+
+// Qt's case folding of text into out, unit for unit, the Latin and Cyrillic letters without
+// a look into Qt's tables; false where a character would fold into one of another length.
+bool foldInto(QStringView text, char16_t* out) {
+    const char16_t* in = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i];
+        if (c < 0x80) {
+            out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c;
+        } else if (c >= 0x400 && c < 0x460) { // Cyrillic: Ѐ…Џ, А…Я, а…я, ѐ…џ
+            out[i] = char16_t(c < 0x410 ? c + 0x50 : c < 0x430 ? c + 0x20 : c);
+        } else if (!QChar::isSurrogate(c)) {
+            const char32_t folded = QChar::toCaseFolded(char32_t(c));
+            if (QChar::requiresSurrogates(folded))
+                return false;
+            out[i] = char16_t(folded);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(in[i + 1])) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, in[i + 1]));
+            if (!QChar::requiresSurrogates(folded))
+                return false;
+            out[i] = QChar::highSurrogate(folded);
+            out[++i] = QChar::lowSurrogate(folded);
+        } else {
+            out[i] = c; // a lone half of a pair stays as it is
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QString foldCase(const QString& text) {
     for (QChar c : text)
-        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
+        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z')) {
+            QString folded(text.size(), Qt::Uninitialized);
+            if (foldInto(text, reinterpret_cast<char16_t*>(folded.data())))
+                return folded;
             return text.toCaseFolded();
+        }
     return text; // plain digits and lower-case ASCII need no copy
 }
 

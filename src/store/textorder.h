@@ -4,6 +4,7 @@
 // case folding, Атом = атом).
 
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 struct UCollator;
@@ -37,11 +38,14 @@ class TextSortKeys {
 public:
     explicit TextSortKeys(const TextOrder& order) : m_order(order) {}
     void reserve(size_t texts);
-    void append(const QString& text); // the key of number size()
+    void append(QStringView text); // the key of number size()
     size_t size() const { return m_start.size(); }
-    int compare(size_t i, size_t j) const; // <0, 0, >0 as the order compares text i and j
-    // The first eight bytes as one number: where two heads differ, so do the keys.
-    quint64 head(size_t i) const;
+    int compare(size_t i, size_t j) const { return compare(i, *this, j); }
+    // <0, 0, >0 as the order compares text i here and text j of other.
+    int compare(size_t i, const TextSortKeys& other, size_t j) const;
+    // Eight bytes of key i from byte `from` on as one number (zeros past its end): where the
+    // heads of two keys differ, so do the keys, and in the same sense.
+    quint64 head(size_t i, size_t from = 0) const;
 
 private:
     const TextOrder& m_order;

@@ -4,6 +4,7 @@
 
 #include "learning/catalogue.h"
 #include "learning/termeditor.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "session/programstate.h"
 #include "store/database.h"
@@ -15,7 +16,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -265,6 +268,146 @@ TEST(TermCatalogue, PrefixRangeAgreesWithAScanInTextOrder) {
             listed << c.termAt(p);
         ASSERT_EQ(listed, expected) << prefix;
     }
+}
+
+// The catalogue is read in blocks, each sorted on its own by the heads of its keys and then
+// merged: over terms of several blocks, each group of terms below, stored three times far
+// apart, comes in the order of the program's text comparison, equal texts in the order they
+// were stored, and every beginning of them finds what a scan finds.
+TEST(TermCatalogue, TermsOfManyBlocksComeInTextOrder) {
+    const struct {
+        const char* shows;
+        std::vector<const char*> terms;
+    } groups[] = {
+        {"texts alike far beyond the heads of their sort keys",
+         {"трансформатор напряжения б", "трансформатор напряжения А", "трансформатор напряжени"}},
+        {"keys alike in their first twelve code units",
+         {"абвгдежзийкл2", "абвгдежзийкл1", "АБВГДЕЖЗИЙКЛ", "абвгдежзийклм", "абвгдежзийкл"}},
+        {"equal texts in several blocks", {"атом", "Атом", "АТОМ"}},
+        {"ё and е", {"ёлка", "елка", "Ёлка", "ель", "ёж", "еж", "Ёж"}},
+        {"letter case", {"Zeta", "zeta", "ZETA", "zet"}},
+        {"digits", {"10", "9", "1", "100", "01", "9а"}},
+        {"spaces and punctuation", {"д'Артаньян", "д Артаньян", "дАртаньян", "д-р"}},
+    };
+    TempProgramFolder program;
+    ProfileBuilder profile(QStringLiteral("Термины"));
+    profile.release();
+    // Fillers for three blocks and more, the groups' terms spread among them three times.
+    QStringList stored;
+    for (int i = 0; i < TermCatalogue::BlockRows * 5 / 2; ++i)
+        stored << QStringLiteral("слово %1").arg(i * 7919 % 100000);
+    for (int copy = 0; copy < 3; ++copy)
+        for (const auto& g : groups)
+            for (const char* t : g.terms)
+                stored.insert((stored.size() * 4099 + copy * 9001) % stored.size(),
+                              QString::fromUtf8(t));
+    std::vector<std::pair<QString, QString>> rows;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        rows.push_back({QString::number(i), stored[i]}); // each row its own object
+    {
+        auto db = Database::open(profile.database());
+        Transaction t(*db);
+        insertTerms(profile.database(), rows);
+        t.commit();
+    }
+    const TermCatalogue c = ReadTermCatalogue(*Database::open(profile.database()));
+    ASSERT_EQ(c.size(), int(rows.size()));
+
+    auto expected = rows; // stable: equal texts keep the order they were stored in
+    const TextOrder order;
+    std::stable_sort(expected.begin(), expected.end(), [&order](const auto& a, const auto& b) {
+        return order.compare(a.second, b.second) < 0;
+    });
+    const auto folded = [](const QString& t) { return t.toCaseFolded().replace(u'ё', u'е'); };
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.shows);
+        QSet<QString> terms;
+        for (const char* t : g.terms)
+            terms << QString::fromUtf8(t);
+        QStringList wanted, listed;
+        for (const auto& [id, term] : expected)
+            if (terms.contains(term))
+                wanted << id + u':' + term;
+        for (int p = 0; p < c.size(); ++p)
+            if (terms.contains(c.termAt(p)))
+                listed << c.objectIdAt(p) + u':' + c.termAt(p);
+        EXPECT_EQ(listed, wanted);
+        QStringList prefixes;
+        for (const QString& t : terms)
+            for (qsizetype length = 1; length <= t.size(); ++length)
+                prefixes << t.left(length) << t.left(length).toUpper();
+        prefixes.removeDuplicates();
+        for (const QString& prefix : prefixes) {
+            QStringList found, scanned;
+            for (int p : positionsBeginningWith(c, prefix))
+                found << c.objectIdAt(p);
+            for (const auto& [id, term] : expected)
+                if (folded(term).startsWith(folded(prefix)))
+                    scanned << id;
+            ASSERT_EQ(found, scanned) << prefix;
+        }
+    }
+}
+
+// Damage to the table in the middle of the terms fails the reading with the database's
+// error, however many blocks have been handed to the helper by then.
+TEST(TermCatalogue, DamageAmongTheTermsFailsTheReading) {
+    TempProgramFolder program;
+    ProfileBuilder profile(QStringLiteral("Термины"));
+    profile.release();
+    const QString marker = QStringLiteral("отметка посреди таблицы");
+    std::vector<std::pair<QString, QString>> rows;
+    for (int i = 0; i < TermCatalogue::BlockRows * 4; ++i)
+        rows.push_back({QString::number(i), i == TermCatalogue::BlockRows * 3
+                                                ? marker
+                                                : QStringLiteral("термин %1").arg(i)});
+    {
+        auto db = Database::open(profile.database());
+        Transaction t(*db);
+        insertTerms(profile.database(), rows);
+        t.commit();
+    }
+    // The page that holds the marker (terms have no index, so only the table holds it) gets
+    // a header no page has.
+    QFile file(profile.database());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf(marker.toUtf8());
+    ASSERT_GE(at, 0);
+    const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    ASSERT_TRUE(file.seek(at / pageSize * pageSize));
+    ASSERT_EQ(file.write(QByteArray(12, '\xff')), 12);
+    file.close();
+
+    EXPECT_THROW(ReadTermCatalogue(*Database::open(profile.database())), DatabaseError);
+}
+
+// Bytes of a term that are no UTF-8, or a byte order mark before it, read as any text of
+// the profile reads.
+TEST(TermCatalogue, TermBytesFromElsewhereReadAsText) {
+    TempProgramFolder program;
+    ProfileBuilder profile(QStringLiteral("Термины"));
+    profile.release();
+    const QByteArray terms[] = {"\xEF\xBB\xBF"
+                                "bom",
+                                "cut \xD0", "\xC3\x28 broken", "plain"};
+    auto db = Database::open(profile.database());
+    for (const QByteArray& t : terms)
+        db->exec(QStringLiteral("INSERT INTO AlphabeticalaIndex (ObjectID, Term) VALUES ('11', "
+                                "CAST(X'%1' AS TEXT))")
+                     .arg(QString::fromLatin1(t.toHex())));
+    const TermCatalogue c = ReadTermCatalogue(*db);
+    QStringList listed, expected;
+    for (int p = 0; p < c.size(); ++p)
+        listed << c.termAt(p);
+    Statement read(*db, QStringLiteral("SELECT Term FROM AlphabeticalaIndex"));
+    while (read.step())
+        expected << read.text(0);
+    const TextOrder order;
+    std::stable_sort(
+        expected.begin(), expected.end(),
+        [&order](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
+    EXPECT_EQ(listed, expected);
 }
 
 // A term or name of megabytes from elsewhere is kept and shown only as long as a term or

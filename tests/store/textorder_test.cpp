@@ -67,6 +67,19 @@ TEST(TextOrder, SortKeysAndTheirHeadsAgreeWithTheComparison) {
         }
 }
 
+// foldCase takes the Latin and Cyrillic letters past Qt's tables: for every character, a pair
+// of halves, a half alone and a mixed text it folds as Qt folds.
+TEST(TextOrder, FoldCaseFoldsAsQtFolds) {
+    QStringList texts = {QStringLiteral("ЁЖИК Ѐ Џ ёж Ѳ ΣΑΣ ς ß İ Ǆ"),
+                         QString(QChar(0xd801)) + QStringLiteral("a"), // a first half alone
+                         QStringLiteral("a") + QChar(0xdc00)};         // a second half alone
+    for (char32_t c = 0; c < 0x110000; ++c)
+        if (!QChar::isSurrogate(c))
+            texts << QString::fromUcs4(&c, 1) + QStringLiteral("Я");
+    for (const QString& t : texts)
+        ASSERT_EQ(foldCase(t), t.toCaseFolded()) << t;
+}
+
 // Each connection holds its own text order: one closed leaves the other's collation sound.
 TEST(TextOrder, TheCollationOfAConnectionOutlivesAnotherConnection) {
     QTemporaryDir dir;

@@ -1,9 +1,11 @@
 #include "shell/navigatorcanvas.h"
+#include "shell/view.h"
 #include "tests/support/fixture.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -70,6 +72,46 @@ TEST_F(XWindowPictureTest, APaintCopiesNoPictureAndTheServerShowsTheFigure) {
     EXPECT_TRUE(picture.LastCopied.isEmpty()) << "but nothing was copied into the window";
     EXPECT_EQ(picture.Canvas, expected(0.4));
     EXPECT_EQ(onServer(), expected(0.4)) << "the flush brought the figure to the server";
+}
+
+double area(const QRegion& region) {
+    double a = 0;
+    for (const QRect& r : region)
+        a += double(r.width()) * r.height();
+    return a;
+}
+
+// Only the pixels that differ from what the server shows are flushed, and a figure that
+// differs from the frame before reaches the server whole.
+TEST_F(XWindowPictureTest, TheServerGetsOnlyWhatDiffersFromWhatItShows) {
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    paint();
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    picture.LastPainted = QRegion();
+    paint();
+    EXPECT_TRUE(picture.LastPainted.isEmpty()) << "the same view again";
+
+    const QRect menu(20, 20, 40, 30);
+    picture.DrawOther([&](QImage& canvas) {
+        QPainter(&canvas).fillRect(menu, Qt::white);
+        return menu;
+    });
+    paint();
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    picture.LastPainted = QRegion();
+    paint();
+    EXPECT_TRUE(picture.LastPainted.contains(menu)) << "the menu closed";
+    EXPECT_LT(area(picture.LastPainted), 4.0 * menu.width() * menu.height());
+    EXPECT_EQ(onServer(), expected(0.5));
+
+    // A move frame is flushed without comparing; the view after it is the one shown before
+    // it, and must reach the server all the same.
+    picture.DrawMoveFrame(keptPictures, pictures, 0.5, 0.5, AnimationSteps / 2, 3, root.get());
+    paint();
+    ASSERT_NE(onServer(), expected(0.5)) << "the move frame shows something else";
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    paint();
+    EXPECT_EQ(onServer(), expected(0.5));
 }
 
 TEST_F(XWindowPictureTest, TheChangesReachTheServerInFewRectangles) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
@@ -42,6 +43,29 @@ EntryKind entryKindOfMode(unsigned mode) {
                            : EntryKind::Other;
 }
 
+bool isDotEntry(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+EntryKind listedEntryKind(int folderFd, const char* name, unsigned char listedType) {
+    switch (listedType) {
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_REG:
+        return EntryKind::File;
+    case DT_LNK:
+        return EntryKind::Link;
+    case DT_UNKNOWN: {
+        struct stat st;
+        return ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                   ? entryKindOfMode(st.st_mode)
+                   : EntryKind::Other;
+    }
+    default:
+        return EntryKind::Other;
+    }
+}
+
 // stat() directly: these run hundreds of times per view rebuild.
 bool visitEntryKindsOf(int folderFd,
                        const std::function<void(const char* name, EntryKind kind)>& visit) {
@@ -57,23 +81,15 @@ bool visitEntryKindsOf(int folderFd,
         DIR* d;
         ~Closer() { ::closedir(d); }
     } closer{d};
-    while (const dirent* e = ::readdir(d)) {
-        const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        EntryKind kind = e->d_type == DT_DIR   ? EntryKind::Folder
-                         : e->d_type == DT_REG ? EntryKind::File
-                         : e->d_type == DT_LNK ? EntryKind::Link
-                                               : EntryKind::Other;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st;
-            kind = ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0
-                       ? entryKindOfMode(st.st_mode)
-                       : EntryKind::Other;
-        }
-        visit(name, kind);
+    for (;;) {
+        // readdir tells the end and a failed read only by errno.
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e)
+            return errno == 0;
+        if (!isDotEntry(e->d_name))
+            visit(e->d_name, listedEntryKind(::dirfd(d), e->d_name, e->d_type));
     }
-    return true;
 }
 
 bool visitEntriesOf(int folderFd,

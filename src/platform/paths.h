@@ -38,7 +38,13 @@ bool visitEntriesOf(int folderFd,
 enum class EntryKind { None, Folder, File, Link, Other };
 // The kind that an lstat's st_mode tells.
 EntryKind entryKindOfMode(unsigned mode);
-// visitEntriesOf with the kind of each entry (never None), a link told apart.
+// "." or "..", which no listing visits.
+bool isDotEntry(const char* name);
+// The kind of a listed entry: as the listing tells it (a dirent's d_type), or by an lstat of
+// the name in the folder where the file system does not say.
+EntryKind listedEntryKind(int folderFd, const char* name, unsigned char listedType);
+// visitEntriesOf with the kind of each entry (never None), a link told apart. A listing that
+// fails half-way is false, never a short listing.
 bool visitEntryKindsOf(int folderFd,
                        const std::function<void(const char* name, EntryKind kind)>& visit);
 // The same for a folder given by its path in the file system's bytes.

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv {
@@ -19,15 +18,6 @@ namespace {
 constexpr size_t BatchSize = 1024;
 // What one call of the kernel fills: a few thousand entries.
 constexpr size_t ListingBufferSize = 64 * 1024;
-
-// Whether a listed entry is a folder: told by the listing wherever the file system knows the
-// kind, by an lstat of the name where it does not; a link is no folder.
-bool isFolderEntry(int folderFd, const dirent64& e) {
-    if (e.d_type != DT_UNKNOWN)
-        return e.d_type == DT_DIR;
-    struct stat st;
-    return ::fstatat(folderFd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-}
 
 } // namespace
 
@@ -81,9 +71,10 @@ void FolderListing::list() {
                 const auto& e = *reinterpret_cast<const dirent64*>(buffer.data() + at);
                 at += e.d_reclen;
                 const char* name = e.d_name;
-                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                if (isDotEntry(name))
                     continue;
-                const bool isFolder = isFolderEntry(fd, e);
+                // A link is no folder.
+                const bool isFolder = listedEntryKind(fd, name, e.d_type) == EntryKind::Folder;
                 // A name of digits alone, as every object folder's, is not set aside.
                 if (const quint64 key = IdIndex::keyOf(name)) {
                     if (isFolder)

@@ -8,7 +8,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
+#include <xcb/xcb.h>
 
 using namespace orv;
 
@@ -123,6 +127,58 @@ TEST_F(XWindowPictureTest, TheChangesReachTheServerInFewRectangles) {
     EXPECT_LE(picture.LastPainted.rectCount(), 480 / FlushBandRows + 1)
         << "about one rectangle per band of rows";
     EXPECT_EQ(onServer(), expected(0.45));
+}
+
+// Another client of the X server that holds it: the server carries out no request of ours
+// until released.
+class ServerHold {
+public:
+    ServerHold() : m_connection(xcb_connect(nullptr, nullptr)) {
+        xcb_grab_server(m_connection);
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    ~ServerHold() { xcb_disconnect(m_connection); }
+    bool holding() const { return !xcb_connection_has_error(m_connection); }
+    void release() {
+        xcb_ungrab_server(m_connection);
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_connection_t* m_connection;
+};
+
+// The server copies a flush out of the shared picture some time after the request: a frame
+// drawn meanwhile must not reach the screen in place of the one flushed.
+TEST_F(XWindowPictureTest, DrawingWaitsUntilTheServerHasCopiedTheLastFlush) {
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    paint();
+    ASSERT_TRUE(picture.SharesWindowPicture());
+    const auto fill = [&](const QRect& rect, QColor colour) {
+        picture.DrawOther([&](QImage& canvas) {
+            QPainter(&canvas).fillRect(rect, colour);
+            return rect;
+        });
+    };
+    // A change far from the next one, so the next paint does not wait for its flush.
+    fill(QRect(0, 0, 64, 32), Qt::white);
+    paint();
+
+    const QRect flushed(512, 416, 64, 32);
+    fill(flushed, Qt::red);
+    ServerHold hold;
+    ASSERT_TRUE(hold.holding());
+    paint(); // its copy waits in the server
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        hold.release();
+    });
+    fill(flushed, Qt::blue); // drawn, not yet shown
+    releaser.join();
+    EXPECT_EQ(onServer().pixel(flushed.center()), QColor(Qt::red).rgb())
+        << "the server shows the frame flushed, not the one drawn after it";
+    EXPECT_EQ(picture.Canvas.pixel(flushed.center()), QColor(Qt::blue).rgb());
 }
 
 } // namespace

@@ -37,7 +37,7 @@ void NavigatorCanvas::resizeCanvas(const QSize& size) {
     QImage fresh(size, QImage::Format_RGB32);
     fresh.fill(Qt::black);
     Canvas = fresh;
-    m_restKey = 0;
+    forgetRestView();
     m_shown.forget();
 }
 
@@ -90,21 +90,52 @@ void NavigatorCanvas::DrawAtRest(KeptPictures& kept, const NavigatorPictures& pi
                                  double sy, const PSphere* root) {
     keepCanvas();
     RestInputs inputs = restInputsOf(Canvas.size(), kept, pictures, sx, sy, root);
-    if (m_restKey != 0 && Canvas.cacheKey() == m_restKey && inputs == m_rest)
+    const bool same = holdsRestView() && inputs == m_rest;
+    if (same && m_overRest.empty())
         return; // the canvas holds this view and nothing else
+    // The same view drawn again gives the same pixels but for what covered it: where the
+    // screen was given the view (or all of it but what is still to be shown), only that
+    // part of it changes.
+    const bool onlyOver = same && (m_restShown || m_onlyOver);
+    QRegion over = m_onlyOver ? m_showOnly : QRegion();
+    for (const QRect& r : m_overRest)
+        over += r;
     waitForFlush();
     m_compareShown = !m_moving;
     m_moving = false;
     orv::DrawAtRest(Canvas, m_changes, kept, pictures, sx, sy, root);
     m_rest = std::move(inputs);
     m_restKey = Canvas.cacheKey();
+    m_overRest.clear();
+    m_restShown = false;
+    m_onlyOver = onlyOver;
+    m_showOnly = onlyOver ? over : QRegion();
+}
+
+void NavigatorCanvas::drewOver(bool overRest, const QRect& drawn) {
+    if (!overRest) {
+        forgetRestView();
+        return;
+    }
+    m_overRest.push_back(drawn);
+    if (m_onlyOver)
+        m_showOnly += drawn;
+    m_restKey = Canvas.cacheKey();
+}
+
+void NavigatorCanvas::forgetRestView() {
+    m_restKey = 0;
+    m_overRest.clear();
+    m_restShown = false;
+    m_onlyOver = false;
+    m_showOnly = QRegion();
 }
 
 void NavigatorCanvas::DrawMoveFrame(KeptPictures& kept, const NavigatorPictures& pictures,
                                     double sx, double sy, int step, int returnDirection,
                                     const PSphere* root) {
     beginDrawing();
-    m_restKey = 0;
+    forgetRestView();
     m_compareShown = false;
     m_moving = true;
     orv::DrawMoveFrame(Canvas, m_changes, kept, pictures, sx, sy, step, returnDirection, root);
@@ -123,10 +154,17 @@ bool screenIsACopy() {
 void NavigatorCanvas::ShowChanges() {
     keepCanvas();
     QRegion changed = m_changes.takeScreenChanges(Canvas);
-    if (m_compareShown && screenIsACopy())
-        changed = m_shown.differing(Canvas, changed);
-    else
+    if (m_onlyOver && holdsRestView()) {
+        changed &= m_showOnly;
         m_shown.shownUncompared(Canvas, changed);
+    } else if (m_compareShown && screenIsACopy()) {
+        changed = m_shown.differing(Canvas, changed);
+    } else {
+        m_shown.shownUncompared(Canvas, changed);
+    }
+    m_onlyOver = false;
+    m_showOnly = QRegion();
+    m_restShown = holdsRestView();
     if (!changed.isEmpty())
         update(inFlushBands(changed));
 }
@@ -315,7 +353,7 @@ void NavigatorCanvas::keepCanvas() {
     QImage fresh(Canvas.size(), QImage::Format_RGB32);
     fresh.fill(Qt::black);
     Canvas = fresh;
-    m_restKey = 0;
+    forgetRestView();
     m_shared = nullptr;
     m_shown.forget();
     if (m_shell)

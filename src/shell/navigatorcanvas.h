@@ -63,7 +63,7 @@ public:
     // The canvas, ready to be drawn into by hand (every drawing of its own does this first).
     QImage& drawable() {
         beginDrawing();
-        m_restKey = 0;
+        forgetRestView();
         return Canvas;
     }
     // The canvas is the window's own picture.
@@ -74,7 +74,9 @@ public:
     // rest drawn over another view at rest is compared with what the screen shows, so only
     // the tiles that differ are copied; move frames and the first view after them, new
     // nearly everywhere, are flushed without reading them again. A view at rest drawn from
-    // the inputs of the one the canvas holds, with nothing drawn since, is not drawn again.
+    // the inputs of the one the canvas holds, with nothing drawn since, is not drawn again;
+    // drawn again over the picture menus that covered it once it was shown, only what they
+    // covered is flushed.
     void DrawAtRest(KeptPictures& kept, const NavigatorPictures& pictures, double scaleX,
                     double scaleY, const PSphere* root);
     void DrawMoveFrame(KeptPictures& kept, const NavigatorPictures& pictures, double scaleX,
@@ -83,11 +85,12 @@ public:
     // rectangle it drew into.
     template <class Draw> void DrawOther(Draw&& draw) {
         beginDrawing();
-        m_restKey = 0;
+        const bool overRest = holdsRestView();
         m_compareShown = true;
         m_changes.beginOther(Canvas);
         const QRect drawn = draw(Canvas);
         m_changes.endOther(Canvas, drawn);
+        drewOver(overRest, drawn);
     }
     // Asks for the part of the screen that no longer shows the canvas to be painted.
     void ShowChanges();
@@ -118,6 +121,10 @@ private:
     void beginDrawing();
     void waitForFlush();
     void unshare();
+    // The canvas holds the view m_rest under the drawings m_overRest and nothing else.
+    bool holdsRestView() const { return m_restKey != 0 && Canvas.cacheKey() == m_restKey; }
+    void drewOver(bool overRest, const QRect& drawn);
+    void forgetRestView();
 
     NavigatorWindow* m_shell = nullptr;
     CanvasChanges m_changes;
@@ -128,7 +135,11 @@ private:
     qint64 m_sharedSerial = 0;       // and which of the window's pictures it is
     bool m_flushUnread = false;      // the server may still be copying a flush of it
     RestInputs m_rest;               // the view at rest the canvas holds
-    qint64 m_restKey = 0;            // and the canvas's key after it; 0: none or drawn over
+    qint64 m_restKey = 0;            // the canvas's key while it does; 0: it does not
+    std::vector<QRect> m_overRest;   // drawn over that view since, where
+    bool m_restShown = false;        // the view was given to the screen
+    bool m_onlyOver = false;         // the next changes lie only in m_showOnly:
+    QRegion m_showOnly;              // the view redrawn under what covered it
     QObject* m_watched = nullptr;    // the window whose resizes end the sharing
 };
 

@@ -190,6 +190,39 @@ const RestChange restChanges[] = {
 INSTANTIATE_TEST_SUITE_P(Changes, RestRedrawTest, ::testing::ValuesIn(restChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The view drawn again under the picture menus that covered it once it was shown changes
+// only what they covered, without reading the canvas back.
+TEST_F(NavigatorPictureTest, TheViewDrawnAgainAfterMenusPaintsOnlyWhatTheyCovered) {
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    paint();
+    const QRect first(300, 220, 40, 40), second(20, 20, 40, 30);
+    const auto menu = [&](const QRect& rect) {
+        picture.DrawOther([&](QImage& canvas) {
+            QPainter(&canvas).fillRect(rect, Qt::white);
+            return rect;
+        });
+    };
+    menu(first);
+    paint();
+    menu(second); // drawn and covered again before it was shown
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    picture.LastPainted = QRegion();
+    paint();
+    EXPECT_TRUE(picture.LastPainted.contains(first));
+    EXPECT_LE(area(picture.LastPainted), area(inFlushBands(QRegion(first) + second)));
+    EXPECT_EQ(picture.Canvas, expected(0.5));
+
+    // A menu drawn over the view redrawn but not yet shown is shown with it.
+    menu(first);
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    menu(second);
+    picture.LastPainted = QRegion();
+    paint();
+    EXPECT_TRUE(picture.LastPainted.contains(first));
+    EXPECT_TRUE(picture.LastPainted.contains(second));
+    EXPECT_EQ(screen(), picture.Canvas);
+}
+
 // The canvas lives in the window's own picture: nothing is copied to the screen, and a
 // window picture that is replaced never leaves the canvas in memory that is gone.
 using WindowPictureTest = NavigatorPictureTest;

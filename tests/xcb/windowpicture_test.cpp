@@ -129,6 +129,35 @@ TEST_F(XWindowPictureTest, TheChangesReachTheServerInFewRectangles) {
     EXPECT_EQ(onServer(), expected(0.45));
 }
 
+// A view drawn under a menu before it was ever shown reaches the server whole when it is
+// drawn again, not only where the menu was.
+TEST_F(XWindowPictureTest, AViewNotYetShownReachesTheServerWholeAfterAMenu) {
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    paint();
+    const QRect menu(300, 220, 40, 40);
+    picture.DrawAtRest(keptPictures, pictures, 0.45, 0.45, root.get());
+    picture.DrawOther([&](QImage& canvas) {
+        QPainter(&canvas).fillRect(menu, Qt::white);
+        return menu;
+    });
+    picture.DrawAtRest(keptPictures, pictures, 0.45, 0.45, root.get());
+    paint();
+    EXPECT_EQ(onServer(), expected(0.45));
+    // Shown, covered by the menu and drawn again: only the menu's part changes, and the
+    // server shows the view.
+    picture.DrawOther([&](QImage& canvas) {
+        QPainter(&canvas).fillRect(menu, Qt::white);
+        return menu;
+    });
+    paint();
+    picture.DrawAtRest(keptPictures, pictures, 0.45, 0.45, root.get());
+    picture.LastPainted = QRegion();
+    paint();
+    EXPECT_TRUE(picture.LastPainted.contains(menu));
+    EXPECT_LE(area(picture.LastPainted), area(inFlushBands(menu)));
+    EXPECT_EQ(onServer(), expected(0.45));
+}
+
 // Another client of the X server that holds it: the server carries out no request of ours
 // until released.
 class ServerHold {

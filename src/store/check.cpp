@@ -95,6 +95,8 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     // What the check holds beside the table is its peak at the open of a large profile: each
     // list is let go before the next is made, and the links are kept as a list of those there
     // are, not six places a row.
+    if (count > std::numeric_limits<quint32>::max() / 6)
+        throw DatabaseError(QStringLiteral("Таблица слишком велика для проверки."));
     IdIndex byId(count);
     std::vector<qint32> standsFor(count, -1);
     {
@@ -121,8 +123,6 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     // row r are those from firstLink[r] on, for the connections whose bits connections[r]
     // holds, in their order. Room for six a row is reserved, so it never moves as it grows;
     // what is reserved but never written costs no memory.
-    if (count > std::numeric_limits<quint32>::max() / 6)
-        throw DatabaseError(QStringLiteral("Таблица слишком велика для проверки."));
     std::vector<quint32> firstLink(count + 1, 0);
     std::vector<quint8> connections(count, 0);
     std::vector<qint32> targets;

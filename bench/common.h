@@ -26,14 +26,12 @@
 #include <QPainter>
 #include <QTest>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <vector>
-#include <xcb/xcb.h>
 
 namespace orv::bench {
 
@@ -182,12 +180,7 @@ inline bool onXServer() {
 // On the X server: waits until it has done every request sent, the copies of the last
 // flush among them, so a figure holds the server's work as the user waits for it.
 inline void waitForServer() {
-    if (!onXServer())
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (c)
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    waitForWindowServer();
 }
 
 // The second floor on the X server: its copy of one whole frame of that size from the

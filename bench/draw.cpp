@@ -114,6 +114,28 @@ void BM_FrameAtRest(benchmark::State& state) {
     state.counters["rects"] = navigatorWindow->m_canvas->LastPainted.rectCount();
 }
 
+// The same view drawn again after a picture menu closed over it: drawn whole, and on the X
+// server compared with what the screen shows, so only the menu's tiles are copied.
+void BM_FrameAfterMenu(benchmark::State& state) {
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    showFullView(size, true);
+    const QRect menu(size.width() / 2 - 100, size.height() / 2 - 100, 200, 200);
+    Split split;
+    timeAgainstFrameFloors(state, size, [&] {
+        state.PauseTiming();
+        navigatorWindow->m_canvas->DrawOther([&](QImage& canvas) {
+            QPainter(&canvas).fillRect(menu, Qt::white);
+            return menu;
+        });
+        navigatorWindow->Repaint();
+        RunningProgram::paint();
+        state.ResumeTiming();
+        split([] { navigatorWindow->DrawAtRest(); });
+    });
+    split.report(state);
+    state.counters["painted"] = paintedShare(size);
+}
+
 // One frame of a move, the frames of the moves in every direction in turn (the mean of
 // them), the view at rest drawn between two moves as the program draws it.
 void BM_MoveFrame(benchmark::State& state) {
@@ -188,6 +210,7 @@ void sizes(benchmark::internal::Benchmark* b, bool withKind) {
 BENCHMARK(BM_Fill)->Apply([](auto* b) { sizes(b, false); });
 // The last argument: 1 every sphere with a pictogram, 0 every sphere lettered with its name.
 BENCHMARK(BM_FrameAtRest)->Apply([](auto* b) { sizes(b, true); });
+BENCHMARK(BM_FrameAfterMenu)->Apply([](auto* b) { sizes(b, false); });
 BENCHMARK(BM_MoveFrame)->Apply([](auto* b) { sizes(b, false); });
 BENCHMARK(BM_NamesAtRest)->Apply([](auto* b) { sizes(b, true); });
 

@@ -201,11 +201,13 @@ void DrawAtRest(QImage& canvas, CanvasChanges& changes, KeptPictures& kept,
 }
 
 void KeptPictures::clear() {
+    ++forgotten;
     stretches.clear();
     letterings.clear();
 }
 
 void KeptPictures::forgetViews(const NavigatorPictures& pictures) {
+    ++forgotten;
     std::vector<qint64> own;
     for (const auto& frames : pictures.FrameImages)
         for (const QImage& frame : frames)

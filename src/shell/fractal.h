@@ -30,6 +30,7 @@ struct NavigatorPictures {
 struct KeptPictures {
     KeptStore stretches;
     Letterings letterings;
+    quint64 forgotten = 0; // counts what follows: a view drawn again is drawn afresh
     // Forgets everything, as at start.
     void clear();
     // Forgets what was kept for the views drawn so far (their pictograms, letterings and

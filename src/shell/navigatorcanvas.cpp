@@ -12,9 +12,12 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace orv {
 
@@ -34,6 +37,7 @@ void NavigatorCanvas::resizeCanvas(const QSize& size) {
     QImage fresh(size, QImage::Format_RGB32);
     fresh.fill(Qt::black);
     Canvas = fresh;
+    forgetRestView();
     m_shown.forget();
 }
 
@@ -41,18 +45,97 @@ bool NavigatorCanvas::SharesWindowPicture() const {
     return m_shared && Canvas.constBits() == m_shared;
 }
 
+namespace {
+
+// The levels a view at rest draws, the centre's first.
+constexpr int RestLevels = 4;
+
+void addSpheres(const PSphere* sphere, int level, std::vector<RestInputs::Sphere>& out) {
+    RestInputs::Sphere s;
+    s.pictogram = sphere->Pictogram.cacheKey();
+    s.name = sphere->Name;
+    s.marked = sphere->Marked;
+    for (size_t i = 0; i < sphere->Neighbours.size(); ++i)
+        if (sphere->Neighbours[i] && level > 0)
+            s.neighbours |= quint8(1u << i);
+    out.push_back(std::move(s));
+    if (level > 0)
+        for (const auto& next : sphere->Neighbours)
+            if (next)
+                addSpheres(next.get(), level - 1, out);
+}
+
+} // namespace
+
+RestInputs restInputsOf(QSize size, const KeptPictures& kept, const NavigatorPictures& pictures,
+                        double sx, double sy, const PSphere* root) {
+    RestInputs in;
+    in.size = size;
+    in.scaleX = sx;
+    in.scaleY = sy;
+    for (const auto& frames : pictures.FrameImages)
+        for (const QImage& frame : frames)
+            in.pictures.push_back(frame.cacheKey());
+    for (const QImage& mask : pictures.MaskImages)
+        in.pictures.push_back(mask.cacheKey());
+    in.letterNames = pictures.LetterNames;
+    in.namesOverPictograms = pictures.NamesOverPictograms;
+    in.keptForgotten = kept.forgotten;
+    if (root)
+        addSpheres(root, RestLevels - 1, in.spheres);
+    return in;
+}
+
 void NavigatorCanvas::DrawAtRest(KeptPictures& kept, const NavigatorPictures& pictures, double sx,
                                  double sy, const PSphere* root) {
     keepCanvas();
+    RestInputs inputs = restInputsOf(Canvas.size(), kept, pictures, sx, sy, root);
+    const bool same = holdsRestView() && inputs == m_rest;
+    if (same && m_overRest.empty())
+        return; // the canvas holds this view and nothing else
+    // The same view drawn again gives the same pixels but for what covered it: where the
+    // screen was given the view (or all of it but what is still to be shown), only that
+    // part of it changes.
+    const bool onlyOver = same && (m_restShown || m_onlyOver);
+    QRegion over = m_onlyOver ? m_showOnly : QRegion();
+    for (const QRect& r : m_overRest)
+        over += r;
+    waitForFlush();
     m_compareShown = !m_moving;
     m_moving = false;
     orv::DrawAtRest(Canvas, m_changes, kept, pictures, sx, sy, root);
+    m_rest = std::move(inputs);
+    m_restKey = Canvas.cacheKey();
+    m_overRest.clear();
+    m_restShown = false;
+    m_onlyOver = onlyOver;
+    m_showOnly = onlyOver ? over : QRegion();
+}
+
+void NavigatorCanvas::drewOver(bool overRest, const QRect& drawn) {
+    if (!overRest) {
+        forgetRestView();
+        return;
+    }
+    m_overRest.push_back(drawn);
+    if (m_onlyOver)
+        m_showOnly += drawn;
+    m_restKey = Canvas.cacheKey();
+}
+
+void NavigatorCanvas::forgetRestView() {
+    m_restKey = 0;
+    m_overRest.clear();
+    m_restShown = false;
+    m_onlyOver = false;
+    m_showOnly = QRegion();
 }
 
 void NavigatorCanvas::DrawMoveFrame(KeptPictures& kept, const NavigatorPictures& pictures,
                                     double sx, double sy, int step, int returnDirection,
                                     const PSphere* root) {
-    keepCanvas();
+    beginDrawing();
+    forgetRestView();
     m_compareShown = false;
     m_moving = true;
     orv::DrawMoveFrame(Canvas, m_changes, kept, pictures, sx, sy, step, returnDirection, root);
@@ -71,10 +154,17 @@ bool screenIsACopy() {
 void NavigatorCanvas::ShowChanges() {
     keepCanvas();
     QRegion changed = m_changes.takeScreenChanges(Canvas);
-    if (m_compareShown && screenIsACopy())
-        changed = m_shown.differing(Canvas, changed);
-    else
+    if (m_onlyOver && holdsRestView()) {
+        changed &= m_showOnly;
         m_shown.shownUncompared(Canvas, changed);
+    } else if (m_compareShown && screenIsACopy()) {
+        changed = m_shown.differing(Canvas, changed);
+    } else {
+        m_shown.shownUncompared(Canvas, changed);
+    }
+    m_onlyOver = false;
+    m_showOnly = QRegion();
+    m_restShown = holdsRestView();
     if (!changed.isEmpty())
         update(inFlushBands(changed));
 }
@@ -263,11 +353,31 @@ void NavigatorCanvas::keepCanvas() {
     QImage fresh(Canvas.size(), QImage::Format_RGB32);
     fresh.fill(Qt::black);
     Canvas = fresh;
+    forgetRestView();
     m_shared = nullptr;
     m_shown.forget();
     if (m_shell)
         QMetaObject::invokeMethod(
             this, [this] { guarded([this] { m_shell->DrawAtRest(); }); }, Qt::QueuedConnection);
+}
+
+void waitForWindowServer() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void NavigatorCanvas::beginDrawing() {
+    keepCanvas();
+    waitForFlush();
+}
+
+void NavigatorCanvas::waitForFlush() {
+    // The server carries out requests in order: once it answers one sent after the flush,
+    // it has copied the flush.
+    if (m_flushUnread && SharesWindowPicture())
+        waitForWindowServer();
+    m_flushUnread = false;
 }
 
 bool NavigatorCanvas::event(QEvent* e) {
@@ -319,6 +429,8 @@ void NavigatorCanvas::paintEvent(QPaintEvent* e) {
         }
     }
     LastPainted = e->region();
+    // The back end flushes what was painted as soon as this returns.
+    m_flushUnread = SharesWindowPicture();
     // The picture covers the window, so the window's paint step runs here.
     if (m_shell)
         guarded([this] { m_shell->onCanvasPainted(); });

@@ -106,7 +106,7 @@ public:
     // "Orvanta — <profile>: <centre's name>" while a profile is open, "Orvanta" otherwise;
     // the accessible name is the centre's name.
     void ShowTitle();
-    QImage& Canvas() { return m_canvas->Canvas; }
+    QImage& Canvas() { return m_canvas->drawable(); }
     void Repaint();
 
     // Mouse and animation (navigation.cpp).

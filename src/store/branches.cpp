@@ -665,15 +665,17 @@ void ExecutePlan(DataSet& main, const BranchPlan& plan) {
     for (const FolderRename& f : plan.folders)
         change.rename(f.from, f.to);
     try {
-        change.run([&] {
-            if (plan.alsoInDatabase)
-                plan.alsoInDatabase(db);
-            Writer writer(db);
-            for (const QString& id : plan.removed)
-                writer.remove(id);
-            writer.write(plan.rows);
-            writer.pass(plan.owners);
-        });
+        change.run(
+            [&] {
+                if (plan.alsoInDatabase)
+                    plan.alsoInDatabase(db);
+                Writer writer(db);
+                for (const QString& id : plan.removed)
+                    writer.remove(id);
+                writer.write(plan.rows);
+                writer.pass(plan.owners);
+            },
+            JournaledChange::Order::Beside);
     } catch (...) {
         // The database has rolled back and the folders followed it (or the journal holds
         // what is left for the next open); the error that stopped the change goes on.

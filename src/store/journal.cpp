@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <exception>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -374,7 +375,7 @@ void JournaledChange::make(const QString& folder) {
     m_steps.push_back({Step::Make, folder, folder});
 }
 
-void JournaledChange::run(const std::function<void()>& databaseChange) {
+void JournaledChange::run(const std::function<void()>& databaseChange, Order order) {
     const QString file = journalFile(m_profile);
     if (entryExists(file))
         throw FileError(
@@ -412,12 +413,32 @@ void JournaledChange::run(const std::function<void()>& databaseChange) {
     // knows exactly how far it came, even through a chain of renames via a free name.
     size_t done = 0;
     const QString cwd = currentDir(); // the copies change it
+    // Side by side, the database and the folders are each where a kill can leave them one
+    // after the other: the journal is on disk before either begins, and the commit waits for
+    // both, so the next open undoes the folder steps marked done as it always does.
+    const bool beside =
+        order == Order::Beside && std::none_of(m_steps.begin(), m_steps.end(),
+                                               [](const Step& s) { return s.kind == Step::Copy; });
     try {
         Transaction change(m_db);
         FolderRenames renames(m_profile);
-        databaseChange();
-        point("database changed");
-        while (done < j.steps.size()) {
+        std::atomic<bool> databaseFailed{false};
+        std::exception_ptr databaseError;
+        std::jthread database; // declared last: joined before anything is rolled back
+        if (beside)
+            database = std::jthread([&] {
+                try {
+                    databaseChange();
+                } catch (...) {
+                    databaseError = std::current_exception();
+                    databaseFailed = true;
+                }
+            });
+        else {
+            databaseChange();
+            point("database changed");
+        }
+        while (done < j.steps.size() && !databaseFailed) {
             size_t end = done + 1;
             if (j.steps[done][0] == u"copy")
                 while (end < j.steps.size() && j.steps[end][0] == u"copy")
@@ -438,6 +459,12 @@ void JournaledChange::run(const std::function<void()>& databaseChange) {
                 journal.line(DoneLine);
                 point("folder step");
             }
+        }
+        if (beside) {
+            database.join();
+            if (databaseError)
+                std::rethrow_exception(databaseError);
+            point("database changed");
         }
         Statement(m_db, QStringLiteral("PRAGMA user_version = %1").arg(stamp)).step();
         change.commit();

@@ -27,10 +27,19 @@ public:
     void remove(const QString& folder);                // undoable until the commit
     void make(const QString& folder); // a new empty folder; undone by removing it while empty
 
+    // How databaseChange runs beside the folder steps.
+    enum class Order {
+        DatabaseFirst, // on the calling thread, before the folder steps
+        // On a thread of its own while the calling thread does the folder steps; it must
+        // touch nothing but the database. Where a step is a copy (copies change the current
+        // directory) it runs first after all.
+        Beside,
+    };
+
     // Writes the journal, runs databaseChange and the folder steps, commits, finishes. A
     // failure before the commit undoes the folder steps done and rolls the database back;
     // the error goes on.
-    void run(const std::function<void()>& databaseChange);
+    void run(const std::function<void()>& databaseChange, Order order = Order::DatabaseFirst);
 
     // Test hook: called at every point of the run where a kill can fall between two steps.
     static std::function<void(const char* where)>& pointHook();

@@ -3,7 +3,10 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QPainter>
+#include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 #include <vector>
 
 using namespace orv;
@@ -64,6 +67,7 @@ TEST_F(NavigatorPictureTest, TheScreenShowsTheCanvasAndIsPaintedOnlyWhereItChang
     paint();
     EXPECT_EQ(screen(), picture.Canvas) << "the first figure";
 
+    root->Name = QStringLiteral("Корень"); // another view over the figure
     picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
     picture.LastPainted = QRegion();
     paint();
@@ -91,6 +95,131 @@ TEST_F(NavigatorPictureTest, TheScreenShowsTheCanvasAndIsPaintedOnlyWhereItChang
     picture.Canvas.fill(Qt::gray);
     paint();
     EXPECT_EQ(picture.LastPainted, QRegion(picture.rect()));
+    EXPECT_EQ(screen(), picture.Canvas);
+}
+
+// A view at rest drawn from the inputs of the one the canvas holds, with nothing drawn over
+// it since, is not drawn again; any change of them, or any drawing in between, draws it anew.
+struct RestChange {
+    const char* name;
+    bool drawnAnew;
+    std::function<void(NavigatorCanvas&, NavigatorPictures&, KeptPictures&, PSphere&, double&)>
+        change;
+};
+
+void PrintTo(const RestChange& change, std::ostream* out) {
+    *out << change.name;
+}
+
+class RestRedrawTest : public NavigatorPictureTest,
+                       public ::testing::WithParamInterface<RestChange> {};
+
+TEST_P(RestRedrawTest, TheSameViewIsDrawnAgainOnlyWhenSomethingChanged) {
+    root->Neighbours[0]->Pictogram = solid(30, 20, 0xc08030);
+    root->Neighbours[0]->Name = QStringLiteral("Сосед");
+    double scale = 0.5;
+    picture.DrawAtRest(keptPictures, pictures, scale, scale, root.get());
+    paint();
+    GetParam().change(picture, pictures, keptPictures, *root, scale);
+    picture.LastPainted = QRegion();
+    picture.DrawAtRest(keptPictures, pictures, scale, scale, root.get());
+    paint();
+    // Offscreen every change is painted uncompared: a view drawn again paints its figure.
+    EXPECT_EQ(!picture.LastPainted.isEmpty(), GetParam().drawnAnew);
+    EXPECT_EQ(picture.Canvas, expected(scale)) << "the canvas shows the view, whatever came before";
+    EXPECT_EQ(screen(), picture.Canvas);
+}
+
+const RestChange restChanges[] = {
+    {"NothingChanged", false, [](auto&, auto&, auto&, auto&, auto&) {}},
+    {"ATreeBuiltAgainAlike", false,
+     [](auto&, auto&, auto&, PSphere& root, auto&) {
+         auto again = std::make_unique<PSphere>();
+         again->Pictogram = root.Neighbours[0]->Pictogram;
+         again->Name = root.Neighbours[0]->Name;
+         root.Neighbours[0] = std::move(again);
+     }},
+    {"AName", true,
+     [](auto&, auto&, auto&, PSphere& root, auto&) {
+         root.Neighbours[0]->Name = QStringLiteral("Другой");
+     }},
+    {"TheMarkedObject", true,
+     [](auto&, NavigatorPictures& pictures, auto&, PSphere& root, auto&) {
+         pictures.FrameImages[1][2] = solid(60, 50, 0xa02020);
+         root.Neighbours[0]->Marked = true;
+     }},
+    {"APictogramRepainted", true,
+     [](auto&, auto&, auto&, PSphere& root, auto&) {
+         root.Neighbours[0]->Pictogram.fill(0x3080c0);
+     }},
+    {"ANeighbourAdded", true,
+     [](auto&, auto&, auto&, PSphere& root, auto&) {
+         root.Neighbours[3] = std::make_unique<PSphere>();
+     }},
+    {"TheScale", true, [](auto&, auto&, auto&, auto&, double& scale) { scale = 0.45; }},
+    {"NamesOverPictograms", true,
+     [](auto&, NavigatorPictures& pictures, auto&, auto&, auto&) {
+         pictures.NamesOverPictograms = true;
+     }},
+    {"AFrameOfTheNavigator", true,
+     [](auto&, NavigatorPictures& pictures, auto&, auto&, auto&) {
+         pictures.FrameImages[0][3].fill(0x603010);
+     }},
+    {"TheKeptPicturesForgotten", true,
+     [](auto&, NavigatorPictures& pictures, KeptPictures& kept, auto&, auto&) {
+         kept.forgetViews(pictures);
+     }},
+    {"AMenuDrawnOver", true,
+     [](NavigatorCanvas& canvas, auto&, auto&, auto&, auto&) {
+         canvas.DrawOther([](QImage& c) {
+             QPainter(&c).fillRect(QRect(300, 220, 40, 40), Qt::white);
+             return QRect(300, 220, 40, 40);
+         });
+     }},
+    {"DrawnOverByHand", true,
+     [](NavigatorCanvas& canvas, auto&, auto&, auto&, auto&) {
+         QPainter(&canvas.drawable()).fillRect(QRect(300, 220, 40, 40), Qt::white);
+     }},
+    {"WrittenFromElsewhere", true,
+     [](NavigatorCanvas& canvas, auto&, auto&, auto&, auto&) { canvas.Canvas.fill(Qt::gray); }},
+    {"AMoveFrame", true,
+     [](NavigatorCanvas& canvas, NavigatorPictures& pictures, KeptPictures& kept, PSphere& root,
+        auto&) { canvas.DrawMoveFrame(kept, pictures, 0.5, 0.5, 3, 3, &root); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, RestRedrawTest, ::testing::ValuesIn(restChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The view drawn again under the picture menus that covered it once it was shown changes
+// only what they covered, without reading the canvas back.
+TEST_F(NavigatorPictureTest, TheViewDrawnAgainAfterMenusPaintsOnlyWhatTheyCovered) {
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    paint();
+    const QRect first(300, 220, 40, 40), second(20, 20, 40, 30);
+    const auto menu = [&](const QRect& rect) {
+        picture.DrawOther([&](QImage& canvas) {
+            QPainter(&canvas).fillRect(rect, Qt::white);
+            return rect;
+        });
+    };
+    menu(first);
+    paint();
+    menu(second); // drawn and covered again before it was shown
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    picture.LastPainted = QRegion();
+    paint();
+    EXPECT_TRUE(picture.LastPainted.contains(first));
+    EXPECT_LE(area(picture.LastPainted), area(inFlushBands(QRegion(first) + second)));
+    EXPECT_EQ(picture.Canvas, expected(0.5));
+
+    // A menu drawn over the view redrawn but not yet shown is shown with it.
+    menu(first);
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    menu(second);
+    picture.LastPainted = QRegion();
+    paint();
+    EXPECT_TRUE(picture.LastPainted.contains(first));
+    EXPECT_TRUE(picture.LastPainted.contains(second));
     EXPECT_EQ(screen(), picture.Canvas);
 }
 

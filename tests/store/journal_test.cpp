@@ -51,16 +51,23 @@ public:
     QString folder(const QString& side, int n) const {
         return joinPath(profileFolder(), side + QString::number(n));
     }
-    void change(Database& db) {
+    // With rowsFail, the database part fails after it has written the rows.
+    void change(Database& db, bool rowsFail = false) {
         JournaledChange c(db, profileFolder(), QStringLiteral("переименование"));
         for (int n = 0; n < Objects; ++n)
             c.rename(folder(QStringLiteral("a"), n), folder(QStringLiteral("b"), n));
         c.remove(objectFolder(RootObjectID));
-        c.run([&] {
-            Statement(db, QStringLiteral("UPDATE Main SET ObjectName = 'b' WHERE ObjectID <> '1'"))
-                .step();
-        });
+        c.run(
+            [&] {
+                Statement(db,
+                          QStringLiteral("UPDATE Main SET ObjectName = 'b' WHERE ObjectID <> '1'"))
+                    .step();
+                if (rowsFail)
+                    Statement(db, QStringLiteral("UPDATE NoSuchTable SET x = 1")).step();
+            },
+            order);
     }
+    JournaledChange::Order order = JournaledChange::Order::DatabaseFirst;
     // "a": nothing happened; "b": all of it; anything else is a half change.
     QString side() {
         auto db = Database::open(profile->database());
@@ -97,13 +104,38 @@ TEST_F(JournalTest, ChangeGoesThroughWholeAndLeavesNoJournal) {
     EXPECT_TRUE(RecoverInterruptedChange(*db, profileFolder()).isEmpty());
 }
 
-TEST_F(JournalTest, FailureInTheMiddleUndoesFoldersAndRows) {
+// The database part runs before the folder steps or beside them; either way the change is
+// whole or not at all.
+class JournalInEitherOrderTest : public JournalTest,
+                                 public ::testing::WithParamInterface<JournaledChange::Order> {
+public:
+    JournalInEitherOrderTest() { order = GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Orders, JournalInEitherOrderTest,
+                         ::testing::Values(JournaledChange::Order::DatabaseFirst,
+                                           JournaledChange::Order::Beside),
+                         [](const auto& info) {
+                             return std::string(info.param == JournaledChange::Order::Beside
+                                                    ? "DatabaseBesideFolders"
+                                                    : "DatabaseFirst");
+                         });
+
+TEST_P(JournalInEitherOrderTest, FailureInTheMiddleUndoesFoldersAndRows) {
     QDir().mkdir(folder(QStringLiteral("b"), 600)); // the 601st rename finds its name taken
     auto db = Database::open(profile->database());
     EXPECT_THROW(change(*db), FileError);
     QDir().rmdir(folder(QStringLiteral("b"), 600));
     EXPECT_EQ(side(), QStringLiteral("a"));
     EXPECT_FALSE(QFile::exists(journalFile(profileFolder())));
+}
+
+TEST_P(JournalInEitherOrderTest, FailedDatabasePartUndoesTheFolderStepsAndGoesOn) {
+    auto db = Database::open(profile->database());
+    EXPECT_THROW(change(*db, true), DatabaseError);
+    EXPECT_EQ(side(), QStringLiteral("a"));
+    EXPECT_FALSE(QFile::exists(journalFile(profileFolder())));
+    EXPECT_FALSE(db->inTransaction());
 }
 
 TEST_F(JournalTest, UntrustedJournalIsRefusedAndTouchesNothing) {
@@ -245,7 +277,7 @@ QString killAndRecover(JournalTest& t, std::chrono::microseconds delay, int atPo
     return t.side();
 }
 
-TEST_F(JournalTest, KilledAtAnyPointTheProfileIsWholeAfterTheNextOpen) {
+TEST_P(JournalInEitherOrderTest, KilledAtAnyPointTheProfileIsWholeAfterTheNextOpen) {
     // How long the change takes here, so that timed kills fall all over it.
     const auto start = std::chrono::steady_clock::now();
     bool killed = false;
@@ -263,8 +295,8 @@ TEST_F(JournalTest, KilledAtAnyPointTheProfileIsWholeAfterTheNextOpen) {
     };
     reset();
     ASSERT_EQ(side(), QStringLiteral("a"));
-    // The points between steps: journal written, database changed, one after each of the
-    // 1,001 folder steps, committed, finished.
+    // The points between steps: journal written, database changed (before the folder steps
+    // or after them), one after each of the 1,001 folder steps, committed, finished.
     constexpr int Points = Objects + 5;
     QRandomGenerator random(20261220);
     int before = 0, after = 0;

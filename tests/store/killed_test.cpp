@@ -326,8 +326,9 @@ void PrintTo(const Interruption& i, std::ostream* os) {
     *os << i.what;
 }
 
-// The swap's journal points: 0 journal written, 1 database changed, 2 + i after folder step
-// i, 1008 committed, 1009 finished. So 1007 is the last point before the commit.
+// The swap's journal points: 0 journal written, 1 + i after folder step i, 1007 database
+// changed (its rows are written beside the folder steps), 1008 committed, 1009 finished. So
+// 1007 is the last point before the commit.
 constexpr int SwapSteps = 1006;
 constexpr int LastBeforeCommit = 1 + SwapSteps;
 

@@ -8,7 +8,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
+#include <xcb/xcb.h>
 
 using namespace orv;
 
@@ -36,6 +40,13 @@ protected:
         picture.ShowChanges();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::processEvents();
+    }
+    // A picture menu, say, drawn over the canvas.
+    void fillOver(const QRect& rect, QColor colour = Qt::white) {
+        picture.DrawOther([&](QImage& canvas) {
+            QPainter(&canvas).fillRect(rect, colour);
+            return rect;
+        });
     }
     const QImage& window() { return *static_cast<QImage*>(picture.backingStore()->paintDevice()); }
     // What the X server shows in the window, read back from it.
@@ -92,10 +103,7 @@ TEST_F(XWindowPictureTest, TheServerGetsOnlyWhatDiffersFromWhatItShows) {
     EXPECT_TRUE(picture.LastPainted.isEmpty()) << "the same view again";
 
     const QRect menu(20, 20, 40, 30);
-    picture.DrawOther([&](QImage& canvas) {
-        QPainter(&canvas).fillRect(menu, Qt::white);
-        return menu;
-    });
+    fillOver(menu);
     paint();
     picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
     picture.LastPainted = QRegion();
@@ -123,6 +131,64 @@ TEST_F(XWindowPictureTest, TheChangesReachTheServerInFewRectangles) {
     EXPECT_LE(picture.LastPainted.rectCount(), 480 / FlushBandRows + 1)
         << "about one rectangle per band of rows";
     EXPECT_EQ(onServer(), expected(0.45));
+}
+
+// A view drawn under a menu before it was ever shown reaches the server whole when it is
+// drawn again, not only where the menu was.
+TEST_F(XWindowPictureTest, AViewNotYetShownReachesTheServerWholeAfterAMenu) {
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    paint();
+    picture.DrawAtRest(keptPictures, pictures, 0.45, 0.45, root.get());
+    fillOver(QRect(300, 220, 40, 40));
+    picture.DrawAtRest(keptPictures, pictures, 0.45, 0.45, root.get());
+    paint();
+    EXPECT_EQ(onServer(), expected(0.45));
+}
+
+// Another client of the X server that holds it: the server carries out no request of ours
+// until released.
+class ServerHold {
+public:
+    ServerHold() : m_connection(xcb_connect(nullptr, nullptr)) {
+        xcb_grab_server(m_connection);
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    ~ServerHold() { xcb_disconnect(m_connection); }
+    bool holding() const { return !xcb_connection_has_error(m_connection); }
+    void release() {
+        xcb_ungrab_server(m_connection);
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_connection_t* m_connection;
+};
+
+// The server copies a flush out of the shared picture some time after the request: a frame
+// drawn meanwhile must not reach the screen in place of the one flushed.
+TEST_F(XWindowPictureTest, DrawingWaitsUntilTheServerHasCopiedTheLastFlush) {
+    picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
+    paint();
+    ASSERT_TRUE(picture.SharesWindowPicture());
+    // A change far from the next one, so the next paint does not wait for its flush.
+    fillOver(QRect(0, 0, 64, 32));
+    paint();
+
+    const QRect flushed(512, 416, 64, 32);
+    fillOver(flushed, Qt::red);
+    ServerHold hold;
+    ASSERT_TRUE(hold.holding());
+    paint(); // its copy waits in the server
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        hold.release();
+    });
+    fillOver(flushed, Qt::blue); // drawn, not yet shown
+    releaser.join();
+    EXPECT_EQ(onServer().pixel(flushed.center()), QColor(Qt::red).rgb())
+        << "the server shows the frame flushed, not the one drawn after it";
+    EXPECT_EQ(picture.Canvas.pixel(flushed.center()), QColor(Qt::blue).rgb());
 }
 
 } // namespace

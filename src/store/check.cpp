@@ -13,6 +13,7 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -91,26 +92,41 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
     // anything else is tested by its text. The row each row's identifier stands for is itself
     // but for a repeated identifier, whose first row is the one found, as by locate; a row
     // without an identifier (-1) is no object: nothing can lead to it, and it is left out.
+    // What the check holds beside the table is its peak at the open of a large profile: each
+    // list is let go before the next is made, and the links are kept as a list of those there
+    // are, not six places a row.
+    if (count > std::numeric_limits<quint32>::max() / 6)
+        throw DatabaseError(QStringLiteral("Таблица слишком велика для проверки."));
     IdIndex byId(count);
     std::vector<qint32> standsFor(count, -1);
     {
-        std::vector<quint64> ids(count);
-        for (size_t i = 0; i < count; ++i)
-            ids[i] = IdIndex::keyOf(idOf(i));
+        // The keys of the rows a little ahead, so their slots are asked for early.
+        std::array<quint64, PrefetchAhead> ahead{};
+        for (size_t i = 0; i < std::min(count, PrefetchAhead); ++i)
+            ahead[i] = IdIndex::keyOf(idOf(i));
         for (size_t i = 0; i < count; ++i) {
-            if (i + PrefetchAhead < count)
-                byId.prefetch(ids[i + PrefetchAhead]);
-            if (ids[i] || isLinkText(text(idOf(i))))
-                standsFor[i] = qint32(byId.add(idOf(i), ids[i], i));
+            const quint64 key = ahead[i % PrefetchAhead];
+            if (i + PrefetchAhead < count) {
+                const quint64 next = IdIndex::keyOf(idOf(i + PrefetchAhead));
+                ahead[i % PrefetchAhead] = next;
+                byId.prefetch(next);
+            }
+            if (key || isLinkText(text(idOf(i))))
+                standsFor[i] = qint32(byId.add(idOf(i), key, i));
             else
                 p.badIds.push_back(
                     {int(i), text(idOf(i)), text(view(main.cellAt(int(i), nameCol)))});
         }
     }
 
-    // Every link of a row with an identifier, as the row it leads to.
-    constexpr qint32 NoTarget = -1, Dangling = -2;
-    std::vector<std::array<qint32, 6>> targets(count);
+    // Every link of a row with an identifier that leads to a row, as that row: the links of
+    // row r are those from firstLink[r] on, for the connections whose bits connections[r]
+    // holds, in their order. Room for six a row is reserved, so it never moves as it grows;
+    // what is reserved but never written costs no memory.
+    std::vector<quint32> firstLink(count + 1, 0);
+    std::vector<quint8> connections(count, 0);
+    std::vector<qint32> targets;
+    targets.reserve(count * 6);
     {
         const quint64 none = IdIndex::keyOf("0");
         // The keys of the rows a little ahead, so their slots are asked for early.
@@ -130,37 +146,39 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
             const std::array<quint64, 6> keys = ahead[row % Ahead];
             if (row + Ahead < count)
                 read(row + Ahead);
+            firstLink[row] = quint32(targets.size());
             if (standsFor[row] < 0)
                 continue; // moved as a whole by the repair
             for (int k = 1; k <= 6; ++k) {
                 const quint64 key = keys[size_t(k - 1)];
-                qint32& target = targets[row][size_t(k - 1)];
-                if (key == none) {
-                    target = NoTarget;
+                if (key == none)
                     continue;
-                }
                 // A long or odd value takes the slow way through its text.
                 const std::string_view to = key ? std::string_view() : linkOf(row, k);
                 const qint64 found = key                    ? byId.find({}, key)
                                      : isLinkText(text(to)) ? byId.find(to)
                                                             : -1;
-                target = found < 0 ? Dangling : qint32(found);
-                if (found < 0)
+                if (found < 0) {
                     p.danglingLinks.push_back({text(idOf(row)), k, text(linkOf(row, k))});
+                    continue;
+                }
+                connections[row] |= quint8(1u << (k - 1));
+                targets.push_back(qint32(found));
             }
         }
+        firstLink[count] = quint32(targets.size());
     }
 
     // A link is answered when the row it leads to has a link that leads back.
     for (size_t row = 0; row < count; ++row) {
-        if (standsFor[row] < 0)
-            continue;
+        size_t link = firstLink[row];
         for (int k = 1; k <= 6; ++k) {
-            const qint32 target = targets[row][size_t(k - 1)];
-            if (target < 0)
+            if (!(connections[row] & (1u << (k - 1))))
                 continue;
-            const std::array<qint32, 6>& back = targets[size_t(target)];
-            if (std::find(back.begin(), back.end(), standsFor[row]) != back.end())
+            const qint32 target = targets[link++];
+            const qint32* back = targets.data() + firstLink[size_t(target)];
+            const qint32* backEnd = targets.data() + firstLink[size_t(target) + 1];
+            if (std::find(back, backEnd, standsFor[row]) != backEnd)
                 continue;
             const QString from = text(idOf(row)), toId = text(linkOf(row, k));
             const int c = answeringConnection(from, k, toId);
@@ -171,7 +189,10 @@ ProfileProblems CheckProfile(DataSet& main, FolderListing& listing) {
                 p.unanswerable.push_back({from, k, toId});
         }
     }
-    targets = {};
+    // Let go before the folders are looked at, not at the return.
+    std::vector<qint32>().swap(targets);
+    std::vector<quint32>().swap(firstLink);
+    std::vector<quint8>().swap(connections);
 
     for (const QString& id : objectsOf(main.database(), tables::Terms))
         if (!byId.contains(view(id.toUtf8())))

@@ -56,7 +56,7 @@ public:
         while (m_slots[s].key && m_slots[s].key != key)
             s = (s + 1) & (m_slots.size() - 1);
         if (!m_slots[s].key)
-            m_slots[s] = Slot{key, row};
+            m_slots[s] = Slot{key, quint32(row)};
         return m_slots[s].row;
     }
     // The row of the identifier, or -1.
@@ -79,10 +79,14 @@ public:
     }
 
 private:
+    // Twelve bytes, not sixteen: at half a million rows the table is a large part of what the
+    // check holds beside the rows. Fewer than 2^32 rows.
+#pragma pack(push, 4)
     struct Slot {
         quint64 key = 0; // 0: free
-        size_t row = 0;
+        quint32 row = 0;
     };
+#pragma pack(pop)
     size_t slotOf(quint64 key) const {
         return size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (m_slots.size() - 1);
     }

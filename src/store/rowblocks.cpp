@@ -27,9 +27,9 @@ size_t RowBlocks::reset(int columns, qint64 expectedRows, qint64 expectedBytes) 
 }
 
 void RowBlocks::release() {
-    m_rowids = {};
-    m_blocks = {};
-    m_text = {};
+    m_rowids.clear();
+    m_blocks.clear();
+    m_text.clear();
 }
 
 void RowBlocks::append(qint64 rowid, const std::vector<QByteArrayView>& cells) {

@@ -16,7 +16,9 @@ public:
     // of text expected (what is reserved but never written costs no memory). Returns the rows
     // reserved for.
     size_t reset(int columns, qint64 expectedRows, qint64 expectedBytes);
-    void release(); // empty, its memory given back
+    // Empty; the storage stays reserved, so the rows read next fill it without faulting in
+    // new pages.
+    void release();
 
     int columns() const { return m_cols; }
     int size() const { return int(m_rowids.size()); }

@@ -158,6 +158,53 @@ TEST_F(CheckTest, FaultsAmongThousandsOfFoldersAreFoundWhereverTheyAreListed) {
     EXPECT_TRUE(CheckProfile(open(), profileFolder()).empty());
 }
 
+// A link counts as answered only when the row it leads to links back to the row that holds it:
+// its own links, those of the first of rows that repeat an identifier, and the last row's.
+TEST_F(CheckTest, LinksAreAnsweredOnlyByALinkBack) {
+    const auto listed = [](const std::vector<LinkFault>& faults) {
+        QStringList out;
+        for (const LinkFault& f : faults)
+            out << QStringLiteral("%1:%2:%3").arg(f.from).arg(f.connection).arg(f.to);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<const char*> damage;
+        QStringList oneSided, unanswerable;
+    };
+    const Case cases[] = {
+        {"the last row, its links all empty, leaves the link to it one-sided",
+         {"UPDATE Main SET ConnectObject1 = '0' WHERE ObjectID = '14'"},
+         {"1:4:14"},
+         {}},
+        {"the other side links elsewhere where the link back would go",
+         {"UPDATE Main SET ConnectObject3 = '14' WHERE ObjectID = '12'"},
+         {},
+         {"12:3:14", "123:1:12"}},
+        {"a repeated identifier is answered for the first of its rows",
+         {"DROP INDEX MainObjectID",
+          "INSERT INTO Main (ObjectID, ObjectName, ConnectObject1, ConnectObject2, "
+          "ConnectObject3, ConnectObject4, ConnectObject5, ConnectObject6) "
+          "VALUES ('14', 'Повтор', '1', '12', '0', '0', '0', '0')"},
+         {},
+         {"14:2:12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* statement : c.damage)
+            sql(QString::fromUtf8(statement));
+        const ProfileProblems p = CheckProfile(open(), profileFolder());
+        EXPECT_EQ(listed(p.oneSided), c.oneSided);
+        EXPECT_EQ(listed(p.unanswerable), c.unanswerable);
+        EXPECT_TRUE(p.danglingLinks.empty());
+        table.close();
+        profile->release();
+        sql(QStringLiteral("DELETE FROM Main WHERE ObjectName = 'Повтор'"));
+        sql(QStringLiteral("UPDATE Main SET ConnectObject1 = '1' WHERE ObjectID = '14'"));
+        sql(QStringLiteral("UPDATE Main SET ConnectObject3 = '123' WHERE ObjectID = '12'"));
+    }
+}
+
 // A profile of the version before results were kept: its check at the open adds the table, and
 // the profile is sound.
 TEST_F(CheckTest, AProfileWithoutResultsGetsTheirTableAtItsCheck) {

@@ -70,9 +70,16 @@ void BM_OpenProfile(benchmark::State& state) {
         RunningProgram::paint();
     });
     state.counters["objects"] = navigatorWindow->m_objects.recordCount();
-    // The memory as the user meets it: after a while of moving, not right after the open.
+    // The memory as the user meets it: after a while of moving, not right after the open;
+    // read right after the last move, and again at rest, after the pause a user makes (the
+    // program gives freed memory back once a view has rested).
     RunningProgram::moves(20);
     state.counters["resident_MB"] = residentMB();
+    QElapsedTimer rest;
+    rest.start();
+    while (rest.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    state.counters["rest_MB"] = residentMB();
     state.counters["kept_MB"] = navigatorWindow->KeptDrawing.stretches.bytes() / 1048576.0;
 }
 

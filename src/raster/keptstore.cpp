@@ -12,17 +12,31 @@ namespace orv {
 
 namespace {
 
-// Kept pictures beyond this are dropped unless the figure being drawn uses them.
+// Kept pictures beyond this are dropped unless the figure being drawn uses them, until the
+// owner tells the size of its canvas.
 constexpr qint64 KeptLimit = qint64(96) << 20;
+// The budget in pictures of the whole canvas. What a view at rest and the frames of a move
+// use again take about half of one: a smaller budget makes every move draw some frames
+// without their kept pictures.
+constexpr qint64 KeptScreens = 1;
 // The runs of pictures beyond this are all forgotten.
 constexpr qint64 SourceRunsLimit = qint64(16) << 20;
 
 } // namespace
 
 qint64 KeptStore::Kept::bytes() const {
-    return picture ? qint64(picture->pixels.size()) * 4 +
-                         qint64(picture->runs.size() * sizeof(KeptRuns::Run))
-                   : 0;
+    const qint64 maps =
+        qint64((cols.size() + rows.size()) * sizeof(int) + places.size() * sizeof(quint64));
+    return maps + (picture ? qint64(picture->pixels.size()) * 4 +
+                                 qint64(picture->runs.size() * sizeof(KeptRuns::Run))
+                           : 0);
+}
+
+KeptStore::KeptStore() : m_budget(KeptLimit) {}
+
+void KeptStore::setCanvasSize(QSize canvas) {
+    m_budget = KeptScreens * canvas.width() * canvas.height() * 4;
+    m_full = 0;
 }
 
 size_t KeptStore::KeptKeyHash::operator()(const KeptKey& k) const {
@@ -38,30 +52,66 @@ size_t KeptStore::GroupKeyHash::operator()(const GroupKey& k) const {
     return h;
 }
 
-void KeptStore::drop(bool keepCurrent) {
-    if (!keepCurrent) {
-        m_sources.clear();
-        m_sourceBytes = 0;
-    }
-    const bool keepLasting = keepCurrent && m_bytes <= KeptLimit;
+template <class Gone> void KeptStore::dropIf(Gone&& gone) {
     std::erase_if(m_groups, [&](const auto& g) {
-        const bool gone =
-            !keepCurrent || (g.second.used != m_generation && !(g.second.lasting && keepLasting));
-        if (gone)
-            m_bytes -= g.second.bytes();
-        return gone;
+        if (!gone(g.second))
+            return false;
+        m_bytes -= g.second.bytes();
+        return true;
     });
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         auto& ways = it->second;
         std::erase_if(ways, [&](const Kept& k) {
-            const bool gone =
-                !keepCurrent || (k.used != m_generation && !(k.lasting && keepLasting));
-            if (gone)
-                m_bytes -= k.bytes();
-            return gone;
+            if (!gone(k))
+                return false;
+            m_bytes -= k.bytes();
+            return true;
         });
         it = ways.empty() ? m_entries.erase(it) : std::next(it);
     }
+}
+
+void KeptStore::drop(bool keepCurrent) {
+    if (!keepCurrent) {
+        m_sources.clear();
+        m_sourceBytes = 0;
+        dropIf([](const auto&) { return true; });
+        m_full = 0;
+        return;
+    }
+    dropOld(0);
+}
+
+void KeptStore::dropOld(qint64 bytes) {
+    const auto old = [&](const auto& k) { return k.used != m_generation; };
+    dropIf([&](const auto& k) { return old(k) && !k.lasting; });
+    if (m_bytes + bytes <= m_budget)
+        return;
+    // What was used longest ago goes first.
+    std::vector<std::pair<quint64, qint64>> byUse; // last use, bytes
+    for (const auto& g : m_groups)
+        if (old(g.second))
+            byUse.emplace_back(g.second.touched, g.second.bytes());
+    for (const auto& e : m_entries)
+        for (const Kept& k : e.second)
+            if (old(k))
+                byUse.emplace_back(k.touched, k.bytes());
+    std::sort(byUse.begin(), byUse.end());
+    qint64 over = m_bytes + bytes - m_budget;
+    quint64 last = 0;
+    for (auto it = byUse.begin(); it != byUse.end() && over > 0; ++it) {
+        over -= it->second;
+        last = it->first;
+    }
+    dropIf([&](const auto& k) { return old(k) && k.touched <= last; });
+    // Nothing kept grows old before the next figure at rest: no more room can be made.
+    if (m_bytes + bytes > m_budget)
+        m_full = m_generation;
+}
+
+void KeptStore::makeRoom(qint64 bytes) {
+    if (m_bytes + bytes > m_budget && m_full != m_generation)
+        dropOld(bytes);
 }
 
 void KeptStore::forgetExcept(const std::vector<qint64>& own) {
@@ -122,8 +172,7 @@ std::shared_ptr<const SourceRuns> KeptStore::sourceRuns(const QImage& picture, c
 
 void KeptStore::stretchInto(Kept& k, const QImage& picture, const QImage& src, QSize size,
                             RasterOp op) {
-    if (m_bytes + qint64(size.width()) * size.height() * 4 > KeptLimit)
-        drop(true);
+    makeRoom(qint64(size.width()) * size.height() * 4);
     const std::shared_ptr<const SourceRuns> runs = sourceRuns(picture, src, op, true);
     std::vector<int>& first = m_first;
     const bool mapped = firstColumns(k.cols.data(), size.width(), src.width(), first);
@@ -167,6 +216,7 @@ void KeptStore::stretchInto(Kept& k, const QImage& picture, const QImage& src, Q
     kr->firstRun.push_back(int(kr->runs.size()));
     kr->pixels.shrink_to_fit();
     kr->serial = (quint64(1) << 63) | ++m_serials;
+    m_bytes -= k.bytes();
     k.picture = std::move(kr);
     m_bytes += k.bytes();
 }
@@ -182,9 +232,10 @@ const KeptRuns* KeptStore::stretch(const QImage& picture, const QImage& src, con
     };
     const auto addPlace = [&](Kept& k) {
         k.places.insert(std::lower_bound(k.places.begin(), k.places.end(), place), place);
+        m_bytes += qint64(sizeof(place));
     };
     const auto use = [&](Kept& k) {
-        k.used = m_generation;
+        markUsed(k);
         k.lasting = k.lasting || lasting;
         if (!k.picture)
             stretchInto(k, picture, src, size, op);
@@ -205,9 +256,10 @@ const KeptRuns* KeptStore::stretch(const QImage& picture, const QImage& src, con
     Kept k;
     k.cols = cols;
     k.rows = rows;
-    addPlace(k);
-    k.used = m_generation;
+    k.places.push_back(place);
+    markUsed(k);
     k.lasting = lasting;
+    m_bytes += k.bytes();
     m_entries[key].push_back(std::move(k));
     return nullptr;
 }
@@ -216,17 +268,20 @@ const quint32* KeptStore::findGroup(const GroupKey& key) {
     const auto it = m_groups.find(key);
     if (it == m_groups.end())
         return nullptr;
-    it->second.used = m_generation;
+    markUsed(it->second);
     return it->second.pixels.get();
 }
 
 void KeptStore::keepGroup(const GroupKey& key, const QImage& canvas, const QRect& bounds,
                           bool lasting) {
-    const qint64 bytes = qint64(bounds.width()) * bounds.height() * 4;
-    if (m_bytes + bytes > KeptLimit)
-        drop(true);
+    // Two spheres of a figure may be the same pictures at the same size: kept once.
+    if (const auto it = m_groups.find(key); it != m_groups.end()) {
+        markUsed(it->second);
+        return;
+    }
+    makeRoom(qint64(bounds.width()) * bounds.height() * 4);
     KeptGroup kg;
-    kg.used = m_generation;
+    markUsed(kg);
     kg.lasting = lasting;
     kg.count = qint64(bounds.width()) * bounds.height();
     kg.pixels.reset(new quint32[size_t(kg.count)]);

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 #include <array>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -48,10 +49,14 @@ struct GroupKey {
 
 class KeptStore {
 public:
-    KeptStore() = default;
+    KeptStore();
     KeptStore(const KeptStore&) = delete;
     KeptStore& operator=(const KeptStore&) = delete;
 
+    // What the kept pictures may take beyond those the current figure uses: a whole canvas
+    // of this size, the least recently used dropped first.
+    void setCanvasSize(QSize canvas);
+    qint64 budget() const { return m_budget; }
     quint64 generation() const { return m_generation; }
     void beginGeneration() { ++m_generation; }
     void dropUnused() { drop(true); }
@@ -81,9 +86,10 @@ private:
         std::vector<int> cols, rows;
         std::vector<quint64> places;       // where these maps were found to hold, in order
         std::unique_ptr<KeptRuns> picture; // null until the picture is drawn here again
-        quint64 used = 0;
-        bool lasting = false; // kept whether or not the views at rest use it
-        qint64 bytes() const;
+        quint64 used = 0;                  // the generation that used it last
+        quint64 touched = 0;               // when, among all uses
+        bool lasting = false;              // kept whether or not the views at rest use it
+        qint64 bytes() const;              // with its maps
     };
     struct KeptKey {
         qint64 picture;
@@ -101,25 +107,41 @@ private:
         std::unique_ptr<quint32[]> pixels; // written whole before it is read
         qint64 count = 0;
         quint64 used = 0;
+        quint64 touched = 0;
         bool lasting = false; // made only of lasting pictures
         qint64 bytes() const { return count * 4; }
     };
 
     // keepCurrent: what the current generation used stays, and what lasts unless the kept
-    // pictures are over their limit.
+    // pictures are over their budget.
     void drop(bool keepCurrent);
+    template <class K> void markUsed(K& k) {
+        k.used = m_generation;
+        k.touched = ++m_uses;
+    }
+    // Drops the groups and pictures for which gone holds, in both stores.
+    template <class Gone> void dropIf(Gone&& gone);
+    // Makes room for bytes more, unless everything kept is the current figure's already.
+    void makeRoom(qint64 bytes);
+    // Drops what the current figure has not used and does not last; then, oldest use first,
+    // what lasts, until bytes more fit.
+    void dropOld(qint64 bytes);
     void stretchInto(Kept& k, const QImage& picture, const QImage& src, QSize size, RasterOp op);
 
     // A picture may be read in more than one way at one size when the painter's rounding
-    // differs between places; each way is kept on its own.
-    std::unordered_map<KeptKey, std::vector<Kept>, KeptKeyHash> m_entries;
+    // differs between places; each way is kept on its own (in a list: the room made for one
+    // way may drop another).
+    std::unordered_map<KeptKey, std::list<Kept>, KeptKeyHash> m_entries;
     std::unordered_map<GroupKey, KeptGroup, GroupKeyHash> m_groups;
     // By picture and operation; null after the picture's first stretch.
     std::unordered_map<KeptKey, std::shared_ptr<const SourceRuns>, KeptKeyHash> m_sources;
     qint64 m_sourceBytes = 0;
     qint64 m_bytes = 0;
+    qint64 m_budget;
     quint64 m_generation = 1;
+    quint64 m_full = 0; // the generation whose figure alone takes the whole budget
     quint64 m_serials = 0;
+    quint64 m_uses = 0;
     RowRunFinder m_finder;
     std::vector<int> m_first;   // firstColumns of the picture being stretched
     std::vector<quint32> m_row; // one stretched row

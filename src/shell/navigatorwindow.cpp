@@ -45,6 +45,15 @@ NavigatorWindow::NavigatorWindow(QWidget* parent) : QWidget(parent) {
     m_moveTimer->setInterval(40);
     m_moveTimer->setTimerType(Qt::PreciseTimer);
     connectGuarded(m_moveTimer, &QTimer::timeout, this, &NavigatorWindow::onAnimationTick);
+    // Not after every move, where it would cost a frame's time, but when the user has stopped;
+    // a move started meanwhile rests again at its end.
+    m_restTimer = new QTimer(this);
+    m_restTimer->setSingleShot(true);
+    m_restTimer->setInterval(500);
+    QObject::connect(m_restTimer, &QTimer::timeout, this, [this] {
+        if (!m_moveTimer->isActive())
+            ReturnFreedMemory();
+    });
 
     m_canvas = new NavigatorCanvas(this);
     m_canvas->setCursor(Qt::CrossCursor);
@@ -156,6 +165,7 @@ void NavigatorWindow::ApplySize() {
     View.ScaleY = height() / DesignHeight;
     m_canvas->setGeometry(rect());
     m_canvas->resizeCanvas(size());
+    KeptDrawing.stretches.setCanvasSize(Canvas().size());
 }
 
 void NavigatorWindow::onResize() {
@@ -267,6 +277,7 @@ bool NavigatorWindow::LoadTree(const QString& objectId) {
         return false;
     ShowTitle();
     DrawAtRest();
+    m_restTimer->start();
     // Each damaged pictogram is told once per version of its file, not on every move.
     for (qsizetype i = 0; i < problems.pictureFiles.size(); ++i) {
         const QFileInfo file(problems.pictureFiles[i]);

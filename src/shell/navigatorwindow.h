@@ -31,6 +31,8 @@ public:
 
     // Components.
     QTimer* m_moveTimer = nullptr; // 40 ms, drives the move animation
+    // Once a view has rested a while, the memory its moves freed goes back to the system.
+    QTimer* m_restTimer = nullptr;
     NavigatorCanvas* m_canvas = nullptr;
     DataSet m_objects;          // table Main of the open profile
     DataSet m_firstBranchQuery; // spare queries of the branch dialogs

@@ -8,8 +8,11 @@
 #include "store/layout.h"
 #include "tests/support/shellfixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -249,6 +252,30 @@ TEST_F(Navigation, PointingAtANeighbourSlidesThereAndSwitchesOnTheSeventhTick) {
         EXPECT_EQ(View.NeighbourIDs[3], QStringLiteral("1")); // the way back
         f.ui.cursorMoves.clear();
     }
+}
+
+TEST_F(Navigation, MemoryFreedBeforeAMoveGoesBackOnceTheNewViewRests) {
+    f.open();
+    // 32 MB freed in the heap's middle (the last block, after them, stays), as the pictures of
+    // a move leave it.
+    const double before = residentMB();
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 513; ++i) {
+        blocks.emplace_back(new char[64 << 10]);
+        std::memset(blocks.back().get(), 1, 64 << 10);
+    }
+    const std::unique_ptr<char[]> last = std::move(blocks.back());
+    blocks.clear();
+    const double held = residentMB();
+    ASSERT_GT(held, before + 24) << "MB";
+    moveTo(neighbourPosition(0));
+    ticks(7);
+    ASSERT_EQ(State.CurrentObjectID, QStringLiteral("11"));
+    QElapsedTimer rest;
+    rest.start();
+    while (rest.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_LT(residentMB(), held - 24) << "MB";
 }
 
 TEST_F(Navigation, InputDuringTheAnimationIsDropped) {

@@ -28,15 +28,6 @@ using namespace orv::test;
 
 namespace {
 
-// The process's resident memory.
-double residentMB() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / 1048576 : 0;
-}
-
 // 1 - 12 "Химия" with terms and questions.
 class ForeignDatabaseTest : public ::testing::Test, public ProfileInTable {
 public:

@@ -17,6 +17,9 @@
 
 namespace orv::test {
 
+// The process's resident memory.
+double residentMB();
+
 // Puts the navigator's state back. The shell part of the support (shellfixture.cpp) defines
 // it; the tests below the shell do not link the navigator, so there it is null.
 [[gnu::weak]] void resetNavigatorState();

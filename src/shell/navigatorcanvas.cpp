@@ -67,16 +67,6 @@ void addSpheres(const PSphere* sphere, int level, std::vector<RestInputs::Sphere
 
 } // namespace
 
-bool mostlyNew(const RestInputs& now, const RestInputs& shown) {
-    if (now.size != shown.size || now.scaleX != shown.scaleX || now.scaleY != shown.scaleY ||
-        now.pictures != shown.pictures || now.spheres.size() != shown.spheres.size())
-        return true;
-    size_t differing = 0;
-    for (size_t i = 0; i < now.spheres.size(); ++i)
-        differing += now.spheres[i] == shown.spheres[i] ? 0 : 1;
-    return differing * 4 > now.spheres.size();
-}
-
 RestInputs restInputsOf(QSize size, const KeptPictures& kept, const NavigatorPictures& pictures,
                         double sx, double sy, const PSphere* root) {
     RestInputs in;
@@ -111,9 +101,7 @@ void NavigatorCanvas::DrawAtRest(KeptPictures& kept, const NavigatorPictures& pi
     for (const QRect& r : m_overRest)
         over += r;
     waitForFlush();
-    // Comparing reads back all that changed, which pays only where most of it is as shown:
-    // a view whose spheres are mostly new goes to the screen without it.
-    m_compareShown = !m_moving && !(holdsRestView() && mostlyNew(inputs, m_rest));
+    m_compareShown = !m_moving;
     m_moving = false;
     orv::DrawAtRest(Canvas, m_changes, kept, pictures, sx, sy, root);
     m_rest = std::move(inputs);

@@ -47,8 +47,6 @@ struct RestInputs {
 };
 RestInputs restInputsOf(QSize size, const KeptPictures& kept, const NavigatorPictures& pictures,
                         double scaleX, double scaleY, const PSphere* root);
-// More than a quarter of the spheres (or the frames, the scale, the size) differ.
-bool mostlyNew(const RestInputs& now, const RestInputs& shown);
 
 class NavigatorCanvas : public QWidget {
 public:

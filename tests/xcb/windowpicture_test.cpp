@@ -133,40 +133,6 @@ TEST_F(XWindowPictureTest, TheChangesReachTheServerInFewRectangles) {
     EXPECT_EQ(onServer(), expected(0.45));
 }
 
-// Comparing pays only where most of a view is as shown: a view with one new picture is
-// compared (the same pixels: nothing reaches the server), one with every picture new goes to
-// the server without it, and either way the server shows the view.
-TEST_F(XWindowPictureTest, AViewIsComparedOnlyWhereFewOfItsSpheresAreNew) {
-    const struct {
-        const char* what;
-        int spheresAnew;
-        bool compared;
-    } cases[] = {{"one sphere's picture anew", 1, true}, {"every sphere's picture anew", 7, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<PSphere*> spheres{root.get()};
-        for (auto& n : root->Neighbours)
-            spheres.push_back(n.get());
-        const auto pictograms = [&](int anew) {
-            for (int i = 0; i < int(spheres.size()); ++i)
-                if (i < anew || spheres[size_t(i)]->Pictogram.isNull())
-                    spheres[size_t(i)]->Pictogram =
-                        test::solidPicture(i == 0 ? 60 : 16, i == 0 ? 45 : 12, QColor(0xc08030));
-        };
-        pictograms(0);
-        picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
-        paint();
-        pictograms(c.spheresAnew); // the same pixels in new pictures
-        picture.DrawAtRest(keptPictures, pictures, 0.5, 0.5, root.get());
-        picture.LastPainted = QRegion();
-        paint();
-        EXPECT_EQ(picture.LastPainted.isEmpty(), c.compared);
-        EXPECT_EQ(onServer(), expected(0.5));
-        for (PSphere* sphere : spheres)
-            sphere->Pictogram = QImage();
-    }
-}
-
 // A view drawn under a menu before it was ever shown reaches the server whole when it is
 // drawn again, not only where the menu was.
 TEST_F(XWindowPictureTest, AViewNotYetShownReachesTheServerWholeAfterAMenu) {

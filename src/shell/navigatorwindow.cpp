@@ -51,8 +51,10 @@ NavigatorWindow::NavigatorWindow(QWidget* parent) : QWidget(parent) {
     m_restTimer->setSingleShot(true);
     m_restTimer->setInterval(500);
     QObject::connect(m_restTimer, &QTimer::timeout, this, [this] {
-        if (!m_moveTimer->isActive())
-            ReturnFreedMemory();
+        guarded([this] {
+            if (!m_moveTimer->isActive())
+                ReturnFreedMemory();
+        });
     });
 
     m_canvas = new NavigatorCanvas(this);

@@ -255,6 +255,9 @@ TEST_F(Navigation, PointingAtANeighbourSlidesThereAndSwitchesOnTheSeventhTick) {
 }
 
 TEST_F(Navigation, MemoryFreedBeforeAMoveGoesBackOnceTheNewViewRests) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks in its quarantine";
+#endif
     f.open();
     // 32 MB freed in the heap's middle (the last block, after them, stays), as the pictures of
     // a move leave it.

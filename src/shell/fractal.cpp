@@ -136,8 +136,8 @@ private:
 
 void restFigure(FigurePass& pass, KeptPictures& kept, const NavigatorPictures& pictures, double sx,
                 double sy, const PSphere* root, std::vector<QRect>* covered) {
-    Fractal(pass, kept, pictures, sx, sy, 3, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2, root,
-            covered);
+    Fractal(pass, kept, pictures, sx, sy, CentreLevel, 6, 640, 480, 2.0 * 640 / 3, 2.0 * 480 / 3, 2,
+            root, covered);
 }
 
 // A figure at rest starts a generation of kept pictures and drops what it did not use.
@@ -165,7 +165,7 @@ void ClearScreen(QImage& canvas, const QRect& rect) {
 void Fractal(FigurePass& pass, KeptPictures& kept, const NavigatorPictures& pictures, double sx,
              double sy, int level, int back, double cx, double cy, double rx, double ry, double k,
              const PSphere* sphere, std::vector<QRect>* covered) {
-    if (!sphere || level < 0 || level > 3 || k <= 0)
+    if (!sphere || level < 0 || level > CentreLevel || k <= 0)
         return;
     SphereDrawer(pass, kept, pictures, sx, sy, covered)
         .draw(level, back, cx, cy, rx, ry, k, sphere);

@@ -27,6 +27,10 @@ struct NavigatorPictures {
 
 // What is kept of the drawn pictures from one figure to the next: stretched pictures, whole
 // spheres and lettered names. The navigator window keeps one for its canvas.
+// The level a view at rest draws its centre at; its neighbours are one level further out, down
+// to level 0.
+constexpr int CentreLevel = 3;
+
 struct KeptPictures {
     KeptStore stretches;
     Letterings letterings;

@@ -47,9 +47,6 @@ bool NavigatorCanvas::SharesWindowPicture() const {
 
 namespace {
 
-// The levels a view at rest draws, the centre's first.
-constexpr int RestLevels = 4;
-
 void addSpheres(const PSphere* sphere, int level, std::vector<RestInputs::Sphere>& out) {
     RestInputs::Sphere s;
     s.pictogram = sphere->Pictogram.cacheKey();
@@ -82,7 +79,7 @@ RestInputs restInputsOf(QSize size, const KeptPictures& kept, const NavigatorPic
     in.namesOverPictograms = pictures.NamesOverPictograms;
     in.keptForgotten = kept.forgotten;
     if (root)
-        addSpheres(root, RestLevels - 1, in.spheres);
+        addSpheres(root, CentreLevel, in.spheres);
     return in;
 }
 
